@@ -1,0 +1,105 @@
+#include "Sweep.h"
+
+#include "Network.h"
+#include "UnComplex_Log.h"
+
+#include <cmath>
+
+namespace Sweep {
+
+using UnComplex_Log::DEUX_PI;
+
+long double p1, p2, kp1, kp2p1, fr, w;
+setof_dat memMag;
+setof_dat memPh;
+setof_points mem1_Y;
+setof_points mem2_Y;
+long double maxP, minP, MedP;
+int IdC;
+int NbCourbes;
+bool multic;
+Checked::Array<std::string, 1, 11> cmt;
+
+namespace {
+int Round(long double x) { return static_cast<int>(std::nearbyint(x)); }
+} // namespace
+
+long double xF(int xg, int maxX) { return UnComplex_Log::dix_puissance(kp1 + kp2p1 * xg / maxX); }
+
+void RecomputeRange() {
+    kp2p1 = UnComplex_Log::log(p2 / p1);
+    kp1 = UnComplex_Log::log(p1);
+}
+
+void ClearStore() {
+    for (int i = 1; i <= Slots; ++i) {
+        memMag[i].fill(0);
+        memPh[i].fill(0);
+    }
+}
+
+void SetCurveLabels() {
+    IdC = 1;
+    for (int i = 1; i <= 11; ++i) cmt[i] = "Pot mediums à " + std::to_string(11 - i);
+    multic = false;
+    NbCourbes = 11;
+}
+
+Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
+    Fit f;
+    RecomputeRange();
+    f.maxT = -1000;
+    f.minT = 1000;
+    maxP = -10000;
+    minP = 10000;
+    for (int cp = 0; cp <= maxX; ++cp) {
+        fr = xF(cp, maxX);
+        w = DEUX_PI * fr;
+        Network::CalcXmit(w);
+        const long double g = 20 * UnComplex_Log::log(Network::RS.modu);
+        memMag[IdC][cp] = g;
+        if (g > f.maxT) f.maxT = g;
+        if (g < f.minT) f.minT = g;
+        const long double p = Network::RS.arg;
+        memPh[IdC][cp] = p;
+        if (p > maxP) maxP = p;
+        if (p < minP) minP = p;
+    }
+
+    // A span of more than 30 dB keeps only the top 12 dB in view.
+    if (f.maxT - f.minT > 30) f.minT = f.maxT - 12;
+    if (f.maxT - f.minT < 1e-6L)
+        f.magUniteY = 10;
+    else
+        f.magUniteY = (magMaxY - 40) / (f.maxT - f.minT);
+    f.MedT = (f.maxT + f.minT) / 2;
+    f.magOrig = Round(magMaxY / 2.0L) + Round(f.MedT * f.magUniteY);
+
+    if (maxP - minP == 0)
+        f.phUniteY = 10;
+    else
+        f.phUniteY = (phMaxY - 60) / (maxP - minP);
+    // The scale itself converts with 57 degrees to the radian.
+    if (degre) f.phUniteY = f.phUniteY / 57;
+    if (f.phUniteY > phMaxY) f.phUniteY = (phMaxY - 60) / 2.0L;
+    MedP = (maxP + minP) / 2;
+    if (degre) MedP = MedP * 57;
+    f.phOrig = Round(phMaxY / 2.0L) + Round(MedP * f.phUniteY);
+    return f;
+}
+
+void Reset() {
+    p1 = p2 = kp1 = kp2p1 = fr = w = 0;
+    ClearStore();
+    for (int i = 1; i <= Slots; ++i) {
+        mem1_Y[i].fill(0);
+        mem2_Y[i].fill(0);
+    }
+    maxP = minP = MedP = 0;
+    IdC = 0;
+    NbCourbes = 0;
+    multic = false;
+    for (int i = 1; i <= 11; ++i) cmt[i].clear();
+}
+
+} // namespace Sweep

@@ -1,0 +1,63 @@
+#pragma once
+// Logarithmic frequency axis, the curve store and the archiving sweep that fits
+// the vertical scales of both plots.
+#include "Checked.h"
+
+#include <string>
+
+namespace Sweep {
+
+inline constexpr int LastColumn = 1440; // columns 0..1440
+inline constexpr int Slots = 12;
+
+using memo_dat = Checked::Array<long double, 0, LastColumn>;
+using setof_dat = Checked::Array<memo_dat, 1, Slots>;
+using memo_points = Checked::Array<int, 0, LastColumn>;
+using setof_points = Checked::Array<memo_points, 1, Slots>;
+
+// Frequency range (Hz) and the frequency being evaluated.
+extern long double p1, p2, kp1, kp2p1, fr, w;
+
+extern setof_dat memMag;      // gain in dB
+extern setof_dat memPh;       // phase in radians
+extern setof_points mem1_Y;   // rows of the magnitude points
+extern setof_points mem2_Y;   // rows of the phase points
+
+extern long double maxP, minP, MedP;
+
+extern int IdC;       // slot written by the sweeps, 1..12
+extern int NbCourbes; // number of labelled curves
+extern bool multic;   // the curve family is never drawn
+extern Checked::Array<std::string, 1, 11> cmt;
+
+// Frequency of column xg on a plot maxX columns wide: p1 at 0, p2 at maxX.
+// Uses kp1 and kp2p1 as they stand.
+long double xF(int xg, int maxX);
+
+// kp1 and kp2p1 from p1 and p2.
+void RecomputeRange();
+
+// Zero in every slot and column of memMag and memPh.
+void ClearStore();
+
+// The labels and curve selection that a confirmation of the range sets.
+void SetCurveLabels();
+
+// Scales and origins of both plots, as set by the archiving sweep.
+struct Fit {
+    long double maxT = 0, minT = 0, MedT = 0;
+    long double magUniteY = 0; // pixels per dB
+    int magOrig = 0;           // row of 0 dB
+    long double phUniteY = 0;  // pixels per radian, or per degree in degree mode
+    int phOrig = 0;            // row of phase 0
+};
+
+// Evaluates the network at columns 0..maxX into slot IdC, finds the extremes
+// (also left in maxP, minP, MedP) and fits both plots: magMaxY and phMaxY are the
+// client heights of the two windows, degre the phase window's unit.
+Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre);
+
+// Everything back to zero, as at program start.
+void Reset();
+
+} // namespace Sweep

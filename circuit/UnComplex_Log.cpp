@@ -1,0 +1,186 @@
+#include "UnComplex_Log.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace UnComplex_Log {
+
+const complex Z00{};
+complex SUM;
+complex PROD;
+complex QUOT;
+
+namespace {
+void checkIndex(int i, int j) {
+    if (i < 1 || i > 3 || j < 1 || j > 3)
+        throw std::out_of_range("t_matr index (" + std::to_string(i) + ", " + std::to_string(j) + ") outside 1..3");
+}
+} // namespace
+
+complex& t_matr::operator()(int i, int j) {
+    checkIndex(i, j);
+    return m[i - 1][j - 1];
+}
+
+const complex& t_matr::operator()(int i, int j) const {
+    checkIndex(i, j);
+    return m[i - 1][j - 1];
+}
+
+void MAG(complex& x) {
+    const long double re = x.ree;
+    const long double im = x.ima;
+    x.modu = static_cast<double>(std::sqrt(re * re + im * im));
+    if (re != 0) {
+        long double a = std::atan(im / re);
+        if (re < 0) a += PI;
+        x.arg = static_cast<double>(a);
+    } else {
+        // The zero made here points down (-pi/2); only Z00 carries argument 0.
+        x.arg = static_cast<double>(im > 0 ? PI / 2 : -PI / 2);
+    }
+}
+
+void PRI(complex& x) {
+    const long double m = x.modu;
+    const long double a = x.arg;
+    x.ree = static_cast<double>(m * std::cos(a));
+    x.ima = static_cast<double>(m * std::sin(a));
+}
+
+void ADD(complex x, complex y) {
+    SUM.ree = static_cast<double>(static_cast<long double>(x.ree) + y.ree);
+    SUM.ima = static_cast<double>(static_cast<long double>(x.ima) + y.ima);
+    MAG(SUM);
+}
+
+void MUL(complex x, complex y) {
+    PROD.modu = static_cast<double>(static_cast<long double>(x.modu) * y.modu);
+    PROD.arg = static_cast<double>(static_cast<long double>(x.arg) + y.arg);
+    PRI(PROD);
+}
+
+void DIVIDE(complex x, complex y) {
+    QUOT.modu = static_cast<double>(static_cast<long double>(x.modu) / y.modu);
+    QUOT.arg = static_cast<double>(static_cast<long double>(x.arg) - y.arg);
+    PRI(QUOT);
+}
+
+complex ADDREE_ri(long double a, complex b) {
+    b.ree = static_cast<double>(a + b.ree);
+    MAG(b);
+    return b;
+}
+
+complex MULREE_ma(long double a, complex b) {
+    // No absolute value: a negative factor leaves a negative modulus, and PRI
+    // still yields the right Cartesian product.
+    b.modu = static_cast<double>(a * b.modu);
+    PRI(b);
+    return b;
+}
+
+complex MULREE_ri(long double a, complex b) {
+    MAG(b);
+    b = MULREE_ma(a, b);
+    PRI(b);
+    return b;
+}
+
+complex cx(long double X) {
+    complex r;
+    r.ree = static_cast<double>(X);
+    r.ima = 0;
+    MAG(r);
+    return r;
+}
+
+complex NEG_ma(complex x) {
+    long double a = static_cast<long double>(x.arg) + PI;
+    if (a >= DEUX_PI) a -= DEUX_PI; // once only
+    x.arg = static_cast<double>(a);
+    PRI(x);
+    return x;
+}
+
+complex Sigma_ma(complex x, complex y) {
+    PRI(x);
+    PRI(y);
+    ADD(x, y);
+    return SUM;
+}
+
+complex Produit(complex x, complex y) {
+    MAG(x);
+    MAG(y);
+    MUL(x, y);
+    return PROD;
+}
+
+complex Quotient_ma(complex x, complex y) {
+    DIVIDE(x, y);
+    PRI(QUOT);
+    return QUOT;
+}
+
+void init_Matrice(t_matr& M) {
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) M(i, j) = Z00;
+}
+
+t_matr Mineur_extrait(const t_matr& M, int ligne, int colonne, int dim2) {
+    t_matr M1;
+    init_Matrice(M1);
+    int k = 1;
+    for (int i = 1; i <= dim2; ++i) {
+        for (int j = 1; j <= dim2; ++j) {
+            if (i == ligne || j == colonne) continue;
+            if (k % dim2 == 0) ++k;
+            M1(k / dim2 + 1, k % dim2) = M(i, j);
+            ++k;
+        }
+    }
+    return M1;
+}
+
+complex Determinant(const t_matr& M, int dimM) {
+    if (dimM == 2) {
+        complex t = Produit(M(1, 2), M(2, 1));
+        const complex u = NEG_ma(t);
+        t = Produit(M(1, 1), M(2, 2));
+        return Sigma_ma(t, u);
+    }
+    complex tmptot = Z00;
+    for (int i = 1; i <= dimM; ++i) {
+        const complex& first = M(i, 1);
+        // Only the stored zero (argument 0) is skipped; a zero made by MAG
+        // (argument -pi/2) still goes through the product, which is then zero.
+        if (first.modu == 0 && first.arg == 0) continue;
+        complex tmp = Determinant(Mineur_extrait(M, i, 1, dimM), dimM - 1);
+        if (i % 2 == 0) tmp = NEG_ma(tmp);
+        tmptot = Sigma_ma(tmptot, Produit(first, tmp));
+    }
+    return tmptot;
+}
+
+long double log(long double x) {
+    // The library's log10 is a few units in the last place off at some exact
+    // powers of ten (1000 gives 3 + 2e-19); the axis labels compare these with
+    // whole numbers, so a power of ten gets its exponent exactly.
+    const long double r = std::log10(x);
+    const long double n = std::nearbyint(r);
+    if (std::fabs(r - n) < 1e-15L && n >= -27 && n <= 27) {
+        long double p = 1;
+        for (int k = 0; k < std::fabs(n); ++k) p *= 10; // exact up to 1e27
+        if (n >= 0 ? x == p : x == 1 / p) return n;
+    }
+    return r;
+}
+
+long double dix_puissance(long double x) {
+    static const long double ln10 = std::log(10.0L);
+    return std::exp(x * ln10);
+}
+
+} // namespace UnComplex_Log

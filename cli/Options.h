@@ -1,0 +1,60 @@
+#pragma once
+// Options of the command-line tool: parsing and checking, nothing printed.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Cli {
+
+// A refused option: the message names the option and the value.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Circuit {
+    long double R6 = 100000, R21 = 100000;
+    bool switchClosed = false;
+    long double C2 = 250e-12L, C3 = 100e-9L, C4 = 47e-9L;
+    long double treblePot = 250000, bassPot = 250000, midPot = 100000, R26 = 15000;
+    int treblePc = 100, bassPc = 100, midPc = 100; // settings in hundredths of the travel
+};
+
+struct Range {
+    long double from = 10, to = 40000;
+    int columns = 800;
+};
+
+struct ResponseOptions {
+    Circuit circuit;
+    Range range;
+    std::vector<long double> freqs; // --freq: evaluate these instead of the sweep
+    bool csv = false;
+    bool summary = false;
+    int height = 488;
+};
+
+struct PlotOptions {
+    Circuit circuit;
+    Range range;
+    std::string outDir;
+    int width = 800, height = 488;
+    std::string theme = "gris";
+    bool radians = false;
+};
+
+// A number in plain or exponent notation, or with an SI suffix (250p, 47n, 1M).
+std::optional<long double> ParseValue(const std::string& text);
+
+// Each parser throws UsageError on the first bad option; `help` is set by --help.
+ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
+PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
+
+// The component variables of the network for these options.
+void ApplyCircuit(const Circuit& c);
+
+std::string ResponseHelp();
+std::string PlotHelp();
+std::string MainHelp();
+
+} // namespace Cli

@@ -1,0 +1,52 @@
+// tonestack-cli: the tone stack's response and plots from the command line.
+#include "Options.h"
+#include "Response.h"
+#ifdef TONESTACK_WITH_PLOT
+#include "PlotCommand.h"
+#endif
+
+#include <iostream>
+#include <sstream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << Cli::MainHelp();
+        return args.empty() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    try {
+        bool help = false;
+        if (command == "response") {
+            const auto o = Cli::ParseResponse(args, help);
+            if (help) {
+                std::cout << Cli::ResponseHelp();
+                return 0;
+            }
+            // Built in full first so that nothing reaches stdout if anything fails.
+            std::ostringstream out;
+            Cli::PrintResponse(o, out);
+            std::cout << out.str();
+            return 0;
+        }
+        if (command == "plot") {
+            const auto o = Cli::ParsePlot(args, help);
+            if (help) {
+                std::cout << Cli::PlotHelp();
+                return 0;
+            }
+#ifdef TONESTACK_WITH_PLOT
+            return Cli::RunPlot(o, argc, argv);
+#else
+            std::cerr << "tonestack-cli: plot: this build has no plot windows\n";
+            return 1;
+#endif
+        }
+        std::cerr << "tonestack-cli: unknown command '" << command << "' (response or plot; see --help)\n";
+        return 2;
+    } catch (const Cli::UsageError& e) {
+        std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
+        return 2;
+    }
+}

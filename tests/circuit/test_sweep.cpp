@@ -1,0 +1,119 @@
+#include "Network.h"
+#include "Sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Sweep;
+
+namespace {
+
+class SweepTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Network::Reset();
+        Sweep::Reset();
+        Network::SetDefaults();
+        SetCurveLabels();
+        p1 = 10;
+        p2 = 40000;
+    }
+};
+
+} // namespace
+
+TEST_F(SweepTest, ColumnsToFrequencies) {
+    RecomputeRange();
+    EXPECT_EQ(kp1, 1);
+    EXPECT_NEAR(static_cast<double>(kp2p1), 3.60206, 1e-5);
+    EXPECT_NEAR(static_cast<double>(xF(0, 800)), 10, 1e-15);
+    EXPECT_NEAR(static_cast<double>(xF(400, 800)), 632.456, 1e-3);
+    EXPECT_NEAR(static_cast<double>(xF(800, 800)), 40000, 1e-10);
+    // Equal steps of columns are equal ratios of frequency.
+    EXPECT_NEAR(static_cast<double>(xF(300, 800) / xF(200, 800)), static_cast<double>(xF(700, 800) / xF(600, 800)),
+                1e-15);
+}
+
+TEST_F(SweepTest, DefaultCircuitFit) {
+    const Fit f = Archive(800, 488, 488, true);
+    EXPECT_NEAR(static_cast<double>(f.maxT), -0.0107, 0.5e-4);
+    EXPECT_EQ(f.maxT, memMag[1][800]); // the top is at the last column
+    EXPECT_NEAR(static_cast<double>(f.minT), -7.35, 0.005);
+    EXPECT_NEAR(static_cast<double>(f.MedT), -3.68, 0.005);
+    EXPECT_EQ(f.magUniteY, (488 - 40) / (f.maxT - f.minT));
+    EXPECT_EQ(f.magOrig, static_cast<int>(244 + std::nearbyint(f.MedT * f.magUniteY)));
+    // Degree mode: 57 degrees to the radian for the scale and the mean.
+    const long double radScale = (488 - 60) / (maxP - minP);
+    EXPECT_EQ(f.phUniteY, radScale / 57);
+    EXPECT_EQ(MedP, (maxP + minP) / 2 * 57);
+    EXPECT_EQ(f.phOrig, static_cast<int>(244 + std::nearbyint(MedP * f.phUniteY)));
+    // Slot 1 only.
+    for (int s = 2; s <= Slots; ++s) {
+        EXPECT_EQ(memMag[s][400], 0);
+        EXPECT_EQ(memPh[s][400], 0);
+    }
+    EXPECT_EQ(memMag[1][801], 0); // beyond maxX: untouched
+}
+
+TEST_F(SweepTest, RadianModeScaleLargerThanTheWindowIsCut) {
+    // The default phase spans about half a radian: (400 - 60) / 0.52 pixels per
+    // radian would exceed the height, so the scale becomes (400 - 60) / 2.
+    const Fit f = Archive(800, 488, 400, false);
+    EXPECT_GT((400 - 60) / (maxP - minP), 400);
+    EXPECT_EQ(f.phUniteY, (400 - 60) / 2.0L);
+    EXPECT_EQ(MedP, (maxP + minP) / 2);
+    EXPECT_EQ(f.phOrig, static_cast<int>(200 + std::nearbyint(MedP * 170)));
+}
+
+TEST_F(SweepTest, WideSpanKeepsTheTopTwelveDecibels) {
+    Network::R5 = 0;
+    Network::R6 = 15000;
+    Network::Ra1 = 250000;
+    Network::Ra2 = 0;
+    const Fit f = Archive(800, 488, 488, true);
+    EXPECT_EQ(f.minT, f.maxT - 12);
+    EXPECT_NEAR(static_cast<double>(f.magUniteY), 448.0 / 12, 1e-12);
+}
+
+TEST_F(SweepTest, FlatResponseAtEqualBounds) {
+    p2 = p1 = 1000;
+    const Fit f = Archive(800, 488, 488, false);
+    EXPECT_EQ(kp2p1, 0);
+    EXPECT_EQ(memMag[1][0], memMag[1][800]);
+    EXPECT_EQ(f.magUniteY, 10);
+    EXPECT_EQ(f.phUniteY, 10);
+    // The flat gain lands on the middle row.
+    EXPECT_EQ(static_cast<int>(std::nearbyint(f.magOrig - f.maxT * f.magUniteY)), 244);
+}
+
+TEST_F(SweepTest, RoundsTiesToEven) {
+    // With a flat response the origin row is Round(maxY/2) + Round(MedT*10).
+    p2 = p1 = 1000;
+    struct Case {
+        int maxY;
+    } cases[] = {{465}, {467}};
+    for (auto c : cases) {
+        const Fit f = Archive(10, c.maxY, c.maxY, false);
+        const int half = c.maxY == 465 ? 232 : 234; // 232.5 -> 232, 233.5 -> 234
+        EXPECT_EQ(f.magOrig, half + static_cast<int>(std::nearbyint(f.MedT * 10)));
+    }
+}
+
+TEST_F(SweepTest, StoreBoundsAreChecked) {
+    EXPECT_THROW(memMag[0][0], Checked::RangeError);
+    EXPECT_THROW(memMag[13][0], Checked::RangeError);
+    EXPECT_THROW(memPh[1][1441], Checked::RangeError);
+    EXPECT_THROW(mem1_Y[1][-1], Checked::RangeError);
+    EXPECT_THROW(mem2_Y[1][1441], Checked::RangeError);
+    EXPECT_NO_THROW(Archive(1440, 488, 488, true));
+    EXPECT_THROW(Archive(1441, 488, 488, true), Checked::RangeError);
+}
+
+TEST_F(SweepTest, CurveLabels) {
+    EXPECT_EQ(IdC, 1);
+    EXPECT_EQ(NbCourbes, 11);
+    EXPECT_FALSE(multic);
+    EXPECT_EQ(cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(cmt[11], "Pot mediums à 0");
+}
