@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <regex>
 
@@ -55,7 +56,8 @@ int Setting(const Arg& a) {
     long double tenths = v * 10;
     long double whole = std::nearbyint(tenths);
     if (std::fabs(tenths - whole) > 1e-9L) Refuse(a, "must be a setting in steps of 0.1");
-    return static_cast<int>(whole) * 10;
+    // Tenths of a setting are hundredths of the travel: 4.5 is pc 45.
+    return static_cast<int>(whole);
 }
 
 int Integer(const Arg& a, int lo, int hi) {
@@ -156,7 +158,9 @@ std::optional<long double> ParseValue(const std::string& text) {
         {"", 1},      {"f", 1e-15L}, {"p", 1e-12L}, {"n", 1e-9L}, {"u", 1e-6L}, {"µ", 1e-6L},
         {"m", 1e-3L}, {"k", 1e3L},   {"K", 1e3L},   {"M", 1e6L},  {"G", 1e9L}};
     v *= scale.at(suffix);
-    if (!std::isfinite(v)) return std::nullopt;
+    // The network's complex numbers are held in doubles: a value beyond their
+    // range would come out as inf or nan rows, not as a refusal.
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<double>::max()) return std::nullopt;
     return v;
 }
 

@@ -1,2 +1,670 @@
+// Runs the real tonestack-cli binary and checks what it prints: the rows
+// against the published example and an independent nodal solve, the summary
+// against the fitting rules, and the refusals of bad input.
+#include "Network.h"
+#include "UnComplex_Log.h"
+
 #include <gtest/gtest.h>
-TEST(Cli, Placeholder) {}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Running the tool
+
+struct Outcome {
+    int status = -1; // exit status, or -1 if it did not exit normally
+    std::string out, err;
+};
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const auto& a : args) s += " '" + a + "'";
+    return s;
+}
+
+// stdout and stderr are read together so that a long table cannot block the
+// child on a full pipe while we wait on the other one.
+Outcome Response(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {TONESTACK_CLI, "response"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&fa, fd);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Outcome r;
+    if (rc != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        ADD_FAILURE() << "cannot start " << TONESTACK_CLI << ": " << rc;
+        return r;
+    }
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&r.out, &r.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[8192];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int ws = 0;
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Reading its CSV
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+long double Number(const std::string& text) {
+    char* end = nullptr;
+    const long double v = std::strtold(text.c_str(), &end);
+    EXPECT_TRUE(!text.empty() && *end == '\0') << "not a number: '" << text << "'";
+    return v;
+}
+
+struct Row {
+    std::string column, freqText, gainText, phaseText;
+    long double freq = 0, gain = 0, phase = 0;
+};
+
+struct Csv {
+    std::string header;
+    std::vector<Row> rows;
+    std::vector<std::pair<std::string, std::string>> summary; // in the order printed
+    std::string Summary(const std::string& name) const {
+        for (const auto& [n, v] : summary)
+            if (n == name) return v;
+        ADD_FAILURE() << "no summary line " << name;
+        return "0";
+    }
+};
+
+Csv ParseCsv(const std::string& text) {
+    Csv csv;
+    std::vector<std::string> lines = Split(text, '\n');
+    EXPECT_TRUE(!lines.empty() && lines.back().empty()) << "output does not end with a newline";
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.empty()) return csv;
+    csv.header = lines[0];
+    std::size_t i = 1;
+    for (; i < lines.size() && !lines[i].empty(); ++i) {
+        const auto f = Split(lines[i], ',');
+        if (f.size() != 4) {
+            ADD_FAILURE() << "row with " << f.size() << " fields: " << lines[i];
+            continue;
+        }
+        Row r{f[0], f[1], f[2], f[3]};
+        r.freq = Number(f[1]);
+        r.gain = Number(f[2]);
+        r.phase = Number(f[3]);
+        csv.rows.push_back(r);
+    }
+    for (++i; i < lines.size(); ++i) {
+        const auto f = Split(lines[i], ',');
+        if (f.size() != 2) {
+            ADD_FAILURE() << "summary line: " << lines[i];
+            continue;
+        }
+        csv.summary.emplace_back(f[0], f[1]);
+    }
+    return csv;
+}
+
+// The run must succeed with nothing on stderr; returns its CSV.
+Csv Good(std::vector<std::string> args) {
+    args.push_back("--format");
+    args.push_back("csv");
+    const Outcome r = Response(args);
+    EXPECT_EQ(r.status, 0) << Joined(args) << "\nstderr: " << r.err;
+    EXPECT_EQ(r.err, "") << Joined(args);
+    return ParseCsv(r.out);
+}
+
+std::string FreqList(const std::vector<long double>& freqs) {
+    std::string s;
+    for (long double f : freqs) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.21Lg", f);
+        s += (s.empty() ? "" : ",") + std::string(buf);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// An independent analysis: node voltages with physical impedances 1/(jwC).
+
+struct Parts {
+    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
+};
+
+constexpr Parts kDefaults{100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000};
+
+constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+
+// Wiper voltage for 1 V at the input. Unknowns: the slope node s and the bass
+// node b; the treble path (C2 and both legs) is one series branch from the
+// input to b, and the wiper sits Ra2 above b along it. Needs R6 > 0.
+std::complex<long double> Wiper(const Parts& p, long double f) {
+    using C = std::complex<long double>;
+    const C j(0, 1);
+    const long double w = kTwoPi * f;
+    const C zTreble = 1.0L / (j * w * p.C2) + p.Ra1 + p.Ra2;
+    const C yC3 = j * w * p.C3;
+    const C yMid = 1.0L / (p.R5 + 1.0L / (j * w * p.C4));
+    const C yTreble = 1.0L / zTreble;
+    const long double yBass = 1.0L / p.R6;
+    C s, b;
+    if (p.R1 == 0) {
+        s = 1; // a shorted series resistor ties the slope node to the input
+        b = (yTreble + yC3) / (yTreble + yC3 + yBass);
+    } else {
+        const long double y1 = 1.0L / p.R1;
+        // [y1+yC3+yMid, -yC3; -yC3, yTreble+yC3+yBass] (s, b) = (y1, yTreble)
+        const C a11 = y1 + yC3 + yMid, a12 = -yC3, a21 = -yC3, a22 = yTreble + yC3 + yBass;
+        const C det = a11 * a22 - a12 * a21;
+        s = (y1 * a22 - a12 * yTreble) / det;
+        b = (a11 * yTreble - a21 * y1) / det;
+    }
+    (void)s;
+    return b + (1.0L - b) * p.Ra2 / zTreble;
+}
+
+// Gain in dB to 1e-8 and phase to 1e-9 rad modulo 2 pi, row by row.
+void ExpectMatchesNodal(const Csv& csv, const Parts& p, const std::string& what) {
+    for (const Row& r : csv.rows) {
+        const auto t = Wiper(p, r.freq);
+        const long double gain = 20 * std::log10(std::abs(t));
+        EXPECT_NEAR(static_cast<double>(r.gain), static_cast<double>(gain), 1e-8) << what << " at " << r.freqText << " Hz";
+        const long double dPhase = std::remainder(r.phase - std::arg(t), kTwoPi);
+        EXPECT_NEAR(static_cast<double>(dPhase), 0.0, 1e-9)
+            << what << " at " << r.freqText << " Hz: phase " << r.phaseText << ", nodal " << static_cast<double>(std::arg(t));
+        EXPECT_TRUE(r.phase > -kTwoPi && r.phase < kTwoPi) << what << ": phase " << r.phaseText;
+    }
+}
+
+int SignificantDigits(const std::string& number) {
+    std::string mantissa = number.substr(0, number.find_first_of("eE"));
+    mantissa.erase(std::remove_if(mantissa.begin(), mantissa.end(), [](char c) { return c < '0' || c > '9'; }),
+                   mantissa.end());
+    mantissa.erase(0, mantissa.find_first_not_of('0'));
+    return static_cast<int>(mantissa.size());
+}
+
+// ---------------------------------------------------------------------------
+// The published example
+
+TEST(CliResponse, WorkedExampleTable) {
+    struct Point {
+        long double f, gain, phase;
+    };
+    const Point table[] = {
+        {10, -4.3977L, 0.23160L},   {20, -4.9440L, -0.02599L},  {50, -6.6080L, -0.09586L},
+        {100, -7.2433L, -0.02231L}, {200, -7.3346L, 0.07798L},  {500, -6.6499L, 0.25704L},
+        {1000, -4.9798L, 0.39208L}, {2000, -2.5896L, 0.39660L}, {5000, -0.6168L, 0.22953L},
+        {10000, -0.1666L, 0.12315L}, {20000, -0.0425L, 0.06274L}, {40000, -0.0107L, 0.03152L},
+    };
+    const Csv csv = Good({"--freq", "10,20,50,100,200,500,1000,2000,5000,10000,20000,40000"});
+    EXPECT_EQ(csv.header, "column,frequency_hz,gain_db,phase_rad");
+    EXPECT_TRUE(csv.summary.empty());
+    ASSERT_EQ(csv.rows.size(), std::size(table));
+
+    Network::SetDefaults();
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const Row& r = csv.rows[i];
+        const Point& t = table[i];
+        EXPECT_EQ(r.column, "") << "row " << i;
+        EXPECT_EQ(r.freq, t.f) << "row " << i;
+        // The published figures are rounded to these places.
+        EXPECT_NEAR(static_cast<double>(r.gain), static_cast<double>(t.gain), 0.5e-4 + 1e-9) << r.freqText << " Hz";
+        EXPECT_NEAR(static_cast<double>(r.phase), static_cast<double>(t.phase), 0.5e-5 + 1e-9) << r.freqText << " Hz";
+
+        // 17 significant digits of exactly the computed value, written as printf
+        // would write it in the C locale.
+        Network::CalcXmit(UnComplex_Log::DEUX_PI * t.f);
+        char gain[64], phase[64];
+        std::snprintf(gain, sizeof gain, "%.17Lg", 20 * UnComplex_Log::log(Network::RS.modu));
+        std::snprintf(phase, sizeof phase, "%.17Lg", static_cast<long double>(Network::RS.arg));
+        EXPECT_EQ(r.gainText, gain) << r.freqText << " Hz";
+        EXPECT_EQ(r.phaseText, phase) << r.freqText << " Hz";
+        EXPECT_LE(SignificantDigits(r.gainText), 17);
+        EXPECT_GE(SignificantDigits(r.gainText), 15) << r.gainText;
+    }
+    ExpectMatchesNodal(csv, kDefaults, "defaults");
+}
+
+// The aligned table for people carries the same numbers, rounded.
+TEST(CliResponse, TableFormatMatchesCsv) {
+    const Outcome table = Response({"--freq", "100,1000,10000"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.err, "");
+    const Csv csv = Good({"--freq", "100,1000,10000"});
+    ASSERT_EQ(csv.rows.size(), 3u);
+    std::istringstream in(table.out);
+    std::string column, freq, gain, phase;
+    in >> column >> freq >> gain >> phase;
+    EXPECT_EQ(column + " " + freq + " " + gain + " " + phase, "column frequency_hz gain_db phase_rad");
+    for (const Row& r : csv.rows) {
+        ASSERT_TRUE(in >> column >> freq >> gain >> phase) << table.out;
+        EXPECT_EQ(column, "-");
+        EXPECT_NEAR(std::stod(freq), static_cast<double>(r.freq), 1e-4);
+        EXPECT_NEAR(std::stod(gain), static_cast<double>(r.gain), 1e-6);
+        EXPECT_NEAR(std::stod(phase), static_cast<double>(r.phase), 1e-6);
+    }
+    EXPECT_FALSE(in >> column) << "extra output: " << table.out;
+}
+
+// ---------------------------------------------------------------------------
+// The sweep
+
+TEST(CliResponse, SweepColumnsAndFrequencies) {
+    struct Case {
+        std::vector<std::string> args;
+        long double from, to;
+        int columns;
+        Parts parts;
+    };
+    const Case cases[] = {
+        {{}, 10, 40000, 800, kDefaults},
+        {{"--from", "20", "--to", "20k", "--columns", "36"}, 20, 20000, 36, kDefaults},
+        {{"--from", "0.5", "--to", "1e6", "--columns", "1440", "--bass", "4.5", "--mid", "6", "--treble", "3"},
+         0.5L,
+         1e6L,
+         1440,
+         {100000, 28000, 37500, 2.5e-10L, 1e-7L, 4.7e-8L, 175000, 75000}},
+        {{"--from", "100", "--to", "101", "--columns", "1"}, 100, 101, 1, kDefaults},
+    };
+    for (const Case& c : cases) {
+        const std::string what = Joined(c.args);
+        const Csv csv = Good(c.args);
+        ASSERT_EQ(csv.rows.size(), static_cast<std::size_t>(c.columns) + 1) << what;
+        EXPECT_TRUE(csv.summary.empty()) << what;
+        for (int i = 0; i <= c.columns; ++i) EXPECT_EQ(csv.rows[i].column, std::to_string(i)) << what;
+        EXPECT_NEAR(static_cast<double>(csv.rows.front().freq / c.from), 1.0, 1e-15) << what;
+        EXPECT_NEAR(static_cast<double>(csv.rows.back().freq / c.to), 1.0, 1e-15) << what;
+        const long double step = std::pow(c.to / c.from, 1.0L / c.columns);
+        for (int i = 0; i < c.columns; ++i)
+            EXPECT_NEAR(static_cast<double>(csv.rows[i + 1].freq / csv.rows[i].freq / step), 1.0, 1e-14)
+                << what << " columns " << i << ".." << i + 1;
+        ExpectMatchesNodal(csv, c.parts, what);
+    }
+}
+
+// The sweep's rows are the values of the same circuit at the same frequencies.
+TEST(CliResponse, SweepRowsEqualFreqEvaluation) {
+    const std::vector<std::string> circuit = {"--bass", "4.5", "--C3", "22n", "--switch", "closed"};
+    std::vector<std::string> sweep = circuit;
+    sweep.insert(sweep.end(), {"--columns", "30"});
+    const Csv swept = Good(sweep);
+    ASSERT_EQ(swept.rows.size(), 31u);
+    std::vector<long double> freqs;
+    for (const Row& r : swept.rows) freqs.push_back(r.freq);
+    std::vector<std::string> at = circuit;
+    at.insert(at.end(), {"--freq", FreqList(freqs)});
+    const Csv direct = Good(at);
+    ASSERT_EQ(direct.rows.size(), swept.rows.size());
+    for (std::size_t i = 0; i < swept.rows.size(); ++i) {
+        // The frequency goes through 17 printed digits, so not to the last bit.
+        EXPECT_NEAR(static_cast<double>(direct.rows[i].gain), static_cast<double>(swept.rows[i].gain), 1e-12)
+            << "column " << i;
+        EXPECT_NEAR(static_cast<double>(direct.rows[i].phase), static_cast<double>(swept.rows[i].phase), 1e-12)
+            << "column " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The circuit options, checked through the nodal solve with the component
+// values that the knob laws and the switch give.
+
+TEST(CliResponse, CircuitOptionsGiveTheExpectedComponents) {
+    struct Case {
+        std::vector<std::string> args;
+        Parts parts;
+    };
+    auto with = [](auto change) {
+        Parts p = kDefaults;
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {{}, kDefaults},
+        // Explicit defaults and equivalent spellings.
+        {{"--treble", "10", "--bass", "10", "--mid", "10", "--switch", "open"}, kDefaults},
+        {{"--R6", "100k", "--R21", "100k", "--C2", "250p", "--C3", "100n", "--C4", "47n", "--treble-pot", "250k",
+          "--bass-pot", "250k", "--mid-pot", "100k", "--R26", "15k"},
+         kDefaults},
+        {{"--R6=1e5", "--C2=2.5e-10", "--C3=0.0000001", "--C4=47E-9", "--bass-pot=0.25M", "--R26=15000"}, kDefaults},
+        {{"--C3", "0.1u"}, kDefaults},
+        {{"--C3", "0.1µ"}, kDefaults},
+        // Suffixes against plain and exponent forms of other values.
+        {{"--C2", "470p"}, with([](Parts& p) { p.C2 = 4.7e-10L; })},
+        {{"--C2", "4.7e-10"}, with([](Parts& p) { p.C2 = 4.7e-10L; })},
+        {{"--C2", "0.00000000047"}, with([](Parts& p) { p.C2 = 4.7e-10L; })},
+        {{"--C4", "22n"}, with([](Parts& p) { p.C4 = 22e-9L; })},
+        {{"--C4", "0.022u"}, with([](Parts& p) { p.C4 = 22e-9L; })},
+        {{"--R6", "220k"}, with([](Parts& p) { p.R1 = 220000; })},
+        {{"--R6", "2.2e5"}, with([](Parts& p) { p.R1 = 220000; })},
+        {{"--bass-pot", "1M"}, with([](Parts& p) { p.R6 = 1015000; })},
+        {{"--bass-pot", "1000000"}, with([](Parts& p) { p.R6 = 1015000; })},
+        {{"--R26", "1.5e6m"}, with([](Parts& p) { p.R6 = 251500; })},
+        // Knob laws: treble linear, bass and middle on the two-segment taper.
+        {{"--bass", "4.5"}, with([](Parts& p) { p.R6 = 0.09L * 250000 + 15000; })},
+        {{"--bass", "5"}, with([](Parts& p) { p.R6 = 0.10L * 250000 + 15000; })},
+        {{"--bass", "9", "--bass-pot", "1M", "--R26", "10k"}, with([](Parts& p) { p.R6 = 0.82L * 1e6 + 10000; })},
+        {{"--bass", "0.1"}, with([](Parts& p) { p.R6 = 0.002L * 250000 + 15000; })},
+        {{"--mid", "6"}, with([](Parts& p) { p.R5 = 0.28L * 100000; })},
+        {{"--mid", "7", "--mid-pot", "250k"}, with([](Parts& p) { p.R5 = 0.46L * 250000; })},
+        {{"--mid", "3.7"}, with([](Parts& p) { p.R5 = 0.074L * 100000; })},
+        {{"--mid", "0"}, with([](Parts& p) { p.R5 = 0; })},
+        {{"--treble", "3"}, with([](Parts& p) { p.Ra1 = 175000, p.Ra2 = 75000; })},
+        {{"--treble", "2.5", "--treble-pot", "500k"}, with([](Parts& p) { p.Ra1 = 375000, p.Ra2 = 125000; })},
+        {{"--treble", "0"}, with([](Parts& p) { p.Ra1 = 250000, p.Ra2 = 0; })},
+        {{"--treble-pot", "0"}, with([](Parts& p) { p.Ra1 = 0, p.Ra2 = 0; })},
+        {{"--treble", "0", "--bass", "0", "--mid", "0"},
+         with([](Parts& p) { p.Ra1 = 250000, p.Ra2 = 0, p.R6 = 15000, p.R5 = 0; })},
+        // The switch puts R21 in parallel with R6, and only when closed.
+        {{"--switch", "closed"}, with([](Parts& p) { p.R1 = 50000; })},
+        {{"--switch", "closed", "--R6", "220k", "--R21", "47k"},
+         with([](Parts& p) { p.R1 = 220000.0L * 47000 / 267000; })},
+        {{"--switch", "open", "--R21", "1k"}, kDefaults},
+        {{"--switch", "closed", "--R6", "0"}, with([](Parts& p) { p.R1 = 0; })},
+    };
+    const std::string freqs = "20,150,1000,6000,30000";
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--freq", freqs});
+        ExpectMatchesNodal(Good(args), c.parts, Joined(c.args));
+    }
+}
+
+// Values published for two settings of the knobs.
+TEST(CliResponse, KnobSettingsReproducePublishedValues) {
+    struct Case {
+        std::vector<std::string> args;
+        long double f, gain;
+    };
+    const Case cases[] = {
+        {{"--mid", "0"}, 100, -11.3775L},   {{"--mid", "0"}, 300, -31.0423L},   {{"--mid", "0"}, 1000, -9.5714L},
+        {{"--treble", "0", "--bass", "0", "--mid", "0"}, 100, -20.7738L},
+        {{"--treble", "0", "--bass", "0", "--mid", "0"}, 10000, -45.5608L},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--freq", FreqList({c.f})});
+        const Csv csv = Good(args);
+        ASSERT_EQ(csv.rows.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(csv.rows[0].gain), static_cast<double>(c.gain), 0.5e-4 + 1e-9)
+            << Joined(c.args) << " at " << static_cast<double>(c.f) << " Hz";
+    }
+}
+
+// Every option given with its default value changes nothing, byte for byte.
+TEST(CliResponse, ExplicitDefaultsEqualNoOptions) {
+    const Outcome plain = Response({"--columns", "40", "--format", "csv", "--summary"});
+    const Outcome spelled =
+        Response({"--R6", "100000", "--R21", "100000", "--switch", "open", "--C2", "2.5e-10", "--C3", "1e-7", "--C4",
+                  "4.7e-8", "--treble-pot", "250000", "--bass-pot", "250000", "--mid-pot", "100000", "--R26", "15000",
+                  "--treble", "10", "--bass", "10", "--mid", "10", "--from", "10", "--to", "40000", "--columns", "40",
+                  "--format", "csv", "--summary", "--height", "488"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(spelled.status, 0) << spelled.err;
+    EXPECT_EQ(spelled.out, plain.out);
+    // And the defaults themselves are the published circuit.
+    ExpectMatchesNodal(ParseCsv(plain.out), kDefaults, "defaults");
+}
+
+// ---------------------------------------------------------------------------
+// The summary: extremes of the stored sweep and the fit of both plots.
+
+long double Round(long double x) { return std::nearbyint(x); } // ties to even in the default mode
+
+TEST(CliResponse, SummaryFollowsTheFittingRules) {
+    enum Branch { Plain, Cut30dB, Flat };
+    struct Case {
+        std::vector<std::string> args;
+        int height;
+        Branch branch;
+    };
+    const Case cases[] = {
+        {{}, 488, Plain},
+        {{"--height", "301", "--columns", "200"}, 301, Plain},
+        {{"--height", "303", "--bass", "2", "--columns", "333"}, 303, Plain},
+        {{"--treble", "0", "--bass", "0", "--mid", "0", "--height", "600"}, 600, Cut30dB},
+        {{"--from", "1e7", "--to", "1.0000001e7", "--columns", "10", "--height", "200"}, 200, Flat},
+    };
+    const char* const names[] = {"maxT",   "minT",      "MedT", "maxP", "minP", "MedP", "height", "magnitude_gr_uniteY",
+                                 "magnitude_yorig", "phase_gr_uniteY", "phase_yorig"};
+    for (const Case& c : cases) {
+        const std::string what = Joined(c.args);
+        std::vector<std::string> args = c.args;
+        args.push_back("--summary");
+        const Csv csv = Good(args);
+        ASSERT_FALSE(csv.rows.empty()) << what;
+        ASSERT_EQ(csv.summary.size(), std::size(names)) << what;
+        for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(csv.summary[i].first, names[i]) << what;
+
+        auto gainOrder = [](const Row& a, const Row& b) { return a.gain < b.gain; };
+        auto phaseOrder = [](const Row& a, const Row& b) { return a.phase < b.phase; };
+        const Row& hiGain = *std::max_element(csv.rows.begin(), csv.rows.end(), gainOrder);
+        const Row& loGain = *std::min_element(csv.rows.begin(), csv.rows.end(), gainOrder);
+        const Row& hiPhase = *std::max_element(csv.rows.begin(), csv.rows.end(), phaseOrder);
+        const Row& loPhase = *std::min_element(csv.rows.begin(), csv.rows.end(), phaseOrder);
+
+        // The extremes are stored samples, printed the same way as the rows.
+        EXPECT_EQ(csv.Summary("maxT"), hiGain.gainText) << what;
+        EXPECT_EQ(csv.Summary("maxP"), hiPhase.phaseText) << what;
+        EXPECT_EQ(csv.Summary("minP"), loPhase.phaseText) << what;
+        const long double maxT = Number(csv.Summary("maxT"));
+        const long double minT = Number(csv.Summary("minT"));
+        const long double maxP = hiPhase.phase, minP = loPhase.phase;
+        const bool cut = hiGain.gain - loGain.gain > 30;
+        EXPECT_EQ(cut, c.branch == Cut30dB) << what << ": the case does not exercise what it says";
+        if (cut)
+            EXPECT_NEAR(static_cast<double>(minT), static_cast<double>(maxT - 12), 1e-12) << what;
+        else
+            EXPECT_EQ(csv.Summary("minT"), loGain.gainText) << what;
+
+        const long double medT = (maxT + minT) / 2;
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("MedT"))), static_cast<double>(medT), 1e-12) << what;
+        const long double medP = (maxP + minP) / 2 * 57; // degree mode, 57 to the radian
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("MedP"))), static_cast<double>(medP), 1e-12) << what;
+        EXPECT_EQ(csv.Summary("height"), std::to_string(c.height)) << what;
+
+        const long double h = c.height;
+        const bool flat = maxT - minT < 1e-6L;
+        EXPECT_EQ(flat, c.branch == Flat) << what << ": the case does not exercise what it says";
+        const long double magUnit = flat ? 10 : (h - 40) / (maxT - minT);
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("magnitude_gr_uniteY")) / magUnit), 1.0, 1e-12) << what;
+        EXPECT_EQ(Number(csv.Summary("magnitude_yorig")), Round(h / 2) + Round(medT * magUnit)) << what;
+
+        long double phUnit = maxP - minP == 0 ? 10 : (h - 60) / (maxP - minP);
+        phUnit /= 57;
+        const bool capped = phUnit > h;
+        if (capped) phUnit = (h - 60) / 2;
+        EXPECT_EQ(capped, c.branch == Flat) << what;
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("phase_gr_uniteY")) / phUnit), 1.0, 1e-12) << what;
+        EXPECT_EQ(Number(csv.Summary("phase_yorig")), Round(h / 2) + Round(medP * phUnit)) << what;
+    }
+}
+
+// The table format prints the same summary items.
+TEST(CliResponse, SummaryInTableFormat) {
+    const Outcome r = Response({"--columns", "20", "--summary", "--height", "300"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Csv csv = Good({"--columns", "20", "--summary", "--height", "300"});
+    const std::size_t blank = r.out.find("\n\n");
+    ASSERT_NE(blank, std::string::npos) << r.out;
+    std::istringstream in(r.out.substr(blank + 2));
+    for (const auto& [name, value] : csv.summary) {
+        std::string n, v;
+        ASSERT_TRUE(in >> n >> v) << "missing " << name;
+        EXPECT_EQ(n, name);
+        EXPECT_EQ(v, value) << name;
+    }
+    std::string extra;
+    EXPECT_FALSE(in >> extra) << "extra text: " << extra;
+}
+
+// ---------------------------------------------------------------------------
+// Refusals
+
+TEST(CliResponse, BadInputIsRefusedOnOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named; // what the message must contain
+    };
+    const Case cases[] = {
+        // Not a finite number.
+        {{"--R6", "abc"}, {"--R6", "'abc'"}},
+        {{"--C2", "1e999"}, {"--C2", "'1e999'"}},
+        {{"--R21", "-1e999"}, {"--R21", "'-1e999'"}},
+        {{"--R26", "nan"}, {"--R26", "'nan'"}},
+        {{"--C4", "inf"}, {"--C4", "'inf'"}},
+        {{"--R6", ""}, {"--R6", "''"}},
+        {{"--C3="}, {"--C3", "''"}},
+        {{"--bass-pot", "250kk"}, {"--bass-pot", "'250kk'"}},
+        {{"--C2", "250,5p"}, {"--C2", "'250,5p'"}},
+        {{"--treble", "x"}, {"--treble", "'x'"}},
+        // Capacitances above 0, resistances 0 or more.
+        {{"--C2", "0"}, {"--C2", "'0'"}},
+        {{"--C3", "-1n"}, {"--C3", "'-1n'"}},
+        {{"--C4", "-0"}, {"--C4", "'-0'"}},
+        {{"--R6", "-1"}, {"--R6", "'-1'"}},
+        {{"--R21", "-5k"}, {"--R21", "'-5k'"}},
+        {{"--R26", "-0.5"}, {"--R26", "'-0.5'"}},
+        {{"--treble-pot", "-250k"}, {"--treble-pot", "'-250k'"}},
+        {{"--bass-pot", "-1"}, {"--bass-pot", "'-1'"}},
+        {{"--mid-pot", "-1M"}, {"--mid-pot", "'-1M'"}},
+        {{"--R6", "0", "--R21", "0", "--switch", "closed"}, {"--switch", "closed", "R6", "R21"}},
+        {{"--switch", "on"}, {"--switch", "'on'"}},
+        // Settings 0..10 in tenths.
+        {{"--bass", "10.5"}, {"--bass", "'10.5'"}},
+        {{"--treble", "10.1"}, {"--treble", "'10.1'"}},
+        {{"--mid", "-1"}, {"--mid", "'-1'"}},
+        {{"--mid", "-0.1"}, {"--mid", "'-0.1'"}},
+        {{"--treble", "3.55"}, {"--treble", "'3.55'"}},
+        {{"--bass", "0.05"}, {"--bass", "'0.05'"}},
+        // The range.
+        {{"--from", "0"}, {"--from", "'0'"}},
+        {{"--from", "-10"}, {"--from", "'-10'"}},
+        {{"--to", "0"}, {"--to", "'0'"}},
+        {{"--to", "-1k"}, {"--to", "'-1k'"}},
+        {{"--from", "1e999"}, {"--from", "'1e999'"}},
+        {{"--from", "100", "--to", "100"}, {"--from", "100", "--to"}},
+        {{"--from", "200", "--to", "100"}, {"--from", "200", "--to", "100"}},
+        {{"--from", "50000"}, {"--from", "50000", "--to", "40000"}},
+        {{"--columns", "0"}, {"--columns", "'0'"}},
+        {{"--columns", "1441"}, {"--columns", "'1441'"}},
+        {{"--columns", "12.5"}, {"--columns", "'12.5'"}},
+        {{"--columns", "-3"}, {"--columns", "'-3'"}},
+        {{"--columns", ""}, {"--columns", "''"}},
+        {{"--columns", "1e2"}, {"--columns", "'1e2'"}},
+        {{"--height", "0"}, {"--height", "'0'"}},
+        {{"--format", "xml"}, {"--format", "'xml'"}},
+        // Frequencies of --freq.
+        {{"--freq", "10,0,20"}, {"--freq", "'0'"}},
+        {{"--freq", "10,x"}, {"--freq", "'x'"}},
+        {{"--freq", "10,,20"}, {"--freq", "''"}},
+        {{"--freq", "100,"}, {"--freq", "''"}},
+        {{"--freq", "-5"}, {"--freq", "'-5'"}},
+        {{"--freq", "1e999"}, {"--freq", "'1e999'"}},
+        {{"--freq", "100", "--columns", "10"}, {"--freq"}},
+        {{"--freq", "100", "--summary"}, {"--summary"}},
+        // Unknown options and missing values.
+        {{"--bogus", "1"}, {"--bogus"}},
+        {{"--r6", "1k"}, {"--r6"}},
+        {{"-x"}, {"-x"}},
+        {{"stray"}, {"stray"}},
+        {{"--R6"}, {"--R6", "missing"}},
+        {{"--columns", "10", "--freq"}, {"--freq", "missing"}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = Joined(c.args);
+        const Outcome r = Response(c.args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
+        EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << what << "\nstderr: " << r.err;
+        for (const std::string& part : c.named)
+            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
+                                                           << "\nstderr: " << r.err;
+    }
+}
+
+TEST(CliResponse, HelpListsEveryOption) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"--R6", "1k", "-h"}}) {
+        const Outcome r = Response(args);
+        EXPECT_EQ(r.status, 0) << Joined(args);
+        EXPECT_EQ(r.err, "") << Joined(args);
+        for (const char* option : {"--R6", "--R21", "--switch", "--C2", "--C3", "--C4", "--treble-pot", "--bass-pot",
+                                   "--mid-pot", "--R26", "--treble", "--bass", "--mid", "--from", "--to", "--columns",
+                                   "--freq", "--format", "--summary", "--height", "--help"}) {
+            const std::string name = option;
+            // As a whole word: "--R2" inside "--R21" or "--treble" inside
+            // "--treble-pot" does not count.
+            bool found = false;
+            for (std::size_t at = r.out.find(name); at != std::string::npos; at = r.out.find(name, at + 1)) {
+                const char next = at + name.size() < r.out.size() ? r.out[at + name.size()] : ' ';
+                if (next == ' ' || next == ',' || next == '\n' || next == '=') found = true;
+            }
+            EXPECT_TRUE(found) << Joined(args) << ": help does not list " << name << "\n" << r.out;
+        }
+    }
+}
+
+} // namespace
