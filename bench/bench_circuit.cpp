@@ -1,1 +1,101 @@
-int main(){}
+// Cost of the transmittance: one evaluation, the archiving sweep over the widest
+// plot the store holds, and the same columns through the plain nodal solve of
+// the tests, which is the floor to compare the sweep with.
+#include "DirectSolve.h"
+#include "Network.h"
+#include "Sweep.h"
+#include "UnComplex_Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <complex>
+
+namespace {
+
+using UnComplex_Log::DEUX_PI;
+
+constexpr int Columns = Sweep::LastColumn; // columns 0..1440
+
+void SetUpRange() {
+    Network::Reset();
+    Network::SetDefaults();
+    Sweep::Reset();
+    Sweep::SetCurveLabels();
+    Sweep::p1 = 10;
+    Sweep::p2 = 40000;
+    Sweep::RecomputeRange();
+}
+
+DirectSolve::Circuit CurrentCircuit() {
+    using namespace Network;
+    return {R1, R5, R6, C2, C3, C4, Ra1, Ra2};
+}
+
+// Angular frequencies spread over the default range, so the timing is not that
+// of one lucky point.
+std::array<long double, 64> SomeOmegas() {
+    std::array<long double, 64> w{};
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = DEUX_PI * Sweep::xF(static_cast<int>(i), 63);
+    return w;
+}
+
+void BM_CalcXmit(benchmark::State& state) {
+    SetUpRange();
+    const auto omegas = SomeOmegas();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Network::CalcXmit(omegas[i++ & 63]);
+        benchmark::DoNotOptimize(Network::RS);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CalcXmit);
+
+void BM_DirectSolve(benchmark::State& state) {
+    SetUpRange();
+    const auto omegas = SomeOmegas();
+    const auto circuit = CurrentCircuit();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto v = DirectSolve::WiperVoltage(circuit, omegas[i++ & 63]);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectSolve);
+
+// The archiving sweep as a confirmation of the range runs it, 1441 columns.
+void BM_ArchiveSweep(benchmark::State& state) {
+    SetUpRange();
+    for (auto _ : state) {
+        auto fit = Sweep::Archive(Columns, 488, 488, true);
+        benchmark::DoNotOptimize(fit);
+    }
+    state.SetItemsProcessed(state.iterations() * (Columns + 1));
+}
+BENCHMARK(BM_ArchiveSweep)->Unit(benchmark::kMicrosecond);
+
+// The same 1441 frequencies through the direct solve, with gain and phase kept
+// as the sweep keeps them.
+void BM_DirectSolveSweep(benchmark::State& state) {
+    SetUpRange();
+    const auto circuit = CurrentCircuit();
+    static std::array<long double, Columns + 1> gain, phase;
+    for (auto _ : state) {
+        for (int cp = 0; cp <= Columns; ++cp) {
+            const auto v = DirectSolve::WiperVoltage(circuit, DEUX_PI * Sweep::xF(cp, Columns));
+            gain[cp] = 20 * UnComplex_Log::log(std::abs(v));
+            phase[cp] = std::arg(v);
+        }
+        benchmark::DoNotOptimize(gain.data());
+        benchmark::DoNotOptimize(phase.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (Columns + 1));
+}
+BENCHMARK(BM_DirectSolveSweep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
