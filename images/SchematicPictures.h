@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The two pictures of the schematic window: the network with the switch open
+// and with it closed. The open one is also compiled in (see kStoredPicture),
+// so the window shows its drawing even when no picture file is found.
+namespace SchematicPictures {
+
+// Resource path of the drawing stored with the window (switch open).
+inline const char *const kStoredPicture = ":/images/Morvalis_soff.bmp";
+
+// "images/Morvalis_son.bmp" or "images/Morvalis_soff.bmp": where the window
+// looks first, relative to the current directory.
+QString relativePath(bool switchClosed);
+
+// Every place tried, in order: relative to the current directory, then the
+// images folder beside the program (build tree), then the installed data
+// folder ../share/tonestack/images.
+QStringList candidates(bool switchClosed, const QString &programDir);
+
+// The first candidate that exists, or an empty string.
+QString locate(bool switchClosed, const QString &programDir);
+
+} // namespace SchematicPictures
