@@ -1,0 +1,84 @@
+#include "Application.h"
+
+#include "Network.h"
+#include "Sweep.h"
+#include "TFAgArg.h"
+#include "TFAgdB.h"
+#include "TFC_trans.h"
+#include "TFL_mag_phase.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "TFLegend.h"
+#include "TFSchema.h"
+#include "TFSelFreq.h"
+#include "TFmode.h"
+#include "Windows.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+namespace Application {
+
+void CreateForms() {
+    Network::Reset();
+    Sweep::Reset();
+    FC_trans = new TFC_trans;
+    FL_module = new TFL_module;
+    FL_phase = new TFL_phase;
+    FAgdB = new TFAgdB;
+    FAgArg = new TFAgArg;
+    Fmode = new TFmode;
+    FSelFreq = new TFSelFreq;
+    FL_mag_phase = new TFL_mag_phase;
+    FLegend = new TFLegend;
+    FSchema = new TFSchema;
+    Plot::RangeWindow = FC_trans;
+    Plot::SchemaWindow = FSchema;
+}
+
+template <class T>
+static void Destroy(T*& w) {
+    delete w;
+    w = nullptr;
+}
+
+void DestroyForms() {
+    Plot::RangeWindow = nullptr;
+    Plot::SchemaWindow = nullptr;
+    Destroy(FSchema);
+    Destroy(FLegend);
+    Destroy(FL_mag_phase);
+    Destroy(FSelFreq);
+    Destroy(Fmode);
+    Destroy(FAgArg);
+    Destroy(FAgdB);
+    Destroy(FL_phase);
+    Destroy(FL_module);
+    Destroy(FC_trans);
+}
+
+void Terminate() {
+    if (FL_phase) FL_phase->fermer = true;
+    QApplication::quit();
+}
+
+void ShowError(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), "Erreur", message);
+}
+
+void LoadFrenchTranslations() {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_fr", "qt_fr"}) {
+        auto* t = new QTranslator(qApp);
+        if (t->load(name, dir))
+            QApplication::installTranslator(t);
+        else
+            delete t;
+    }
+}
+
+} // namespace Application

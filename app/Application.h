@@ -1,0 +1,26 @@
+#pragma once
+// Program start and end: the ten windows, created once in a fixed order, and
+// the error box that reports a value that does not convert.
+#include <QString>
+
+class QWidget;
+
+namespace Application {
+
+// Puts the computation back to its start state and creates every window,
+// hidden. The range window is the main one: the caller shows it.
+void CreateForms();
+
+// Deletes every window (the program's end; also lets tests start afresh).
+void DestroyForms();
+
+// Ends the program: no more painting, then the event loop stops.
+void Terminate();
+
+// The standard error box, over the active window.
+void ShowError(const QString& message);
+
+// Qt's own French texts for the standard dialogs and message boxes.
+void LoadFrenchTranslations();
+
+} // namespace Application

@@ -1,0 +1,124 @@
+#include "TFC_trans.h"
+
+#include "Application.h"
+#include "Network.h"
+#include "Sweep.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "TFSchema.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+
+#include <optional>
+
+TFC_trans* FC_trans = nullptr;
+
+namespace {
+
+// A whole number in 32 bits, as the range boxes take it.
+std::optional<int> ToInteger(const QString& text) {
+    static const QRegularExpression form(R"(^\s*[+-]?[0-9]+\s*$)");
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Tracé de transmittance");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(555, 265); // an outer size of about 563 x 299 with the frame
+
+    GroupBox1 = new QGroupBox("Plage de fréquences", this);
+    GroupBox1->setGeometry(140, 20, 249, 137);
+    GroupBox1->setToolTip("Confirmer");
+    Label1 = new QLabel("Borne inférieure", GroupBox1);
+    Label1->move(8, 32);
+    Edit1 = new QLineEdit("10", GroupBox1);
+    Edit1->setGeometry(112, 32, 89, 21);
+    Label3 = new QLabel("Hz", GroupBox1);
+    Label3->move(208, 32);
+    Label2 = new QLabel("Borne supérieure", GroupBox1);
+    Label2->move(8, 64);
+    Edit2 = new QLineEdit("40000", GroupBox1);
+    Edit2->setGeometry(112, 64, 89, 21);
+    Label4 = new QLabel("Hz", GroupBox1);
+    Label4->move(208, 64);
+    BTbornes = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", GroupBox1);
+    BTbornes->setGeometry(72, 96, 105, 25);
+    BTbornes->setDefault(true);
+    BTQuit = new QPushButton(" Quitter", this);
+    BTQuit->setGeometry(140, 212, 249, 33);
+    BTQuit->setAutoDefault(false);
+
+    connect(BTbornes, &QPushButton::clicked, this, &TFC_trans::BTbornesClick);
+    connect(BTQuit, &QPushButton::clicked, this, &TFC_trans::BTQuitClick);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void TFC_trans::BTbornesClick() {
+    // Both bounds are checked before anything changes, so the plots never mix a
+    // new lower bound with an old upper one.
+    const auto lower = ToInteger(Edit1->text());
+    if (!lower) {
+        Application::ShowError(QString("'%1' n'est pas une valeur entière correcte").arg(Edit1->text()));
+        return;
+    }
+    const auto upper = ToInteger(Edit2->text());
+    if (!upper) {
+        Application::ShowError(QString("'%1' n'est pas une valeur entière correcte").arg(Edit2->text()));
+        return;
+    }
+    const long double newP1 = *lower == 0 ? 0.1L : *lower;
+    const long double newP2 = *upper;
+    if (*upper <= 0) {
+        Application::ShowError("La borne supérieure doit être un nombre de hertz supérieur à 0.");
+        return;
+    }
+    if (*lower < 0) {
+        Application::ShowError("La borne inférieure ne peut pas être négative.");
+        return;
+    }
+    if (!(newP1 < newP2)) {
+        Application::ShowError("La borne inférieure doit être plus petite que la borne supérieure.");
+        return;
+    }
+
+    Sweep::p1 = newP1;
+    Sweep::p2 = newP2;
+    Sweep::IdC = 1;
+    Network::SetDefaults();
+    Sweep::SetCurveLabels();
+    BTQuit->setText("QUITTER ");
+    // The schematic shows the circuit that is plotted: back to its start too.
+    if (FSchema) FSchema->ResetControls();
+    FL_module->ArchiveVAL();
+    if (FL_module->isVisible()) FL_module->Repaint();
+    FL_phase->Invalidate();
+    FL_module->show();
+    FL_module->raise();
+    FL_module->activateWindow();
+}
+
+void TFC_trans::BTQuitClick() { Application::Terminate(); }
+
+void TFC_trans::closeEvent(QCloseEvent* e) {
+    e->accept();
+    Application::Terminate();
+}
+
+void TFC_trans::reject() {}

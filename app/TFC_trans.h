@@ -1,0 +1,34 @@
+#pragma once
+// The range window: the first and main window, where the frequency range is
+// typed and confirmed. Closing it ends the program.
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TFC_trans : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFC_trans(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label3;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QLabel* Label4;
+    QPushButton* BTbornes;
+    QPushButton* BTQuit;
+
+    void BTbornesClick();
+    void BTQuitClick();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void reject() override; // Escape: there is no cancel button
+};
+
+extern TFC_trans* FC_trans;

@@ -1,0 +1,72 @@
+#pragma once
+// The frame of a Bode plot (origin line, logarithmic frequency grid, vertical
+// graduations), free of any toolkit: the windows hand it a canvas to draw on,
+// and tests can read what it drew.
+#include "Checked.h"
+#include "PlotState.h"
+
+#include <string>
+
+namespace Plot {
+
+// What the frame needs of a drawing surface. Texts are placed by their top-left
+// corner; lines leave out their end point.
+class FrameCanvas {
+public:
+    virtual ~FrameCanvas() = default;
+    virtual void SetPenColour(Colour c) = 0;
+    virtual void Line(int x0, int y0, int x1, int y1) = 0;
+    virtual void SetBold(bool bold) = 0;
+    virtual bool Bold() const = 0;
+    virtual void Text(int x, int y, const std::string& s) = 0;
+};
+
+class PlotFrame {
+public:
+    virtual ~PlotFrame() = default;
+
+    // Column of frequency xm (Hz) on this plot.
+    int xgraph(long double xm) const;
+    // The 21 grid frequencies of a range narrower than a decade.
+    void recale_graduations();
+    // Origin line, frequency grid with labels, vertical graduations with labels.
+    void Graphique(FrameCanvas& c);
+
+    // Drawing state, kept between paints.
+    int Xmo = 0, Ymo = 0;
+    int maxX = 0, maxY = 0;
+    int yorig = 0;
+    int Y_TOP = 0;
+    long double memo_factagY = 0;
+    long double gr_uniteY = 0;
+    Colour couleur_courbe = 0;
+    int xg = 0, yg = 0;
+    long double rapprt = 0;
+    long double xm = 0;
+    int diz = 0;
+    int resolution = 0;
+    long double val_init = 0;
+    long double e = 0;
+    std::string s;
+    int ngradneg = 0, ngradpos = 0;
+    int raison = 0;
+    int g = 0;
+    Checked::Array<long double, 0, 100> val_gradX;
+    long double pas_gr = 0;
+    Colour coul_pave_def = 0;
+
+protected:
+    // The phase plot draws its grid with a pen of its own and marks degrees.
+    virtual bool IsPhase() const { return false; }
+    virtual std::string GraduationSuffix() const { return {}; }
+
+private:
+    void ligne_verticale(FrameCanvas& c);
+    void gradue_y(FrameCanvas& c, int n);
+    void gradue(FrameCanvas& c);
+};
+
+// A number written without decimals, right-aligned in a field of `width`.
+std::string WholeNumber(long double v, int width);
+
+} // namespace Plot

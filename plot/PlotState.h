@@ -1,0 +1,57 @@
+#pragma once
+// State shared by the two plot windows: colour themes, interaction mode and
+// legend position. No toolkit types here.
+#include "Checked.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace Plot {
+
+using Colour = std::uint32_t; // 0xRRGGBB
+
+constexpr Colour RGB(int r, int g, int b) {
+    return (static_cast<Colour>(r) << 16) | (static_cast<Colour>(g) << 8) | static_cast<Colour>(b);
+}
+
+using Theme = Checked::Array<Colour, 0, 12>;
+
+extern const Theme Thstd; // "Fond gris standard"
+extern const Theme Thimp; // "Fond blanc impression"
+extern const Theme Thfla; // "Fond noir"
+extern Theme theme;       // the active one, shared by both windows
+
+// Indices into theme; fixed for the whole run.
+inline constexpr int fond = 0;
+inline constexpr int txcol = 12;
+inline constexpr int trcol = 11;
+
+inline constexpr Colour bleumoy = RGB(51, 51, 255);   // phase curve
+inline constexpr Colour vertfla = RGB(51, 255, 51);   // readout cursor on black
+inline constexpr Colour bleuciel = RGB(64, 255, 255); // phase curve on black
+inline constexpr Colour phaseFramePen = RGB(0, 128, 128);
+
+inline bool BlackBackground() { return theme[fond] == RGB(0, 0, 0); }
+
+enum t_choix { mod_orig_db, mod_echelle_db, aff_val_mag, aff_val_arg, mod_orig_arg, mod_echelle_arg, place_cartouche, aucun };
+extern t_choix choix;
+
+enum t_mode { degre = 0, radian = 1 };
+
+// Legend position, set by each paint.
+extern int Xcmt, Ycmt;
+
+// Round to nearest, ties to even; Int truncates towards zero.
+inline int Round(long double x) { return static_cast<int>(std::nearbyint(x)); }
+inline long double Int(long double x) { return std::trunc(x); }
+
+// Round for a window row: a gain of -inf (a modulus of 0) or a row beyond the
+// integer range lands far off the plot instead of overflowing.
+inline int RoundRow(long double x) {
+    constexpr long double far = 1e9L;
+    if (!(x > -far)) return -1000000000;
+    if (!(x < far)) return 1000000000;
+    return Round(x);
+}
+
+} // namespace Plot

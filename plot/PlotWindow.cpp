@@ -1,0 +1,113 @@
+#include "PlotWindow.h"
+
+#include "QtCanvas.h"
+
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+
+namespace Plot {
+
+namespace {
+constexpr int statusHeight = 22;
+}
+
+PlotCanvas::PlotCanvas(PlotWindow* o) : QWidget(o), owner(o) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void PlotCanvas::paintEvent(QPaintEvent*) {
+    if (owner->dirty) owner->FormPaint();
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+}
+
+void PlotCanvas::resizeEvent(QResizeEvent*) {
+    if (owner->StatusBar1) owner->StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    owner->Redim();
+}
+
+PlotWindow::PlotWindow(QWidget* parent) : QMainWindow(parent), canvas(new PlotCanvas(this)) {
+    setCentralWidget(canvas);
+    setFont(PlotFont());
+    // The status bar lies over the bottom of the plot: the plot keeps the whole height.
+    StatusBar1 = new QStatusBar(canvas);
+    StatusBar1->setSizeGripEnabled(false);
+    QFont f("Tahoma");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(12);
+    f.setBold(true);
+    StatusBar1->setFont(f);
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->setGeometry(0, canvas->height() - statusHeight, canvas->width(), statusHeight);
+}
+
+int PlotWindow::ClientWidth() const { return canvas->width(); }
+int PlotWindow::ClientHeight() const { return canvas->height(); }
+
+void PlotWindow::SetClientSize(int w, int h) {
+    const int menu = menuBar()->isNativeMenuBar() ? 0 : menuBar()->heightForWidth(w);
+    resize(w, h + (menu > 0 ? menu : menuBar()->sizeHint().height()));
+    // The layout places the canvas when the window is shown; until then it is
+    // given its size here so that the client size reads right at once.
+    canvas->resize(w, h);
+}
+
+void PlotWindow::Repaint() {
+    if (!isVisible()) {
+        dirty = true;
+        return;
+    }
+    FormPaint();
+    canvas->repaint();
+}
+
+void PlotWindow::Invalidate() {
+    dirty = true;
+    canvas->update();
+}
+
+void PlotWindow::BeginImage() {
+    if (canvas->image.size() != QSize(maxX, maxY) || canvas->image.isNull())
+        canvas->image = QImage(std::max(maxX, 1), std::max(maxY, 1), QImage::Format_RGB32);
+    canvas->image.fill(ToQColor(theme[fond]));
+}
+
+void PlotWindow::EndPaint() {
+    dirty = false;
+    canvas->update();
+}
+
+void PlotWindow::PlacePixel(int x, int y, Colour c) {
+    QImage& im = canvas->image;
+    if (x >= 0 && y >= 0 && x < im.width() && y < im.height()) im.setPixel(x, y, 0xff000000u | c);
+}
+
+void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
+    const QFont kept = p.font();
+    QFont f = kept;
+    f.setBold(true);
+    f.setPixelSize(kept.pixelSize() + 4); // three points up
+    p.setFont(f);
+    const QColor box = ToQColor(coul_pave_def);
+    p.fillRect(x, y, 8 * s.size(), 10, box);
+    // The caption is drawn opaque on the box colour, so its own cell shows too.
+    const QFontMetrics fm(f);
+    p.fillRect(x + 2, y + 2, fm.horizontalAdvance(s), fm.height(), box);
+    p.setPen(QColor(255, 0, 0));
+    p.drawText(QRect(x + 2, y + 2, 1000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
+    p.setFont(kept);
+}
+
+void PlotWindow::complete_courbe(QPainter& p, const Sweep::memo_points& memY) {
+    p.setPen(QPen(ToQColor(couleur_courbe), 1, Qt::SolidLine, Qt::FlatCap));
+    int x = 0, y = memY[0];
+    for (int j = 1; j <= maxX; ++j) {
+        DrawLine(p, x, y, j, memY[j]);
+        x = j;
+        y = memY[j];
+    }
+}
+
+} // namespace Plot

@@ -1,0 +1,61 @@
+#include "QtCanvas.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace Plot {
+
+QColor ToQColor(Colour c) { return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff); }
+
+Colour FromQColor(QColor c) { return RGB(c.red(), c.green(), c.blue()); }
+
+QFont PlotFont() {
+    QFont f("MS Sans Serif");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+void DrawLine(QPainter& p, int x0, int y0, int x1, int y1) {
+    if (x0 == x1 && y0 == y1) return;
+    // Rows far off the plot (a scale zoomed in, a gain of -inf) stay within what
+    // the rasteriser's fixed point holds; the visible part does not change.
+    auto clamp = [](int v) { return std::clamp(v, -30000, 30000); };
+    x0 = clamp(x0);
+    y0 = clamp(y0);
+    x1 = clamp(x1);
+    y1 = clamp(y1);
+    p.drawLine(x0, y0, x1, y1);
+}
+
+QtCanvas::QtCanvas(QPainter& painter, Colour penColour, Colour textColour)
+    : p(painter), pen(penColour), text(textColour) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(PlotFont());
+}
+
+void QtCanvas::SetPenColour(Colour c) { pen = c; }
+
+void QtCanvas::Line(int x0, int y0, int x1, int y1) {
+    QPen qp(ToQColor(pen), 1, Qt::SolidLine, Qt::FlatCap);
+    p.setPen(qp);
+    DrawLine(p, x0, y0, x1, y1);
+}
+
+void QtCanvas::SetBold(bool bold) {
+    QFont f = p.font();
+    f.setBold(bold);
+    p.setFont(f);
+}
+
+bool QtCanvas::Bold() const { return p.font().bold(); }
+
+void QtCanvas::Text(int x, int y, const std::string& s) {
+    p.setPen(ToQColor(text));
+    p.drawText(QRect(x, y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+               QString::fromStdString(s));
+}
+
+} // namespace Plot

@@ -1,0 +1,37 @@
+#pragma once
+// The frame's canvas on a QPainter: aliased one-pixel lines that leave out their
+// end point, and labels drawn by their top-left corner without a background.
+#include "PlotFrame.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+
+namespace Plot {
+
+QColor ToQColor(Colour c);
+Colour FromQColor(QColor c);
+
+// The window font of the plots and its bold-free copy for labels.
+QFont PlotFont();
+
+class QtCanvas final : public FrameCanvas {
+public:
+    QtCanvas(QPainter& painter, Colour pen, Colour text);
+
+    void SetPenColour(Colour c) override;
+    void Line(int x0, int y0, int x1, int y1) override;
+    void SetBold(bool bold) override;
+    bool Bold() const override;
+    void Text(int x, int y, const std::string& s) override;
+
+private:
+    QPainter& p;
+    Colour pen;
+    Colour text;
+};
+
+// A line from (x0, y0) towards (x1, y1), the end point left out.
+void DrawLine(QPainter& p, int x0, int y0, int x1, int y1);
+
+} // namespace Plot

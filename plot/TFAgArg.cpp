@@ -1,0 +1,5 @@
+#include "TFAgArg.h"
+
+TFAgArg* FAgArg = nullptr;
+
+TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) { setWindowTitle("Echelle des phases"); }

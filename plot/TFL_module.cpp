@@ -1,0 +1,176 @@
+#include "TFL_module.h"
+
+#include "Network.h"
+#include "QtCanvas.h"
+#include "Sweep.h"
+#include "TFL_phase.h"
+#include "Windows.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+
+using namespace Plot;
+
+TFL_module* FL_module = nullptr;
+
+namespace {
+QAction* Disabled(QAction* a) {
+    a->setEnabled(false);
+    return a;
+}
+} // namespace
+
+TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
+    setWindowTitle("Magnitude de la transmittance");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    // The store holds 1441 columns: the plot may not be wider.
+    setMaximumWidth(Sweep::LastColumn);
+
+    QMenuBar* mb = menuBar();
+    Phase1 = mb->addAction("Montrer &Phase", this, &TFL_module::Phase1Click);
+    OriginedB2 = Disabled(mb->addAction("&Origine dB"));
+    EchelledB1 = Disabled(mb->addAction("&Echelle dB"));
+    Plagedefrquences1 = Disabled(mb->addAction("Plage de &fréquences"));
+    Afficherlesvaleurs1 = Disabled(mb->addAction("&Afficher les valeurs"));
+    Lgende1 = mb->addMenu("&Légende");
+    Disabled(Lgende1->addAction("Créer le cartouche"));
+    Disabled(Lgende1->addAction("&Modifier le cartouche"));
+    Disabled(Lgende1->addAction("Placer le ca&rtouche"));
+    Lgende1->addSeparator();
+    Disabled(Lgende1->addAction("Charger l'image équation"));
+    Disabled(Lgende1->addAction("Charger l'image Schéma"));
+    Imprimer1 = mb->addMenu("&Impression");
+    Disabled(Imprimer1->addAction("&Configurer l'impression"));
+    Disabled(Imprimer1->addAction("Im&primer"));
+    Sauvegarder1 = mb->addMenu("&Sauvegarder");
+    Sauvegarder1->setToolTip("Copie l'image dans le presse-papier");
+    Disabled(Sauvegarder1->addAction("Fusionner magnitude et phase "));
+    Disabled(Sauvegarder1->addAction("Copier dans le presse-papier"));
+    Couleurs1 = mb->addMenu("Couleurs");
+    Fondgrisstandard1 = Couleurs1->addAction("Fond gris standard", this, &TFL_module::Fondgrisstandard1Click);
+    Fondblancimpression1 = Couleurs1->addAction("Fond blanc impression", this, &TFL_module::Fondblancimpression1Click);
+    Fondnoir1 = Couleurs1->addAction("Fond noir", this, &TFL_module::Fondnoir1Click);
+    SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_module::SCHEMA1Click);
+    Quitter1 = mb->addAction("&Quitter", this, &TFL_module::Quitter1Click);
+
+    StatusBar1->showMessage("Tracé de transmittances (Lieux de BODE) ..");
+
+    // A client area of 800 x 488, as on the reference desktop, centred.
+    SetClientSize(800, 488);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormCreate();
+}
+
+void TFL_module::FormCreate() {
+    maxX = ClientWidth();
+    maxY = ClientHeight();
+    yorig = Round(maxY / 2.0L);
+    choix = aucun;
+    Sweep::ClearStore();
+    theme = Thstd;
+}
+
+void TFL_module::FormPaint() {
+    maxX = ClientWidth();
+    maxY = ClientHeight();
+    for (int slot = 1; slot <= Sweep::Slots; ++slot)
+        for (int c = 0; c <= maxX; ++c) {
+            Sweep::mem1_Y[slot][c] = 0;
+            Sweep::mem2_Y[slot][c] = 0;
+        }
+    Xcmt = 50;
+    Ycmt = Round(ClientHeight() / 2.0L - 30);
+    BeginImage();
+    coul_pave_def = RGB(0, 255, 255);
+    {
+        QPainter p(&canvas->image);
+        QtCanvas frame(p, theme[trcol], theme[txcol]);
+        recale_graduations();
+        Graphique(frame);
+        couleur_courbe = theme[1];
+        Sweep::IdC = 1;
+        curvePainter = &p;
+        tracepoints();
+        curvePainter = nullptr;
+    }
+    EndPaint();
+}
+
+void TFL_module::tracepoints() {
+    QPainter& p = *curvePainter;
+    pave_def(p, 0, 0, "dB");
+    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
+    Sweep::RecomputeRange();
+    for (int cp = 0; cp <= maxX; ++cp) {
+        Sweep::fr = Sweep::xF(cp, maxX);
+        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
+        Network::CalcXmit(Sweep::w);
+        Trace(Network::RS);
+    }
+    complete_courbe(p, Sweep::mem1_Y[Sweep::IdC]);
+}
+
+void TFL_module::Trace(const UnComplex_Log::complex& Z) {
+    const long double gain = 20 * UnComplex_Log::log(Z.modu);
+    xg = xgraph(Sweep::fr);
+    yg = RoundRow(yorig - gain * gr_uniteY);
+    Sweep::mem1_Y[Sweep::IdC][xg] = yg;
+    Sweep::memMag[Sweep::IdC][xg] = gain;
+    Sweep::memPh[Sweep::IdC][xg] = Z.arg;
+    // Two pixels wide, reaching one column to the left.
+    PlacePixel(xg, yg, couleur_courbe);
+    PlacePixel(xg - 1, yg, couleur_courbe);
+}
+
+void TFL_module::ArchiveVAL() {
+    const Sweep::Fit f = Sweep::Archive(maxX, maxY, FL_phase->maxY, FL_phase->mode == degre);
+    maxT = f.maxT;
+    minT = f.minT;
+    MedT = f.MedT;
+    gr_uniteY = f.magUniteY;
+    yorig = f.magOrig;
+    FL_phase->gr_uniteY = f.phUniteY;
+    FL_phase->yorig = f.phOrig;
+}
+
+void TFL_module::Redim() { Invalidate(); }
+
+void TFL_module::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    FormPaint();
+}
+
+void TFL_module::SetTheme(const Theme& t) {
+    theme = t;
+    Invalidate();
+}
+
+void TFL_module::Fondgrisstandard1Click() { SetTheme(Thstd); }
+void TFL_module::Fondblancimpression1Click() { SetTheme(Thimp); }
+void TFL_module::Fondnoir1Click() { SetTheme(Thfla); }
+
+void TFL_module::Phase1Click() {
+    hide();
+    FL_phase->show();
+}
+
+void TFL_module::SCHEMA1Click() { ShowSchema(); }
+
+void TFL_module::Quitter1Click() {
+    FL_phase->fermer = true;
+    FL_phase->close();
+    if (SchemaWindow) SchemaWindow->close();
+    close();
+}
+
+void TFL_module::closeEvent(QCloseEvent* e) {
+    e->accept();
+    // Closing the magnitude plot ends the program by closing the main window.
+    if (RangeWindow) RangeWindow->close();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The magnitude window: gain in dB over the logarithmic frequency axis.
+#include "PlotWindow.h"
+
+class QAction;
+class QMenu;
+
+class TFL_module : public Plot::PlotWindow {
+    Q_OBJECT
+public:
+    explicit TFL_module(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void FormPaint() override;
+    void ArchiveVAL();
+    void tracepoints();
+
+    // Gain extremes of the last archiving sweep.
+    long double maxT = 0, minT = 0, MedT = 0;
+    QString mess_status;
+
+    // Menu bar, items in their order.
+    QAction* Phase1;
+    QAction* OriginedB2;
+    QAction* EchelledB1;
+    QAction* Plagedefrquences1;
+    QAction* Afficherlesvaleurs1;
+    QMenu* Lgende1;
+    QMenu* Imprimer1;
+    QMenu* Sauvegarder1;
+    QMenu* Couleurs1;
+    QAction* Fondgrisstandard1;
+    QAction* Fondblancimpression1;
+    QAction* Fondnoir1;
+    QAction* SCHEMA1;
+    QAction* Quitter1;
+
+    void Phase1Click();
+    void SCHEMA1Click();
+    void Quitter1Click();
+    void Fondgrisstandard1Click();
+    void Fondblancimpression1Click();
+    void Fondnoir1Click();
+
+protected:
+    void Redim() override;
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    void Trace(const UnComplex_Log::complex& Z);
+    void SetTheme(const Plot::Theme& t);
+};
+
+extern TFL_module* FL_module;

@@ -1,0 +1,145 @@
+#include "TFL_phase.h"
+
+#include "Network.h"
+#include "QtCanvas.h"
+#include "Sweep.h"
+#include "TFL_module.h"
+#include "Windows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+
+#include <cmath>
+
+using namespace Plot;
+
+TFL_phase* FL_phase = nullptr;
+
+TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(parent) {
+    setWindowTitle("Phase de la transmittance");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setMaximumWidth(Sweep::LastColumn);
+
+    QMenuBar* mb = menuBar();
+    Magnitude1 = mb->addAction("&Magnitude", this, &TFL_phase::Magnitude1Click);
+    Originedesphases2 = mb->addAction("&Origine des phases");
+    Echelledelaphase1 = mb->addAction("&Echelle de la phase");
+    DegrsRadians1 = mb->addAction("&Degrés /Radians");
+    Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs");
+    for (QAction* a : {Originedesphases2, Echelledelaphase1, DegrsRadians1, Afficherlesvaleurs1}) a->setEnabled(false);
+    SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_phase::SCHEMA1Click);
+    Retour1 = mb->addAction("&Retour", this, &TFL_phase::Retour);
+    FormCreate();
+}
+
+void TFL_phase::FormCreate() {
+    mode = degre;
+    FollowMagnitude();
+    yorig = Round(maxY / 2.0L);
+    fermer = false;
+    sav_status.clear();
+}
+
+void TFL_phase::FollowMagnitude() {
+    if (ClientWidth() != FL_module->maxX || ClientHeight() != FL_module->maxY)
+        SetClientSize(FL_module->maxX, FL_module->maxY);
+    maxX = ClientWidth();
+    maxY = ClientHeight();
+    if (pos() != FL_module->pos()) move(FL_module->pos());
+}
+
+void TFL_phase::FormPaint() {
+    FollowMagnitude();
+    QApplication::restoreOverrideCursor();
+    Xcmt = 50;
+    Ycmt = Round(ClientHeight() / 2.0L - 30);
+    BeginImage();
+    coul_pave_def = RGB(0, 255, 255);
+    {
+        QPainter p(&canvas->image);
+        QtCanvas frame(p, theme[trcol], theme[txcol]);
+        recale_graduations();
+        Graphique(frame);
+        Sweep::IdC = 1;
+        couleur_courbe = BlackBackground() ? bleuciel : bleumoy;
+        curvePainter = &p;
+        tracepoints();
+        curvePainter = nullptr;
+    }
+    StatusBar1->showMessage(sav_status);
+    EndPaint();
+}
+
+void TFL_phase::tracepoints() {
+    QPainter& p = *curvePainter;
+    pave_def(p, 0, 0, mode == radian ? "Radians" : "Degrés");
+    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
+    Sweep::RecomputeRange();
+    for (int cp = 0; cp <= maxX; ++cp) {
+        // Columns map to frequencies on the magnitude window's width.
+        Sweep::fr = Sweep::xF(cp, FL_module->maxX);
+        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
+        Network::CalcXmit(Sweep::w);
+        Trace(Network::RS);
+    }
+    complete_courbe(p, Sweep::mem2_Y[Sweep::IdC]);
+}
+
+void TFL_phase::Trace(const UnComplex_Log::complex& Z) {
+    constexpr long double pi = 3.14159265358979323846264338327950288L;
+    long double ph = Z.arg;
+    xg = xgraph(Sweep::fr);
+    const long double k = mode == radian ? gr_uniteY : gr_uniteY * 180 / pi;
+    auto& rows = Sweep::mem2_Y[Sweep::IdC];
+    rows[xg] = RoundRow(yorig - ph * k);
+    long double dlty = 0;
+    if (xg > 10) dlty = std::fabs(static_cast<long double>(rows[xg - 10]) - rows[xg]);
+    // A jump of more than 50 rows from the point ten columns back is taken for a
+    // wrap of the argument: one full turn down, never up.
+    if (dlty > 50) {
+        ph = ph - UnComplex_Log::DEUX_PI;
+        rows[xg] = RoundRow(yorig - ph * k);
+    }
+    Sweep::memPh[Sweep::IdC][xg] = ph;
+    yg = rows[xg];
+    PlacePixel(xg, yg, couleur_courbe);
+}
+
+void TFL_phase::Redim() {
+    canvas->image.fill(ToQColor(theme[fond]));
+    if (fermer) return;
+    if (isVisible()) {
+        FormPaint();
+        canvas->update();
+    } else {
+        dirty = true; // a hidden window paints when it is shown
+    }
+}
+
+void TFL_phase::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    Invalidate();
+}
+
+void TFL_phase::Magnitude1Click() {
+    hide();
+    FL_module->show();
+}
+
+void TFL_phase::Retour() { Magnitude1Click(); }
+
+void TFL_phase::SCHEMA1Click() { ShowSchema(); }
+
+void TFL_phase::closeEvent(QCloseEvent* e) {
+    if (fermer) {
+        e->accept();
+        return;
+    }
+    // Closed alone with its close box: back to the magnitude plot, as "Retour" does.
+    e->ignore();
+    Retour();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The phase window: phase in degrees or radians over the logarithmic frequency
+// axis. It lies exactly over the magnitude window and takes its size and place.
+#include "PlotWindow.h"
+
+class QAction;
+
+class TFL_phase : public Plot::PlotWindow {
+    Q_OBJECT
+public:
+    explicit TFL_phase(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void FormPaint() override;
+    void tracepoints();
+
+    Plot::t_mode mode = Plot::degre;
+    bool fermer = false; // the program is ending: no more painting
+    QString sav_status;
+
+    QAction* Magnitude1;
+    QAction* Originedesphases2;
+    QAction* Echelledelaphase1;
+    QAction* DegrsRadians1;
+    QAction* Afficherlesvaleurs1;
+    QAction* SCHEMA1;
+    QAction* Retour1;
+
+    void Magnitude1Click();
+    void Retour();
+    void SCHEMA1Click();
+
+    // Paint step 1: the magnitude window's client size and place.
+    void FollowMagnitude();
+
+protected:
+    void Redim() override;
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    bool IsPhase() const override { return true; }
+    std::string GraduationSuffix() const override { return mode == Plot::degre ? "°" : ""; }
+
+private:
+    void Trace(const UnComplex_Log::complex& Z);
+};
+
+extern TFL_phase* FL_phase;
