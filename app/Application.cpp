@@ -70,7 +70,6 @@ void ShowError(const QString& message) {
 }
 
 void LoadFrenchTranslations() {
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_fr", "qt_fr"}) {
         auto* t = new QTranslator(qApp);
