@@ -26,6 +26,8 @@ int Round(long double x) { return static_cast<int>(std::nearbyint(x)); }
 
 long double xF(int xg, int maxX) { return UnComplex_Log::dix_puissance(kp1 + kp2p1 * xg / maxX); }
 
+bool RangeSet() { return p1 > 0 && p2 > p1; }
+
 void RecomputeRange() {
     kp2p1 = UnComplex_Log::log(p2 / p1);
     kp1 = UnComplex_Log::log(p1);

@@ -34,6 +34,9 @@ extern Checked::Array<std::string, 1, 11> cmt;
 // Uses kp1 and kp2p1 as they stand.
 long double xF(int xg, int maxX);
 
+// A range has been confirmed: 0 < p1 < p2. Before that nothing is plotted.
+bool RangeSet();
+
 // kp1 and kp2p1 from p1 and p2.
 void RecomputeRange();
 

@@ -179,6 +179,13 @@ long double log(long double x) {
 }
 
 long double dix_puissance(long double x) {
+    // Whole exponents give the exact power: the axis maps a decade bound back
+    // to itself (log(1000) = 3, 10^3 = 1000, not 999.999...).
+    if (x == std::trunc(x) && std::fabs(x) <= 27) {
+        long double p = 1;
+        for (int k = 0; k < std::fabs(x); ++k) p *= 10;
+        return x >= 0 ? p : 1 / p;
+    }
     static const long double ln10 = std::log(10.0L);
     return std::exp(x * ln10);
 }

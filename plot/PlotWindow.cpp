@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace Plot {
 
 namespace {
@@ -31,6 +33,9 @@ void PlotCanvas::resizeEvent(QResizeEvent*) {
 PlotWindow::PlotWindow(QWidget* parent) : QMainWindow(parent), canvas(new PlotCanvas(this)) {
     setCentralWidget(canvas);
     setFont(PlotFont());
+    // Eleven items must fit on one row of an 800-pixel window, none hidden
+    // behind the overflow button.
+    menuBar()->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 2px; margin: 0px; }");
     // The status bar lies over the bottom of the plot: the plot keeps the whole height.
     StatusBar1 = new QStatusBar(canvas);
     StatusBar1->setSizeGripEnabled(false);
@@ -47,6 +52,7 @@ int PlotWindow::ClientWidth() const { return canvas->width(); }
 int PlotWindow::ClientHeight() const { return canvas->height(); }
 
 void PlotWindow::SetClientSize(int w, int h) {
+    w = std::min(w, maximumWidth());
     const int menu = menuBar()->isNativeMenuBar() ? 0 : menuBar()->heightForWidth(w);
     resize(w, h + (menu > 0 ? menu : menuBar()->sizeHint().height()));
     // The layout places the canvas when the window is shown; until then it is

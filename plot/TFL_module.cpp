@@ -88,7 +88,7 @@ void TFL_module::FormPaint() {
     Ycmt = Round(ClientHeight() / 2.0L - 30);
     BeginImage();
     coul_pave_def = RGB(0, 255, 255);
-    {
+    if (Sweep::RangeSet()) {
         QPainter p(&canvas->image);
         QtCanvas frame(p, theme[trcol], theme[txcol]);
         recale_graduations();

@@ -243,6 +243,7 @@ TEST(DecimalLog, Values) {
         long double p = 1;
         for (int k = 0; k < std::abs(n); ++k) p *= 10;
         EXPECT_EQ(UnComplex_Log::log(n >= 0 ? p : 1 / p), n) << "10^" << n;
+        EXPECT_EQ(dix_puissance(n), n >= 0 ? p : 1 / p) << "10^" << n;
     }
     EXPECT_NEAR(static_cast<double>(dix_puissance(-1)), 0.1, 1e-17);
     EXPECT_NEAR(static_cast<double>(dix_puissance(3)), 1000, 1e-12);

@@ -1,0 +1,95 @@
+// Moving between the windows through their menus, and ending the program.
+#include "Application.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "TFSchema.h"
+
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Navigation : public testing::Test {
+protected:
+    void SetUp() override {
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->show();
+        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+    }
+    void TearDown() override { Application::DestroyForms(); }
+
+    // A click on a menu-bar item, as the user makes it.
+    static void Click(QMainWindow* w, QAction* a) {
+        QMenuBar* mb = w->menuBar();
+        const QRect r = mb->actionGeometry(a);
+        ASSERT_TRUE(r.isValid()) << a->text().toStdString();
+        QTest::mouseClick(mb, Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(Navigation, MenusCarryEveryItem) {
+    QStringList mag, ph;
+    for (QAction* a : FL_module->menuBar()->actions()) mag << a->text();
+    for (QAction* a : FL_phase->menuBar()->actions()) ph << a->text();
+    EXPECT_EQ(mag, QStringList({"Montrer &Phase", "&Origine dB", "&Echelle dB", "Plage de &fréquences",
+                                "&Afficher les valeurs", "&Légende", "&Impression", "&Sauvegarder", "Couleurs",
+                                "SCHEMA", "&Quitter"}));
+    EXPECT_EQ(ph, QStringList({"&Magnitude", "&Origine des phases", "&Echelle de la phase", "&Degrés /Radians",
+                               "&Afficher les valeurs", "SCHEMA", "&Retour"}));
+    QStringList colours;
+    for (QAction* a : FL_module->Couleurs1->actions()) colours << a->text();
+    EXPECT_EQ(colours, QStringList({"Fond gris standard", "Fond blanc impression", "Fond noir"}));
+}
+
+TEST_F(Navigation, PhaseAndBackInTheSamePlace) {
+    const QPoint place = FL_module->pos();
+    Click(FL_module, FL_module->Phase1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_phase));
+    EXPECT_FALSE(FL_module->isVisible());
+    EXPECT_EQ(FL_phase->pos(), place);
+    EXPECT_EQ(FL_phase->Image().size(), FL_module->Image().size());
+    EXPECT_EQ(FL_phase->windowTitle(), "Phase de la transmittance");
+
+    // "&Magnitude", "&Retour" and the close box all lead back to the magnitude plot.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        if (way == 0) Click(FL_phase, FL_phase->Magnitude1);
+        if (way == 1) Click(FL_phase, FL_phase->Retour1);
+        if (way == 2) FL_phase->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(FL_phase->isVisible());
+        EXPECT_TRUE(FL_module->isVisible());
+        Click(FL_module, FL_module->Phase1);
+        EXPECT_TRUE(FL_phase->isVisible());
+    }
+}
+
+TEST_F(Navigation, SchemaFromEitherPlot) {
+    Click(FL_module, FL_module->SCHEMA1);
+    EXPECT_TRUE(FSchema->isVisible());
+    EXPECT_TRUE(FL_module->isVisible());
+    FSchema->hide();
+    Click(FL_module, FL_module->Phase1);
+    Click(FL_phase, FL_phase->SCHEMA1);
+    EXPECT_TRUE(FSchema->isVisible());
+    EXPECT_TRUE(FL_phase->isVisible());
+}
+
+TEST_F(Navigation, QuitClosesEveryWindow) {
+    Click(FL_module, FL_module->SCHEMA1);
+    Click(FL_module, FL_module->Quitter1);
+    EXPECT_TRUE(FL_phase->fermer);
+    EXPECT_FALSE(FL_phase->isVisible());
+    EXPECT_FALSE(FSchema->isVisible());
+    EXPECT_FALSE(FL_module->isVisible());
+    EXPECT_FALSE(FC_trans->isVisible()); // the main window is closed: the program ends
+}

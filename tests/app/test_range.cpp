@@ -1,0 +1,124 @@
+// The range window: what a confirmation sets, and what it refuses.
+#include "Application.h"
+#include "ModalHelper.h"
+#include "Network.h"
+#include "Sweep.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RangeWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FC_trans));
+    }
+    void TearDown() override { Application::DestroyForms(); }
+
+    static void Type(QLineEdit* e, const QString& text) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+};
+
+} // namespace
+
+TEST_F(RangeWindow, StartsAloneWithItsDefaults) {
+    EXPECT_EQ(FC_trans->windowTitle(), "Tracé de transmittance");
+    EXPECT_EQ(FC_trans->Edit1->text(), "10");
+    EXPECT_EQ(FC_trans->Edit2->text(), "40000");
+    EXPECT_EQ(FC_trans->BTQuit->text(), " Quitter");
+    EXPECT_EQ(FC_trans->GroupBox1->title(), "Plage de fréquences");
+    EXPECT_TRUE(FC_trans->BTbornes->isDefault());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint off = FC_trans->frameGeometry().center() - screen.center();
+    EXPECT_LE(std::abs(off.x()), 2) << off.x();
+    EXPECT_LE(std::abs(off.y()), 16) << off.y(); // the title bar, unknown until the frame exists
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != FC_trans) {
+            EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+        }
+    EXPECT_EQ(Network::R1, 0); // nothing computes before a confirmation
+}
+
+TEST_F(RangeWindow, ReturnConfirmsAndShowsTheMagnitudePlot) {
+    QTest::keyClick(FC_trans->Edit1, Qt::Key_Return);
+    EXPECT_EQ(Sweep::p1, 10);
+    EXPECT_EQ(Sweep::p2, 40000);
+    EXPECT_EQ(Network::R6, 265000);
+    EXPECT_EQ(Network::Ra2, 250000);
+    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(FC_trans->BTQuit->text(), "QUITTER ");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+    EXPECT_EQ(FL_module->windowTitle(), "Magnitude de la transmittance");
+    EXPECT_TRUE(FC_trans->isVisible()); // stays behind the plots
+    EXPECT_NEAR(static_cast<double>(FL_module->maxT), -0.0107, 0.5e-4);
+    EXPECT_EQ(FL_module->Image().size(), QSize(800, 488));
+}
+
+TEST_F(RangeWindow, ZeroLowerBoundBecomesATenthOfAHertz) {
+    Type(FC_trans->Edit1, "0");
+    QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+    EXPECT_EQ(Sweep::p1, 0.1L);
+    EXPECT_NEAR(static_cast<double>(Sweep::xF(0, FL_module->maxX)), 0.1, 1e-15);
+}
+
+TEST_F(RangeWindow, BadBoundsChangeNothing) {
+    struct Case {
+        const char *lower, *upper, *message;
+    } cases[] = {
+        {"10.5", "40000", "'10.5' n'est pas une valeur entière correcte"},
+        {"", "40000", "'' n'est pas une valeur entière correcte"},
+        {"abc", "40000", "'abc' n'est pas une valeur entière correcte"},
+        {"20", "4e4", "'4e4' n'est pas une valeur entière correcte"},
+        {"20", "", "'' n'est pas une valeur entière correcte"},
+        {"20", "99999999999", "'99999999999' n'est pas une valeur entière correcte"},
+        {"20", "0", "La borne supérieure doit être un nombre de hertz supérieur à 0."},
+        {"20", "-5", "La borne supérieure doit être un nombre de hertz supérieur à 0."},
+        {"-1", "40000", "La borne inférieure ne peut pas être négative."},
+        {"500", "500", "La borne inférieure doit être plus petite que la borne supérieure."},
+        {"600", "500", "La borne inférieure doit être plus petite que la borne supérieure."},
+    };
+    // A first good confirmation, then each bad one must leave it in place.
+    Type(FC_trans->Edit1, "30");
+    Type(FC_trans->Edit2, "3000");
+    QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+    ASSERT_EQ(Sweep::p1, 30);
+    Network::R5 = 1234; // as if the schematic had moved: a refused confirmation keeps it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.lower << "' .. '" << c.upper << "'");
+        Type(FC_trans->Edit1, c.lower);
+        Type(FC_trans->Edit2, c.upper);
+        auto watch = AcceptModals();
+        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+        EXPECT_EQ(watch->seen, 1);
+        EXPECT_EQ(watch->text.toStdString(), c.message);
+        EXPECT_EQ(Sweep::p1, 30);
+        EXPECT_EQ(Sweep::p2, 3000);
+        EXPECT_EQ(Network::R5, 1234);
+    }
+}
+
+TEST_F(RangeWindow, SecondConfirmationBringsBackTheDefaultCircuit) {
+    QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+    Network::R5 = 0;
+    Network::R6 = 15000;
+    QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+    EXPECT_EQ(Network::R5, 100000);
+    EXPECT_EQ(Network::R6, 265000);
+    EXPECT_TRUE(FL_module->isVisible());
+}

@@ -1,0 +1,145 @@
+// The curve pass of both windows: rows, stored values, the phase window's
+// lowering rule and the unit boxes, read from the store and the canvases.
+#include "Application.h"
+#include "Network.h"
+#include "Sweep.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "UnComplex_Log.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Plot;
+
+namespace {
+
+class Curves : public testing::Test {
+protected:
+    void SetUp() override {
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->BTbornesClick(); // 10 .. 40000 Hz, default circuit
+        QApplication::processEvents();
+    }
+    void TearDown() override { Application::DestroyForms(); }
+
+    static QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
+
+    // The network's own phase at column c of the plot.
+    static long double PhaseAt(int c) {
+        Sweep::RecomputeRange();
+        Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(c, FL_module->maxX));
+        return Network::RS.arg;
+    }
+
+    static void ShowPhase() {
+        FL_module->Phase1Click();
+        QApplication::processEvents();
+        FL_phase->Repaint();
+    }
+};
+
+} // namespace
+
+TEST_F(Curves, MagnitudePointAtColumnZero) {
+    FL_module->yorig = 19;
+    FL_module->gr_uniteY = 61;
+    FL_module->Repaint();
+    EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][0]), -4.3977, 0.5e-4);
+    EXPECT_EQ(Sweep::mem1_Y[1][0], 287); // Round(19 + 4.3977 * 61)
+    EXPECT_EQ(At(FL_module->Image(), 0, 287), theme[1]);
+    // Every column's point is where the store says, in the curve colour.
+    for (int c = 0; c < FL_module->maxX; c += 37) {
+        const int row = Sweep::mem1_Y[1][c];
+        if (row >= 0 && row < FL_module->maxY) {
+            EXPECT_EQ(At(FL_module->Image(), c, row), theme[1]) << "column " << c;
+        }
+    }
+}
+
+TEST_F(Curves, PhaseRowsInBothUnits) {
+    struct Case {
+        t_mode mode;
+        long double unit;
+        int row;
+        const char* box;
+        int boxWidth;
+    } cases[] = {{degre, 2, 217, "Degrés", 48}, {radian, 100, 221, "Radians", 56}};
+    ShowPhase();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        FL_phase->mode = c.mode;
+        FL_phase->yorig = 244;
+        FL_phase->gr_uniteY = c.unit;
+        FL_phase->Repaint();
+        EXPECT_EQ(Sweep::mem2_Y[1][0], c.row);
+        const QImage& im = FL_phase->Image();
+        EXPECT_EQ(At(im, 0, c.row), bleumoy);
+        // The unit box: its filled cell ends at 8 pixels a character.
+        EXPECT_EQ(At(im, c.boxWidth - 1, 0), RGB(0, 255, 255));
+        EXPECT_NE(At(im, c.boxWidth, 0), RGB(0, 255, 255));
+    }
+}
+
+TEST_F(Curves, UnitBoxesOfTheMagnitudeWindow) {
+    const QImage& im = FL_module->Image();
+    EXPECT_EQ(At(im, 15, 0), RGB(0, 255, 255)); // "dB": 16 pixels
+    EXPECT_NE(At(im, 16, 0), RGB(0, 255, 255));
+    const int x = FL_module->maxX - 24, y = FL_module->Y_TOP - 40; // "Hz" above the right end of the axis
+    EXPECT_EQ(At(im, x, y), RGB(0, 255, 255));
+    EXPECT_EQ(At(im, x + 15, y), RGB(0, 255, 255));
+}
+
+TEST_F(Curves, SteepPhaseIsLoweredByATurnAfterTheFirstTenColumns) {
+    ShowPhase();
+    FL_phase->mode = radian;
+    FL_phase->yorig = 244;
+    FL_phase->gr_uniteY = 5000; // ten columns near 10 Hz move the phase by far more than 50 rows
+    FL_phase->Repaint();
+    for (int c = 0; c <= 10; ++c) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
+    // Once lowered, each point is again far from its lowered neighbour: it stays lowered.
+    for (int c = 11; c <= FL_phase->maxX; c += 7)
+        EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI) << "column " << c;
+
+    // The magnitude window's pass stores the phase as computed.
+    FL_phase->Magnitude1Click();
+    QApplication::processEvents();
+    FL_module->Repaint();
+    for (int c = 11; c <= FL_module->maxX; c += 7) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
+}
+
+TEST_F(Curves, GentlePhaseIsNotLowered) {
+    ShowPhase();
+    FL_phase->mode = radian;
+    FL_phase->gr_uniteY = 100;
+    FL_phase->Repaint();
+    for (int c = 0; c <= FL_phase->maxX; c += 5) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
+}
+
+TEST_F(Curves, ComponentChangeKeepsTheScale) {
+    const int yorig = FL_module->yorig;
+    const long double unit = FL_module->gr_uniteY;
+    const int before = Sweep::mem1_Y[1][400];
+    Network::R5 = 0; // mid pot at 0: a deep notch
+    FL_module->Repaint();
+    EXPECT_EQ(FL_module->yorig, yorig);
+    EXPECT_EQ(FL_module->gr_uniteY, unit);
+    EXPECT_NE(Sweep::mem1_Y[1][400], before);
+    Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(400, FL_module->maxX));
+    EXPECT_EQ(Sweep::memMag[1][400], 20 * UnComplex_Log::log(Network::RS.modu));
+    EXPECT_EQ(Sweep::mem1_Y[1][400], Round(yorig - Sweep::memMag[1][400] * unit));
+}
+
+TEST_F(Curves, PlotIsNeverWiderThanTheStore) {
+    FL_module->SetClientSize(2000, 488);
+    QApplication::processEvents();
+    EXPECT_LE(FL_module->ClientWidth(), Sweep::LastColumn);
+    EXPECT_NO_THROW(FL_module->Repaint());
+    EXPECT_LE(FL_module->maxX, Sweep::LastColumn);
+    EXPECT_NO_THROW(FL_module->ArchiveVAL());
+}
