@@ -625,6 +625,9 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
         {{"--freq", "1e999"}, {"--freq", "'1e999'"}},
         {{"--freq", "100", "--columns", "10"}, {"--freq"}},
         {{"--freq", "100", "--summary"}, {"--summary"}},
+        // Finite values whose computation overflows the double fields: refused, not printed as nan.
+        {{"--R6", "1e300", "--freq", "1000"}, {"overflow", "1000 Hz"}},
+        {{"--C2", "1e-300", "--columns", "4"}, {"overflow"}},
         // Unknown options and missing values.
         {{"--bogus", "1"}, {"--bogus"}},
         {{"--r6", "1k"}, {"--r6"}},
