@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds, and starts the program. Without a display
+# it draws the two plots of the default circuit into out/plots instead.
 cd "$(dirname "$0")"
 source scripts/common.sh
 ensure_packages
 build_all
-echo "Default circuit, 10 Hz to 40000 Hz:"
-exec "$BUILD_DIR/cli/tonestack-cli" response --columns 40 "$@"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$BUILD_DIR/app/tonestack" "$@"
+fi
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): drawing the plots to files."
+"$BUILD_DIR/cli/tonestack-cli" plot --out out/plots "$@" >/dev/null
+echo "Magnitude plot: $(pwd)/out/plots/magnitude.png"
+echo "Phase plot:     $(pwd)/out/plots/phase.png"
