@@ -35,6 +35,7 @@ PlotWindow::PlotWindow(QWidget* parent) : QMainWindow(parent), canvas(new PlotCa
     setFont(PlotFont());
     // Eleven items must fit on one row of an 800-pixel window, none hidden
     // behind the overflow button.
+    menuBar()->setFont(PlotFont());
     menuBar()->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 2px; margin: 0px; }");
     // The status bar lies over the bottom of the plot: the plot keeps the whole height.
     StatusBar1 = new QStatusBar(canvas);

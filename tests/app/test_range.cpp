@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -121,4 +122,12 @@ TEST_F(RangeWindow, SecondConfirmationBringsBackTheDefaultCircuit) {
     EXPECT_EQ(Network::R5, 100000);
     EXPECT_EQ(Network::R6, 265000);
     EXPECT_TRUE(FL_module->isVisible());
+}
+
+TEST(Translations, StandardButtonsSpeakFrench) {
+    Application::LoadFrenchTranslations();
+    QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Oui");
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), "&Non");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Annuler");
 }
