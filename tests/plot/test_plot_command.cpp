@@ -1,0 +1,104 @@
+// tonestack-cli plot: the pictures it writes carry the grid and the curve rows
+// that the sweep and the axis give for that circuit and range.
+#include "Network.h"
+#include "Options.h"
+#include "PlotState.h"
+#include "Sweep.h"
+#include "UnComplex_Log.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status;
+    QString out, err;
+};
+
+Outcome RunPlot(const QStringList& args) {
+    QProcess p;
+    p.start(TONESTACK_CLI, QStringList{"plot"} + args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
+
+} // namespace
+
+TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
+    struct Case {
+        QStringList args;
+        int width, height;
+        Plot::Colour background, curve;
+    } cases[] = {
+        {{}, 800, 488, Plot::RGB(208, 208, 208), Plot::RGB(255, 0, 0)},
+        {{"--width", "1200", "--height", "600", "--theme", "noir", "--bass", "3", "--from", "20", "--to", "20000"},
+         1200,
+         600,
+         Plot::RGB(0, 0, 0),
+         Plot::RGB(255, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QTemporaryDir dir;
+        const Outcome r = RunPlot(QStringList({"--out", dir.path()}) + c.args);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QImage mag(dir.filePath("magnitude.png"));
+        const QImage ph(dir.filePath("phase.png"));
+        ASSERT_EQ(mag.size(), QSize(c.width, c.height));
+        ASSERT_EQ(ph.size(), QSize(c.width, c.height));
+
+        // The same circuit, range and sweep, computed here.
+        std::vector<std::string> args{"--out", "x"};
+        for (const QString& a : c.args) args.push_back(a.toStdString());
+        bool help = false;
+        const Cli::PlotOptions o = Cli::ParsePlot(args, help);
+        Cli::ApplyCircuit(o.circuit);
+        Sweep::p1 = o.range.from;
+        Sweep::p2 = o.range.to;
+        Sweep::IdC = 1;
+        const Sweep::Fit fit = Sweep::Archive(c.width, c.height, c.height, true);
+
+        EXPECT_EQ(At(mag, c.width / 2, 60), c.background);
+        const auto column = [&](long double f) {
+            return Plot::Round(UnComplex_Log::log(f / Sweep::p1) / UnComplex_Log::log(Sweep::p2 / Sweep::p1) * c.width);
+        };
+        EXPECT_EQ(At(mag, column(1000), 60), Plot::RGB(0, 128, 128)); // the 1000 Hz decade line
+        EXPECT_EQ(At(ph, column(1000), 60), Plot::RGB(0, 128, 128));
+        int checked = 0;
+        for (int col = 5; col < c.width; col += 25) {
+            const int row = Plot::Round(fit.magOrig - Sweep::memMag[1][col] * fit.magUniteY);
+            if (row < 20 || row >= c.height - 40) continue; // under the boxes or the status bar
+            EXPECT_EQ(At(mag, col, row), c.curve) << "column " << col << ", row " << row;
+            ++checked;
+        }
+        EXPECT_GT(checked, c.width / 50);
+    }
+}
+
+TEST(PlotCommand, BadOptionsAreRefused) {
+    const QStringList cases[] = {
+        {"--width", "2000"},
+        {"--theme", "rose"},
+        {"--unit", "grad"},
+        {"--C3", "0"},
+        {"--columns", "100"}, // the width sets the columns
+        {},                   // no --out
+    };
+    for (const auto& args : cases) {
+        QTemporaryDir dir;
+        QStringList full = args;
+        if (!args.isEmpty()) full << "--out" << dir.path();
+        const Outcome r = RunPlot(full);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("magnitude.png")));
+    }
+}
