@@ -1,10 +1,388 @@
 #include "TFSchema.h"
 
+#include "Application.h"
+#include "Controls.h"
+#include "Network.h"
+#include "SchematicPictures.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
 TFSchema* FSchema = nullptr;
 
-TFSchema::TFSchema(QWidget* parent) : QWidget(parent) {
-    setWindowTitle("Schéma Tone Stack du Varnok interactif");
-    setWindowFlag(Qt::Window);
+namespace UnSchema {
+
+bool CourbClickOn = false;
+
+std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
+    QString t = text.trimmed();
+    // A point where the user's locale writes a comma is a typing error, not a
+    // decimal separator: refusing it keeps "2.5" from meaning 25 or 2.
+    if (decimalPoint != QLatin1String(".")) {
+        if (t.contains(QLatin1Char('.'))) return std::nullopt;
+        t.replace(decimalPoint, QLatin1String("."));
+    }
+    static const QRegularExpression form(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?$)");
+    if (!form.match(t).hasMatch()) return std::nullopt;
+    if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1); // from_chars takes no plus sign
+    const std::string s = t.toStdString();
+    long double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
-void TFSchema::ResetControls() {}
+} // namespace UnSchema
+
+using UnSchema::CourbClickOn;
+
+// ---------------------------------------------------------------------------
+
+RadioGroup::RadioGroup(int count, QWidget* parent) : QGroupBox(parent), group(new QButtonGroup(this)) {
+    for (int i = 0; i < count; ++i) group->addButton(new QRadioButton(this), i);
+    connect(group, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+}
+
+int RadioGroup::ItemIndex() const { return group->checkedId(); }
+
+void RadioGroup::SetItemIndex(int index) {
+    const QSignalBlocker quiet(group);
+    if (QAbstractButton* b = group->button(index)) b->setChecked(true);
+}
+
+QRadioButton* RadioGroup::Item(int index) const { return qobject_cast<QRadioButton*>(group->button(index)); }
+
+void RadioGroup::resizeEvent(QResizeEvent* e) {
+    QGroupBox::resizeEvent(e);
+    // Items in columns side by side, each centred in its cell.
+    const auto items = group->buttons();
+    if (items.isEmpty()) return;
+    const int cell = (width() - 4) / static_cast<int>(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        QAbstractButton* b = group->button(i);
+        const QSize hint = b->sizeHint();
+        const int w = std::min(hint.width(), cell);
+        const int h = std::min(hint.height(), height() - 4);
+        b->setGeometry(2 + i * cell + (cell - w) / 2, (height() - h) / 2, w, h);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// clCream of the original palette.
+const QColor cream(255, 251, 240);
+
+QLineEdit* Edit(QWidget* parent, int x, int y, int w, int h, bool bold = false) {
+    auto* e = new QLineEdit(parent);
+    e->setGeometry(x, y, w, h);
+    if (bold) {
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+    }
+    return e;
+}
+
+QLabel* Label(QWidget* parent, const char* text, int x, int y, int w, int h, bool bold = false) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setGeometry(x, y, w, h);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QScrollBar* Pot(QWidget* parent, int x, int y, int w, int h) {
+    auto* s = new QScrollBar(Qt::Vertical, parent);
+    s->setGeometry(x, y, w, h);
+    s->setRange(0, Controls::Max);
+    s->setSingleStep(10);
+    s->setPageStep(10);
+    s->setValue(0);
+    return s;
+}
+
+QPushButton* Button(QWidget* parent, const char* text, int x, int y, int w, int h) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setGeometry(x, y, w, h);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void SetText(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0); // show the start of a long value
+}
+
+QString DecimalPoint() { return QLocale::system().decimalPoint(); }
+
+} // namespace
+
+TFSchema::TFSchema(QWidget* parent)
+    : QWidget(parent), programDir(QCoreApplication::applicationDirPath()) {
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QString::fromUtf8("Schéma Tone Stack du Varnok interactif"));
+    QFont f;
+    // The designer's font, else a sans serif of about its width.
+    f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica"});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, cream);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // An outer size of about 355 x 406 with the frame, at 535, 243.
+    resize(347, 379);
+    move(535, 243);
+
+    ScrollBarA = Pot(this, 216, 24, 25, 105);
+    EditRa = Edit(this, 248, 24, 65, 21);
+    EditPcA = Edit(this, 248, 104, 25, 21, true);
+    BtCache = Button(this, "Cacher", 280, 336, 65, 25);
+    ScrollBarB = Pot(this, 216, 168, 25, 97);
+    EditRB = Edit(this, 256, 168, 65, 21);
+    EditPcB = Edit(this, 248, 248, 25, 21, true);
+    ScrollBarM = Pot(this, 128, 208, 25, 97);
+    EditRM = Edit(this, 72, 208, 49, 21);
+    EditR1 = Edit(this, 40, 264, 49, 21);
+    Label2 = Label(this, "R21 =", 8, 296, 29, 13);
+    EditR21 = Edit(this, 40, 296, 49, 21);
+    ImageSchem = new QLabel(this);
+    ImageSchem->setGeometry(0, 0, 305, 353);
+    ImageSchem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1 = Label(this, "R6 =", 8, 264, 23, 13);
+    R21 = Label(this, "R21=", 8, 296, 26, 13);
+    EditC2 = Edit(this, 160, 48, 49, 21);
+    EditC3 = Edit(this, 160, 104, 49, 21);
+    EditC4 = Edit(this, 88, 160, 49, 21);
+    Label3 = Label(this, "LIN", 248, 48, 17, 13);
+    Label4 = Label(this, "LOG", 256, 192, 22, 13);
+    Label5 = Label(this, "LOG", 96, 232, 22, 13);
+    Label6 = Label(this, "AIGUS", 248, 80, 39, 13, true);
+    Label7 = Label(this, "GRAVES", 256, 208, 51, 13, true);
+    Label8 = Label(this, "MEDIUMS", 160, 280, 59, 13, true);
+    EditR26 = Edit(this, 240, 304, 65, 21);
+    EditPcM = Edit(this, 96, 280, 25, 21, true);
+    BtTracC = Button(this, "Tracé", 16, 336, 73, 25);
+    Label9 = Label(this, "", 128, 344, 3, 13);
+    RadioGroupSw = new RadioGroup(2, this);
+    RadioGroupSw->setGeometry(88, 120, 49, 25);
+    RadioGroupSw->setMaximumWidth(100);
+    // The drawing lies under every control.
+    ImageSchem->lower();
+    // The step displays are written by the handlers, never read.
+    for (QLineEdit* display : {EditPcA, EditPcB, EditPcM}) display->setReadOnly(true);
+
+    ResetControls();
+
+    connect(ScrollBarA, &QScrollBar::valueChanged, this, &TFSchema::OnChangeCursorA);
+    connect(ScrollBarB, &QScrollBar::valueChanged, this, &TFSchema::OnChangeCursorB);
+    connect(ScrollBarM, &QScrollBar::valueChanged, this, &TFSchema::OnChangeCursorM);
+    connect(BtTracC, &QPushButton::clicked, this, &TFSchema::BtTracCClick);
+    connect(BtCache, &QPushButton::clicked, this, &TFSchema::BtCacheClick);
+    connect(RadioGroupSw, &RadioGroup::clicked, this, &TFSchema::RadioGroupSwClick);
+}
+
+void TFSchema::ResetControls() {
+    for (QScrollBar* pot : {ScrollBarA, ScrollBarB, ScrollBarM}) {
+        const QSignalBlocker quiet(pot);
+        pot->setValue(0);
+    }
+    SetText(EditRa, "250000");
+    SetText(EditPcA, "10");
+    SetText(EditRB, "250000");
+    SetText(EditPcB, "10");
+    SetText(EditRM, "100000");
+    SetText(EditR1, "100000");
+    SetText(EditR21, "100000");
+    SetText(EditC2, "250e-12");
+    SetText(EditC3, "100e-9");
+    SetText(EditC4, "47e-9");
+    SetText(EditR26, "15000");
+    SetText(EditPcM, "10");
+    RadioGroupSw->SetItemIndex(0);
+    ShowStoredPicture();
+    CourbClickOn = false;
+}
+
+// --- reading the boxes ------------------------------------------------------
+
+std::optional<long double> TFSchema::Number(const QLineEdit* box) const {
+    const auto v = UnSchema::ToFloat(box->text(), DecimalPoint());
+    if (!v)
+        Application::ShowError(
+            QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(box->text()));
+    return v;
+}
+
+std::optional<long double> TFSchema::Resistance(const QLineEdit* box, const QString& name) const {
+    const auto v = Number(box);
+    if (v && *v < 0) {
+        Application::ShowError(QString::fromUtf8("La résistance %1 ne peut pas être négative (valeur saisie : '%2').")
+                                   .arg(name, box->text()));
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<long double> TFSchema::PotTotal(const QLineEdit* box, const QString& name) const {
+    const auto v = Number(box);
+    if (v && *v < 0) {
+        Application::ShowError(
+            QString::fromUtf8("La valeur totale du potentiomètre %1 ne peut pas être négative (valeur saisie : '%2').")
+                .arg(name, box->text()));
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<long double> TFSchema::Capacitance(const QLineEdit* box, const QString& name) const {
+    const auto v = Number(box);
+    // A capacitance of 0 would divide by zero in every impedance of the sweep.
+    if (v && !(*v > 0)) {
+        Application::ShowError(QString::fromUtf8("La capacité %1 doit être supérieure à 0 (valeur saisie : '%2').")
+                                   .arg(name, box->text()));
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<long double> TFSchema::SeriesResistor(bool switchClosed) const {
+    const auto r6 = Resistance(EditR1, "R6");
+    if (!r6 || !switchClosed) return r6;
+    const auto r21 = Resistance(EditR21, "R21");
+    if (!r21) return std::nullopt;
+    if (*r6 == 0 && *r21 == 0) {
+        Application::ShowError(QString::fromUtf8(
+            "R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est fermé : "
+            "leur mise en parallèle n'a pas de valeur."));
+        return std::nullopt;
+    }
+    const long double r = Controls::Parallel(*r6, *r21);
+    if (!std::isfinite(r)) {
+        Application::ShowError(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
+        return std::nullopt;
+    }
+    return r;
+}
+
+// --- pictures and plots -----------------------------------------------------
+
+void TFSchema::ShowStoredPicture() { ImageSchem->setPixmap(QPixmap(SchematicPictures::kStoredPicture)); }
+
+bool TFSchema::LoadSwitchPicture(bool switchClosed) {
+    const QString path = SchematicPictures::locate(switchClosed, programDir);
+    QPixmap picture;
+    if (path.isEmpty() || !picture.load(path)) {
+        Application::ShowError(
+            QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed)));
+        return false;
+    }
+    ImageSchem->setPixmap(picture);
+    return true;
+}
+
+void TFSchema::RepaintPlots() {
+    // The magnitude first: the phase plot takes its columns from it.
+    if (FL_module) FL_module->Repaint();
+    if (FL_phase) FL_phase->Repaint();
+}
+
+// --- handlers ---------------------------------------------------------------
+
+void TFSchema::OnChangeCursorA() {
+    // The total is the one of the last "Tracé": EditRa waits for it.
+    Controls::TrebleLegs(ScrollBarA->value(), Network::Ra, Network::Ra1, Network::Ra2);
+    EditPcA->setText(QString::number(Controls::StepDisplay(ScrollBarA->maximum() - ScrollBarA->value())));
+    if (!CourbClickOn) RepaintPlots();
+}
+
+void TFSchema::OnChangeCursorB() {
+    const auto rb = PotTotal(EditRB, "GRAVES");
+    if (!rb) return;
+    const auto r26 = Resistance(EditR26, "R26");
+    if (!r26) return;
+    const int pc = ScrollBarB->maximum() - ScrollBarB->value();
+    Network::Rb = *rb;
+    Network::R6 = Controls::BassLeg(pc, *rb, *r26);
+    EditPcB->setText(QString::number(Controls::StepDisplay(pc)));
+    if (!CourbClickOn) RepaintPlots();
+}
+
+void TFSchema::OnChangeCursorM() {
+    const auto rm = PotTotal(EditRM, "MEDIUMS");
+    if (!rm) return;
+    const int pc = ScrollBarM->maximum() - ScrollBarM->value();
+    Network::Rm = *rm;
+    Network::R5 = Controls::MidLeg(pc, *rm);
+    EditPcM->setText(QString::number(Controls::StepDisplay(pc)));
+    if (!CourbClickOn) RepaintPlots();
+}
+
+void TFSchema::BtTracCClick() {
+    CourbClickOn = true;
+    const auto lower = qScopeGuard([] { CourbClickOn = false; });
+
+    // Every box is read and checked before anything is applied, so the model
+    // never holds half of the new values.
+    const auto r1 = SeriesResistor(RadioGroupSw->ItemIndex() == 1);
+    if (!r1) return;
+    const auto c2 = Capacitance(EditC2, "C2");
+    if (!c2) return;
+    const auto c3 = Capacitance(EditC3, "C3");
+    if (!c3) return;
+    const auto c4 = Capacitance(EditC4, "C4");
+    if (!c4) return;
+    const auto ra = PotTotal(EditRa, "AIGUS");
+    if (!ra) return;
+    // The bass and middle handlers read these again; checked here so that
+    // neither can stop half-way.
+    if (!PotTotal(EditRB, "GRAVES") || !Resistance(EditR26, "R26") || !PotTotal(EditRM, "MEDIUMS")) return;
+
+    Network::R1 = *r1;
+    Network::C2 = *c2;
+    Network::C3 = *c3;
+    Network::C4 = *c4;
+    Network::Ra = *ra;
+    OnChangeCursorA();
+    OnChangeCursorB();
+    OnChangeCursorM();
+    RepaintPlots();
+}
+
+void TFSchema::BtCacheClick() { hide(); }
+
+void TFSchema::RadioGroupSwClick() {
+    const int item = RadioGroupSw->ItemIndex();
+    if (item == 0 || item == 1) {
+        const bool closed = item == 1;
+        // A refused value or a missing picture leaves the radio where the user
+        // put it, and the picture and the model as they were.
+        const auto r1 = SeriesResistor(closed);
+        if (!r1) return;
+        if (!LoadSwitchPicture(closed)) return;
+        Network::R1 = *r1;
+    }
+    RepaintPlots();
+}

@@ -1,15 +1,127 @@
 #pragma once
 // The interactive schematic: the potentiometers, component values and switch
-// through which the user changes the circuit.
+// through which the user changes the circuit. Every change writes the
+// component values of the network and repaints both plots at once; the plots
+// keep the scale and origin of the last archiving sweep.
+#include <QGroupBox>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace UnSchema {
+
+// True only while "Tracé" runs the three potentiometer handlers, so that they
+// leave the single repaint to it.
+extern bool CourbClickOn;
+
+// A box's text as a number: the user's decimal separator (decimalPoint), an
+// optional exponent ("250e-12"), blanks around it allowed. Anything else, or a
+// value beyond the range of long double, gives nothing.
+std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint);
+
+} // namespace UnSchema
+
+// Radio buttons side by side in a frame, one of them chosen: the switch.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    RadioGroup(int count, QWidget* parent);
+
+    // The chosen item, or -1 when none is.
+    int ItemIndex() const;
+    // Chooses an item without reporting a click.
+    void SetItemIndex(int index);
+    QRadioButton* Item(int index) const;
+
+signals:
+    // A click of the user on an item (also on the one already chosen).
+    void clicked(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QButtonGroup* group;
+};
 
 class TFSchema : public QWidget {
     Q_OBJECT
 public:
     explicit TFSchema(QWidget* parent = nullptr);
 
-    // Back to the initial settings and texts.
+    // Controls, in the order of the designer.
+    QScrollBar* ScrollBarA;
+    QLineEdit* EditRa;
+    QLineEdit* EditPcA;
+    QPushButton* BtCache;
+    QScrollBar* ScrollBarB;
+    QLineEdit* EditRB;
+    QLineEdit* EditPcB;
+    QScrollBar* ScrollBarM;
+    QLineEdit* EditRM;
+    QLineEdit* EditR1;
+    QLabel* Label2;
+    QLineEdit* EditR21;
+    QLabel* ImageSchem;
+    QLabel* Label1;
+    QLabel* R21;
+    QLineEdit* EditC2;
+    QLineEdit* EditC3;
+    QLineEdit* EditC4;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLineEdit* EditR26;
+    QLineEdit* EditPcM;
+    QPushButton* BtTracC;
+    QLabel* Label9;
+    RadioGroup* RadioGroupSw;
+
+    void OnChangeCursorA();
+    void OnChangeCursorB();
+    void OnChangeCursorM();
+    void BtTracCClick();
+    void BtCacheClick();
+    void RadioGroupSwClick();
+
+    // Back to the initial state: thumbs at the top, initial texts, switch open
+    // with the stored drawing. Neither the model nor the plots are touched:
+    // the range confirmation that calls this sets the model itself.
     void ResetControls();
+
+    // Folder of the program: the switch pictures are looked up in images/
+    // under the current directory first, then from here.
+    QString ProgramDir() const { return programDir; }
+    void SetProgramDir(const QString& dir) { programDir = dir; }
+
+private:
+    // Reads a box; a text that does not convert is reported and gives nothing.
+    std::optional<long double> Number(const QLineEdit* box) const;
+    // Same, and refuses a negative value (resistances and pot totals) or one
+    // at or below zero (capacitances), naming the box in the message.
+    std::optional<long double> Resistance(const QLineEdit* box, const QString& name) const;
+    std::optional<long double> PotTotal(const QLineEdit* box, const QString& name) const;
+    std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) const;
+    // The series resistor as the switch puts it: EditR1 alone, or in parallel
+    // with EditR21 when closed.
+    std::optional<long double> SeriesResistor(bool switchClosed) const;
+
+    bool LoadSwitchPicture(bool switchClosed);
+    void ShowStoredPicture();
+    static void RepaintPlots();
+
+    QString programDir;
 };
 
 extern TFSchema* FSchema;
