@@ -1,6 +1,7 @@
 #include "PlotWindow.h"
 
 #include "QtCanvas.h"
+#include "Network.h"
 
 #include <QMenuBar>
 #include <QPainter>
@@ -115,6 +116,38 @@ void PlotWindow::complete_courbe(QPainter& p, const Sweep::memo_points& memY) {
         x = j;
         y = memY[j];
     }
+}
+
+void PlotWindow::PaintPlot(Colour curve) {
+    Xcmt = 50;
+    Ycmt = Round(ClientHeight() / 2.0L - 30);
+    BeginImage();
+    coul_pave_def = RGB(0, 255, 255);
+    if (!Sweep::RangeSet()) return;
+    QPainter p(&canvas->image);
+    QtCanvas frame(p, theme[trcol], theme[txcol]);
+    recale_graduations();
+    Graphique(frame);
+    couleur_courbe = curve;
+    Sweep::IdC = 1;
+    curvePainter = &p;
+    tracepoints();
+    curvePainter = nullptr;
+}
+
+void PlotWindow::tracepoints() {
+    QPainter& p = *curvePainter;
+    pave_def(p, 0, 0, UnitCaption());
+    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
+    Sweep::RecomputeRange();
+    const int width = SweepWidth();
+    for (int cp = 0; cp <= maxX; ++cp) {
+        Sweep::fr = Sweep::xF(cp, width);
+        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
+        Network::CalcXmit(Sweep::w);
+        Trace(Network::RS);
+    }
+    complete_courbe(p, CurveRows());
 }
 
 } // namespace Plot

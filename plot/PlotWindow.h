@@ -61,6 +61,23 @@ protected:
     // Joins the points of columns 0..maxX with the curve colour.
     void complete_courbe(QPainter& p, const Sweep::memo_points& memY);
     void EndPaint();
+    // Legend position, background, frame and curve pass: the part of a paint
+    // that both windows share. Nothing but the background before a range is set.
+    void PaintPlot(Colour curve);
+
+public:
+    // The curve pass: unit boxes, then the transmittance at every column,
+    // each point plotted and stored, then the points joined.
+    void tracepoints();
+
+protected:
+    virtual QString UnitCaption() const = 0;
+    // Computes, stores and plots the point of the current frequency.
+    virtual void Trace(const UnComplex_Log::complex& Z) = 0;
+    // The window rows of this window's curve in the store.
+    virtual const Sweep::memo_points& CurveRows() const = 0;
+    // Columns map to frequencies on the magnitude window's width.
+    virtual int SweepWidth() const = 0;
     void PlacePixel(int x, int y, Colour c);
 
     virtual void Redim() = 0;

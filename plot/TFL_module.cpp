@@ -1,6 +1,5 @@
 #include "TFL_module.h"
 
-#include "Network.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFL_phase.h"
@@ -9,7 +8,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -84,36 +82,8 @@ void TFL_module::FormPaint() {
             Sweep::mem1_Y[slot][c] = 0;
             Sweep::mem2_Y[slot][c] = 0;
         }
-    Xcmt = 50;
-    Ycmt = Round(ClientHeight() / 2.0L - 30);
-    BeginImage();
-    coul_pave_def = RGB(0, 255, 255);
-    if (Sweep::RangeSet()) {
-        QPainter p(&canvas->image);
-        QtCanvas frame(p, theme[trcol], theme[txcol]);
-        recale_graduations();
-        Graphique(frame);
-        couleur_courbe = theme[1];
-        Sweep::IdC = 1;
-        curvePainter = &p;
-        tracepoints();
-        curvePainter = nullptr;
-    }
+    PaintPlot(theme[1]);
     EndPaint();
-}
-
-void TFL_module::tracepoints() {
-    QPainter& p = *curvePainter;
-    pave_def(p, 0, 0, "dB");
-    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
-    Sweep::RecomputeRange();
-    for (int cp = 0; cp <= maxX; ++cp) {
-        Sweep::fr = Sweep::xF(cp, maxX);
-        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
-        Network::CalcXmit(Sweep::w);
-        Trace(Network::RS);
-    }
-    complete_courbe(p, Sweep::mem1_Y[Sweep::IdC]);
 }
 
 void TFL_module::Trace(const UnComplex_Log::complex& Z) {
@@ -174,3 +144,5 @@ void TFL_module::closeEvent(QCloseEvent* e) {
     // Closing the magnitude plot ends the program by closing the main window.
     if (RangeWindow) RangeWindow->close();
 }
+
+int TFL_module::SweepWidth() const { return maxX; }

@@ -13,7 +13,6 @@ public:
     void FormCreate();
     void FormPaint() override;
     void ArchiveVAL();
-    void tracepoints();
 
     // Gain extremes of the last archiving sweep.
     long double maxT = 0, minT = 0, MedT = 0;
@@ -43,12 +42,14 @@ public:
     void Fondnoir1Click();
 
 protected:
+    QString UnitCaption() const override { return "dB"; }
+    void Trace(const UnComplex_Log::complex& Z) override;
+    const Sweep::memo_points& CurveRows() const override { return Sweep::mem1_Y[Sweep::IdC]; }
+    int SweepWidth() const override;
     void Redim() override;
     void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
-private:
-    void Trace(const UnComplex_Log::complex& Z);
     void SetTheme(const Plot::Theme& t);
 };
 

@@ -1,6 +1,5 @@
 #include "TFL_phase.h"
 
-#include "Network.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFL_module.h"
@@ -9,7 +8,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStatusBar>
 
 #include <cmath>
@@ -55,38 +53,9 @@ void TFL_phase::FollowMagnitude() {
 void TFL_phase::FormPaint() {
     FollowMagnitude();
     QApplication::restoreOverrideCursor();
-    Xcmt = 50;
-    Ycmt = Round(ClientHeight() / 2.0L - 30);
-    BeginImage();
-    coul_pave_def = RGB(0, 255, 255);
-    if (Sweep::RangeSet()) {
-        QPainter p(&canvas->image);
-        QtCanvas frame(p, theme[trcol], theme[txcol]);
-        recale_graduations();
-        Graphique(frame);
-        Sweep::IdC = 1;
-        couleur_courbe = BlackBackground() ? bleuciel : bleumoy;
-        curvePainter = &p;
-        tracepoints();
-        curvePainter = nullptr;
-    }
+    PaintPlot(BlackBackground() ? bleuciel : bleumoy);
     StatusBar1->showMessage(sav_status);
     EndPaint();
-}
-
-void TFL_phase::tracepoints() {
-    QPainter& p = *curvePainter;
-    pave_def(p, 0, 0, mode == radian ? "Radians" : "Degrés");
-    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
-    Sweep::RecomputeRange();
-    for (int cp = 0; cp <= maxX; ++cp) {
-        // Columns map to frequencies on the magnitude window's width.
-        Sweep::fr = Sweep::xF(cp, FL_module->maxX);
-        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
-        Network::CalcXmit(Sweep::w);
-        Trace(Network::RS);
-    }
-    complete_courbe(p, Sweep::mem2_Y[Sweep::IdC]);
 }
 
 void TFL_phase::Trace(const UnComplex_Log::complex& Z) {
@@ -143,3 +112,5 @@ void TFL_phase::closeEvent(QCloseEvent* e) {
     e->ignore();
     Retour();
 }
+
+int TFL_phase::SweepWidth() const { return FL_module->maxX; }

@@ -12,7 +12,6 @@ public:
 
     void FormCreate();
     void FormPaint() override;
-    void tracepoints();
 
     Plot::t_mode mode = Plot::degre;
     bool fermer = false; // the program is ending: no more painting
@@ -34,14 +33,16 @@ public:
     void FollowMagnitude();
 
 protected:
+    QString UnitCaption() const override { return mode == Plot::radian ? "Radians" : "Degrés"; }
+    void Trace(const UnComplex_Log::complex& Z) override;
+    const Sweep::memo_points& CurveRows() const override { return Sweep::mem2_Y[Sweep::IdC]; }
+    int SweepWidth() const override;
     void Redim() override;
     void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
     bool IsPhase() const override { return true; }
     std::string GraduationSuffix() const override { return mode == Plot::degre ? "°" : ""; }
 
-private:
-    void Trace(const UnComplex_Log::complex& Z);
 };
 
 extern TFL_phase* FL_phase;
