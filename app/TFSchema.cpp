@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -134,8 +135,6 @@ void SetText(QLineEdit* box, const QString& text) {
     box->setCursorPosition(0); // show the start of a long value
 }
 
-QString DecimalPoint() { return QLocale::system().decimalPoint(); }
-
 } // namespace
 
 TFSchema::TFSchema(QWidget* parent)
@@ -228,63 +227,83 @@ void TFSchema::ResetControls() {
 
 // --- reading the boxes ------------------------------------------------------
 
-std::optional<long double> TFSchema::Number(const QLineEdit* box) const {
-    const auto v = UnSchema::ToFloat(box->text(), DecimalPoint());
-    if (!v)
-        Application::ShowError(
-            QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(box->text()));
-    return v;
-}
+namespace UnSchema {
 
-std::optional<long double> TFSchema::Resistance(const QLineEdit* box, const QString& name) const {
-    const auto v = Number(box);
-    if (v && *v < 0) {
-        Application::ShowError(QString::fromUtf8("La résistance %1 ne peut pas être négative (valeur saisie : '%2').")
-                                   .arg(name, box->text()));
-        return std::nullopt;
+// Reads boxes one after the other and keeps the first refusal; once a box is
+// refused the others give nothing, so a handler checks everything it needs
+// and then either applies all of it or nothing.
+class Reading {
+public:
+    std::optional<long double> Number(const QLineEdit* box) {
+        if (!message.isEmpty()) return std::nullopt;
+        const auto v = ToFloat(box->text(), QLocale::system().decimalPoint());
+        if (!v) message = QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(box->text());
+        return v;
     }
-    return v;
-}
-
-std::optional<long double> TFSchema::PotTotal(const QLineEdit* box, const QString& name) const {
-    const auto v = Number(box);
-    if (v && *v < 0) {
-        Application::ShowError(
-            QString::fromUtf8("La valeur totale du potentiomètre %1 ne peut pas être négative (valeur saisie : '%2').")
-                .arg(name, box->text()));
-        return std::nullopt;
+    std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
+        return Refusing(Number(box), [](long double v) { return v < 0; }, box,
+                        QString::fromUtf8("La résistance %1 ne peut pas être négative").arg(name));
     }
-    return v;
-}
-
-std::optional<long double> TFSchema::Capacitance(const QLineEdit* box, const QString& name) const {
-    const auto v = Number(box);
+    std::optional<long double> PotTotal(const QLineEdit* box, const QString& name) {
+        return Refusing(Number(box), [](long double v) { return v < 0; }, box,
+                        QString::fromUtf8("La valeur totale du potentiomètre %1 ne peut pas être négative").arg(name));
+    }
     // A capacitance of 0 would divide by zero in every impedance of the sweep.
-    if (v && !(*v > 0)) {
-        Application::ShowError(QString::fromUtf8("La capacité %1 doit être supérieure à 0 (valeur saisie : '%2').")
-                                   .arg(name, box->text()));
-        return std::nullopt;
+    std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) {
+        return Refusing(Number(box), [](long double v) { return !(v > 0); }, box,
+                        QString::fromUtf8("La capacité %1 doit être supérieure à 0").arg(name));
     }
-    return v;
-}
+    void Refuse(const QString& why) {
+        if (message.isEmpty()) message = why;
+    }
 
-std::optional<long double> TFSchema::SeriesResistor(bool switchClosed) const {
-    const auto r6 = Resistance(EditR1, "R6");
+    bool Good() const { return message.isEmpty(); }
+    QString message;
+
+private:
+    template <class Bad>
+    std::optional<long double> Refusing(std::optional<long double> v, Bad bad, const QLineEdit* box,
+                                        const QString& why) {
+        if (v && bad(*v)) {
+            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, box->text());
+            return std::nullopt;
+        }
+        return v;
+    }
+};
+
+} // namespace UnSchema
+
+using UnSchema::Reading;
+
+std::optional<long double> TFSchema::SeriesResistor(Reading& r, bool switchClosed) const {
+    const auto r6 = r.Resistance(EditR1, "R6");
     if (!r6 || !switchClosed) return r6;
-    const auto r21 = Resistance(EditR21, "R21");
+    const auto r21 = r.Resistance(EditR21, "R21");
     if (!r21) return std::nullopt;
     if (*r6 == 0 && *r21 == 0) {
-        Application::ShowError(QString::fromUtf8(
-            "R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est fermé : "
-            "leur mise en parallèle n'a pas de valeur."));
+        r.Refuse(QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est "
+                                   "fermé : leur mise en parallèle n'a pas de valeur."));
         return std::nullopt;
     }
-    const long double r = Controls::Parallel(*r6, *r21);
-    if (!std::isfinite(r)) {
-        Application::ShowError(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
+    const long double parallel = Controls::Parallel(*r6, *r21);
+    if (!std::isfinite(parallel)) {
+        r.Refuse(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
         return std::nullopt;
     }
-    return r;
+    return parallel;
+}
+
+void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
+    if (pressed) {
+        // The handler runs inside the bar's mouse press, whose release the
+        // message box will take: without one the bar keeps repeating its step.
+        const QPointF outside(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, outside, pressed->mapToGlobal(outside), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pressed, &release);
+    }
+    Application::ShowError(message);
 }
 
 // --- pictures and plots -----------------------------------------------------
@@ -319,10 +338,10 @@ void TFSchema::OnChangeCursorA() {
 }
 
 void TFSchema::OnChangeCursorB() {
-    const auto rb = PotTotal(EditRB, "GRAVES");
-    if (!rb) return;
-    const auto r26 = Resistance(EditR26, "R26");
-    if (!r26) return;
+    Reading r;
+    const auto rb = r.PotTotal(EditRB, "GRAVES");
+    const auto r26 = r.Resistance(EditR26, "R26");
+    if (!r.Good()) return Refuse(r.message, ScrollBarB);
     const int pc = ScrollBarB->maximum() - ScrollBarB->value();
     Network::Rb = *rb;
     Network::R6 = Controls::BassLeg(pc, *rb, *r26);
@@ -331,8 +350,9 @@ void TFSchema::OnChangeCursorB() {
 }
 
 void TFSchema::OnChangeCursorM() {
-    const auto rm = PotTotal(EditRM, "MEDIUMS");
-    if (!rm) return;
+    Reading r;
+    const auto rm = r.PotTotal(EditRM, "MEDIUMS");
+    if (!r.Good()) return Refuse(r.message, ScrollBarM);
     const int pc = ScrollBarM->maximum() - ScrollBarM->value();
     Network::Rm = *rm;
     Network::R5 = Controls::MidLeg(pc, *rm);
@@ -346,19 +366,18 @@ void TFSchema::BtTracCClick() {
 
     // Every box is read and checked before anything is applied, so the model
     // never holds half of the new values.
-    const auto r1 = SeriesResistor(RadioGroupSw->ItemIndex() == 1);
-    if (!r1) return;
-    const auto c2 = Capacitance(EditC2, "C2");
-    if (!c2) return;
-    const auto c3 = Capacitance(EditC3, "C3");
-    if (!c3) return;
-    const auto c4 = Capacitance(EditC4, "C4");
-    if (!c4) return;
-    const auto ra = PotTotal(EditRa, "AIGUS");
-    if (!ra) return;
+    Reading r;
+    const auto r1 = SeriesResistor(r, RadioGroupSw->ItemIndex() == 1);
+    const auto c2 = r.Capacitance(EditC2, "C2");
+    const auto c3 = r.Capacitance(EditC3, "C3");
+    const auto c4 = r.Capacitance(EditC4, "C4");
+    const auto ra = r.PotTotal(EditRa, "AIGUS");
     // The bass and middle handlers read these again; checked here so that
     // neither can stop half-way.
-    if (!PotTotal(EditRB, "GRAVES") || !Resistance(EditR26, "R26") || !PotTotal(EditRM, "MEDIUMS")) return;
+    r.PotTotal(EditRB, "GRAVES");
+    r.Resistance(EditR26, "R26");
+    r.PotTotal(EditRM, "MEDIUMS");
+    if (!r.Good()) return Refuse(r.message);
 
     Network::R1 = *r1;
     Network::C2 = *c2;
@@ -379,8 +398,9 @@ void TFSchema::RadioGroupSwClick() {
         const bool closed = item == 1;
         // A refused value or a missing picture leaves the radio where the user
         // put it, and the picture and the model as they were.
-        const auto r1 = SeriesResistor(closed);
-        if (!r1) return;
+        Reading r;
+        const auto r1 = SeriesResistor(r, closed);
+        if (!r.Good()) return Refuse(r.message);
         if (!LoadSwitchPicture(closed)) return;
         Network::R1 = *r1;
     }

@@ -27,6 +27,8 @@ extern bool CourbClickOn;
 // value beyond the range of long double, gives nothing.
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint);
 
+class Reading; // the boxes a handler reads, with the first refusal
+
 } // namespace UnSchema
 
 // Radio buttons side by side in a frame, one of them chosen: the switch.
@@ -106,16 +108,12 @@ public:
     void SetProgramDir(const QString& dir) { programDir = dir; }
 
 private:
-    // Reads a box; a text that does not convert is reported and gives nothing.
-    std::optional<long double> Number(const QLineEdit* box) const;
-    // Same, and refuses a negative value (resistances and pot totals) or one
-    // at or below zero (capacitances), naming the box in the message.
-    std::optional<long double> Resistance(const QLineEdit* box, const QString& name) const;
-    std::optional<long double> PotTotal(const QLineEdit* box, const QString& name) const;
-    std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) const;
     // The series resistor as the switch puts it: EditR1 alone, or in parallel
     // with EditR21 when closed.
-    std::optional<long double> SeriesResistor(bool switchClosed) const;
+    std::optional<long double> SeriesResistor(UnSchema::Reading& r, bool switchClosed) const;
+    // Shows a refusal. A scroll bar that called for it is let go first: the
+    // box takes the mouse release, and a bar left pressed would go on stepping.
+    static void Refuse(const QString& message, QScrollBar* pressed = nullptr);
 
     bool LoadSwitchPicture(bool switchClosed);
     void ShowStoredPicture();

@@ -595,6 +595,44 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
     }
 }
 
+TEST_F(Schematic, TheFirstRefusedBoxIsNamed) {
+    expectMessages = true;
+    Type(FSchema->EditC3, "0");
+    Type(FSchema->EditRM, "x");
+    Type(FSchema->EditR26, "-1");
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    ASSERT_EQ(messages.texts.size(), 1) << "one box per refusal";
+    EXPECT_TRUE(messages.texts[0].startsWith("La capacité C3")) << messages.texts[0].toStdString();
+    Click(FSchema->ScrollBarB, QStyle::SC_ScrollBarAddLine);
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_TRUE(messages.texts[1].startsWith("La résistance R26")) << messages.texts[1].toStdString();
+}
+
+// The refusal opens its box from inside the arrow's mouse press; the box takes
+// the release. A bar left pressed would go on stepping by itself, applying the
+// boxes once they are mended.
+TEST_F(Schematic, RefusalLetsGoOfThePressedScrollBar) {
+    expectMessages = true;
+    for (auto [bar, box] : {std::pair{&TFSchema::ScrollBarB, &TFSchema::EditR26},
+                            std::pair{&TFSchema::ScrollBarM, &TFSchema::EditRM}}) {
+        SetUp();
+        messages.texts.clear();
+        QScrollBar* b = FSchema->*bar;
+        Type(FSchema->*box, "abc");
+        const Model model = Model::Now();
+        QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, Centre(b, QStyle::SC_ScrollBarAddLine));
+        EXPECT_EQ(b->value(), 10);
+        ASSERT_EQ(messages.texts.size(), 1);
+        Type(FSchema->*box, "10000"); // mended while the mouse is still down elsewhere
+        QTest::qWait(900);            // past the bar's auto-repeat delay
+        EXPECT_EQ(b->value(), 10) << "the bar went on stepping after the refusal";
+        EXPECT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(Model::Now(), model);
+        QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, Centre(b, QStyle::SC_ScrollBarAddLine));
+        EXPECT_EQ(b->value(), 10);
+    }
+}
+
 TEST_F(Schematic, BothSwitchResistorsAtZeroAreRefused) {
     expectMessages = true;
     Type(FSchema->EditR1, "0");
