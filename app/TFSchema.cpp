@@ -57,7 +57,7 @@ using UnSchema::CourbClickOn;
 
 RadioGroup::RadioGroup(int count, QWidget* parent) : QGroupBox(parent), group(new QButtonGroup(this)) {
     for (int i = 0; i < count; ++i) group->addButton(new QRadioButton(this), i);
-    connect(group, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+    connect(group, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
 }
 
 int RadioGroup::ItemIndex() const { return group->checkedId(); }
@@ -200,7 +200,7 @@ TFSchema::TFSchema(QWidget* parent)
     connect(ScrollBarM, &QScrollBar::valueChanged, this, &TFSchema::OnChangeCursorM);
     connect(BtTracC, &QPushButton::clicked, this, &TFSchema::BtTracCClick);
     connect(BtCache, &QPushButton::clicked, this, &TFSchema::BtCacheClick);
-    connect(RadioGroupSw, &RadioGroup::clicked, this, &TFSchema::RadioGroupSwClick);
+    connect(RadioGroupSw, &RadioGroup::itemClicked, this, &TFSchema::RadioGroupSwClick);
 }
 
 void TFSchema::ResetControls() {

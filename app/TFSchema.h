@@ -45,7 +45,7 @@ public:
 
 signals:
     // A click of the user on an item (also on the one already chosen).
-    void clicked(int index);
+    void itemClicked(int index);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
