@@ -4,6 +4,7 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
+#include "Windows.h"
 
 #include <QMenuBar>
 #include <QPushButton>
@@ -92,4 +93,27 @@ TEST_F(Navigation, QuitClosesEveryWindow) {
     EXPECT_FALSE(FSchema->isVisible());
     EXPECT_FALSE(FL_module->isVisible());
     EXPECT_FALSE(FC_trans->isVisible()); // the main window is closed: the program ends
+}
+
+TEST(SchemaPlacement, BesideThePlotWhenTheScreenHasRoom) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize schema(355, 406);
+    const QPoint fallback(535, 243);
+    struct Case {
+        QRect plot;
+        QRect screen;
+        QPoint expected;
+    } cases[] = {
+        {QRect(556, 269, 808, 542), screen, QPoint(1368, 269)},                  // right of a centred plot
+        {QRect(1100, 100, 808, 542), screen, QPoint(741, 100)},                  // no room right: left
+        {QRect(200, 100, 808, 542), QRect(0, 0, 1280, 1024), fallback},          // room on neither side
+        {QRect(556, 900, 808, 542), screen, QPoint(1368, 1080 - 406)},           // kept on the screen
+    };
+    for (const auto& c : cases) {
+        const QPoint p = Plot::BesidePlacement(c.plot, schema, c.screen, fallback);
+        EXPECT_EQ(p, c.expected) << c.plot.x() << "," << c.plot.y();
+        if (p != fallback) {
+            EXPECT_FALSE(QRect(p, schema).intersects(c.plot));
+        }
+    }
 }
