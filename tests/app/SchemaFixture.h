@@ -1,0 +1,214 @@
+#pragma once
+// What the schematic window's tests share: a fixture that starts every test
+// from a fresh program with a confirmed range, and helpers that drive the real
+// controls and read the model and the plots.
+#include "Application.h"
+#include "DirectSolve.h"
+#include "Network.h"
+#include "PlotState.h"
+#include "SchematicPictures.h"
+#include "Sweep.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "TFSchema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace SchemaTest {
+
+// The folder holding images/, found from this file: the switch pictures are
+// looked up from there, whatever folder the tests run in.
+inline QString SourceRoot() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../.."); }
+
+// Accepts every message box that a handler opens and keeps its text. A box
+// nobody expected fails the test through `texts`, not by hanging it.
+class Messages {
+public:
+    Messages() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                if (QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0))
+                    b->click();
+                else
+                    box->accept();
+            }
+        });
+        timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
+// Everything the window may write, to see that a refusal wrote nothing.
+struct Model {
+    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm;
+    static Model Now() {
+        namespace N = Network;
+        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm};
+    }
+    bool operator==(const Model&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Model& m) {
+    return os << "R1=" << m.R1 << " R5=" << m.R5 << " R6=" << m.R6 << " C2=" << m.C2 << " C3=" << m.C3
+              << " C4=" << m.C4 << " Ra1=" << m.Ra1 << " Ra2=" << m.Ra2 << " Ra=" << m.Ra << " Rb=" << m.Rb
+              << " Rm=" << m.Rm;
+}
+
+// The LOG law at the settings the tests use, as the potentiometers are
+// specified (not computed by the code under test).
+inline long double LogLawOf(int pc) {
+    switch (pc) {
+    case 0: return 0;
+    case 10: return 0.02L;
+    case 20: return 0.04L;
+    case 30: return 0.06L;
+    case 40: return 0.08L;
+    case 45: return 0.09L;
+    case 50: return 0.10L;
+    case 55: return 0.19L;
+    case 60: return 0.28L;
+    case 65: return 0.37L;
+    case 70: return 0.46L;
+    case 75: return 0.55L;
+    case 80: return 0.64L;
+    case 85: return 0.73L;
+    case 90: return 0.82L;
+    case 100: return 1.00L;
+    }
+    ADD_FAILURE() << "no law value written down for pc " << pc;
+    return 0;
+}
+
+inline void ExpectClose(long double have, long double expected, const char* what) {
+    EXPECT_NEAR(static_cast<double>(have), static_cast<double>(expected), 1e-9 * std::max(1.0L, std::fabs(expected)))
+        << what;
+}
+
+inline QPoint Centre(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
+}
+
+inline void Click(QScrollBar* bar, QStyle::SubControl part) {
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, Centre(bar, part));
+}
+
+inline void Type(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    ASSERT_EQ(box->text(), text);
+}
+
+inline void ClickSwitch(int item) { QTest::mouseClick(FSchema->RadioGroupSw->Item(item), Qt::LeftButton); }
+
+inline QImage Picture(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+inline QImage Shown() { return FSchema->ImageSchem->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A pixel that only the window's next paint clears: it tells whether a handler
+// repainted, even when the new picture is the same as the old.
+constexpr QRgb marker = 0xff123456;
+inline void MarkCanvas(Plot::PlotWindow* w) { w->Canvas()->image.setPixel(3, 3, marker); }
+inline bool Repainted(Plot::PlotWindow* w) { return w->Image().pixel(3, 3) != marker; }
+
+// The circuit the window should have built, for the independent solve.
+inline DirectSolve::Circuit Expected(long double r1, int posA, long double ra, int pcB, long double rb, long double r26,
+                              int pcM, long double rm, long double c2 = 2.5e-10L, long double c3 = 1e-7L,
+                              long double c4 = 4.7e-8L) {
+    DirectSolve::Circuit c;
+    c.R1 = r1;
+    c.Ra1 = ra * posA / 100;
+    c.Ra2 = ra - c.Ra1;
+    c.R6 = rb * LogLawOf(pcB) + r26;
+    c.R5 = rm * LogLawOf(pcM);
+    c.C2 = c2;
+    c.C3 = c3;
+    c.C4 = c4;
+    return c;
+}
+
+// The magnitude plot against the solve, column by column: the stored gain, the
+// stored row and the pixel of the curve at that row.
+inline void ExpectMagnitudeCurve(const DirectSolve::Circuit& c) {
+    const int maxX = FL_module->maxX;
+    const QRgb curve = 0xff000000u | FL_module->couleur_courbe;
+    for (int col : {2, maxX / 8, maxX / 3, maxX / 2, maxX - 3}) {
+        const long double f = Sweep::xF(col, maxX);
+        const long double gain = 20 * std::log10(std::abs(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f)));
+        EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][col]), static_cast<double>(gain), 1e-7)
+            << "column " << col << " (" << static_cast<double>(f) << " Hz), circuit " << c;
+        const int row = Plot::RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY);
+        EXPECT_NEAR(Sweep::mem1_Y[1][col], row, 1) << "column " << col;
+        if (row >= 0 && row < FL_module->Image().height()) {
+            EXPECT_EQ(FL_module->Image().pixel(col, Sweep::mem1_Y[1][col]), curve) << "column " << col;
+        }
+    }
+}
+
+class Schematic : public testing::Test {
+protected:
+    void SetUp() override {
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FC_trans));
+        FC_trans->BTbornesClick();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+        FSchema->SetProgramDir(SourceRoot());
+        FL_module->SCHEMA1Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FSchema));
+        ASSERT_FALSE(FL_module->NeedsPaint());
+    }
+    void TearDown() override {
+        EXPECT_FALSE(UnSchema::CourbClickOn);
+        Application::DestroyForms();
+        EXPECT_TRUE(messages.texts.isEmpty() || expectMessages) << messages.texts.join(" | ").toStdString();
+    }
+
+    Messages messages;
+    bool expectMessages = false;
+};
+
+
+} // namespace SchemaTest
