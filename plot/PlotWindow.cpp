@@ -123,7 +123,8 @@ void PlotWindow::PaintPlot(Colour curve) {
     Ycmt = Round(ClientHeight() / 2.0L - 30);
     BeginImage();
     coul_pave_def = RGB(0, 255, 255);
-    if (!Sweep::RangeSet()) return;
+    // A window shrunk to nothing has no column to map a frequency to.
+    if (!Sweep::RangeSet() || maxX < 1) return;
     QPainter p(&canvas->image);
     QtCanvas frame(p, theme[trcol], theme[txcol]);
     recale_graduations();

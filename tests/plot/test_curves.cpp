@@ -143,3 +143,14 @@ TEST_F(Curves, PlotIsNeverWiderThanTheStore) {
     EXPECT_LE(FL_module->maxX, Sweep::LastColumn);
     EXPECT_NO_THROW(FL_module->ArchiveVAL());
 }
+
+TEST_F(Curves, ShrunkToNothingPaintsWithoutFault) {
+    for (QSize size : {QSize(1, 1), QSize(1, 488), QSize(800, 1)}) {
+        FL_module->SetClientSize(size.width(), size.height());
+        FL_module->Canvas()->resize(size); // below what the menu bar allows the window
+        EXPECT_NO_THROW(FL_module->Repaint()) << size.width() << "x" << size.height();
+        EXPECT_NO_THROW(FL_module->ArchiveVAL());
+    }
+    FL_module->Canvas()->resize(0, 0);
+    EXPECT_NO_THROW(FL_module->FormPaint());
+}
