@@ -11,21 +11,8 @@ complex SUM;
 complex PROD;
 complex QUOT;
 
-namespace {
-void checkIndex(int i, int j) {
-    if (i < 1 || i > 3 || j < 1 || j > 3)
-        throw std::out_of_range("t_matr index (" + std::to_string(i) + ", " + std::to_string(j) + ") outside 1..3");
-}
-} // namespace
-
-complex& t_matr::operator()(int i, int j) {
-    checkIndex(i, j);
-    return m[i - 1][j - 1];
-}
-
-const complex& t_matr::operator()(int i, int j) const {
-    checkIndex(i, j);
-    return m[i - 1][j - 1];
+void t_matr::OutOfRange(int i, int j) {
+    throw std::out_of_range("t_matr index (" + std::to_string(i) + ", " + std::to_string(j) + ") outside 1..3");
 }
 
 void MAG(complex& x) {
@@ -42,11 +29,29 @@ void MAG(complex& x) {
     }
 }
 
+namespace {
+// Sine and cosine in one x87 instruction. The library's long double versions
+// reduce every argument with a multi-precision pi, which costs most of a
+// transmittance evaluation; the arguments here stay within a few turns, where
+// the instruction's own reduction is exact to the last bits of a double.
+inline void SinCos(long double a, long double& s, long double& c) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (std::fabs(a) < 1e15L) {
+        __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(a));
+        return;
+    }
+#endif
+    s = std::sin(a);
+    c = std::cos(a);
+}
+} // namespace
+
 void PRI(complex& x) {
     const long double m = x.modu;
-    const long double a = x.arg;
-    x.ree = static_cast<double>(m * std::cos(a));
-    x.ima = static_cast<double>(m * std::sin(a));
+    long double s, c;
+    SinCos(x.arg, s, c);
+    x.ree = static_cast<double>(m * c);
+    x.ima = static_cast<double>(m * s);
 }
 
 void ADD(complex x, complex y) {

@@ -22,11 +22,16 @@ inline constexpr long double DEUX_PI = 2.0L * PI;
 // 3x3 matrix, rows and columns 1..3, indices checked.
 class t_matr {
 public:
-    complex& operator()(int i, int j);
-    const complex& operator()(int i, int j) const;
+    complex& operator()(int i, int j) { return m[Index(i, j)]; }
+    const complex& operator()(int i, int j) const { return m[Index(i, j)]; }
 
 private:
-    complex m[3][3];
+    static int Index(int i, int j) {
+        if (i < 1 || i > 3 || j < 1 || j > 3) OutOfRange(i, j);
+        return (i - 1) * 3 + (j - 1);
+    }
+    [[noreturn]] static void OutOfRange(int i, int j);
+    complex m[9];
 };
 
 extern const complex Z00; // the stored zero: argument 0, not -pi/2
