@@ -7,6 +7,7 @@
 #include "Windows.h"
 
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -116,4 +117,16 @@ TEST(SchemaPlacement, BesideThePlotWhenTheScreenHasRoom) {
             EXPECT_FALSE(QRect(p, schema).intersects(c.plot));
         }
     }
+}
+
+TEST_F(Navigation, StatusBarLiesOverTheBottomOfThePlot) {
+    for (Plot::PlotWindow* w : {static_cast<Plot::PlotWindow*>(FL_module), static_cast<Plot::PlotWindow*>(FL_phase)}) {
+        if (w == FL_phase) Click(FL_module, FL_module->Phase1);
+        const QRect bar = w->StatusBar1->geometry();
+        EXPECT_EQ(bar.height(), 22);
+        EXPECT_EQ(bar.bottom(), w->maxY - 1);
+        EXPECT_EQ(w->maxY, 488); // the plot keeps the whole client height
+        EXPECT_EQ(w->StatusBar1->parentWidget(), w->Canvas());
+    }
+    EXPECT_EQ(FL_module->StatusBar1->currentMessage(), "Tracé de transmittances (Lieux de BODE) ..");
 }

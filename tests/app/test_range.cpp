@@ -6,6 +6,13 @@
 #include "TFC_trans.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
+#include "TFAgArg.h"
+#include "TFAgdB.h"
+#include "TFL_mag_phase.h"
+#include "TFLegend.h"
+#include "TFSchema.h"
+#include "TFSelFreq.h"
+#include "TFmode.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -130,4 +137,41 @@ TEST(Translations, StandardButtonsSpeakFrench) {
     EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Oui");
     EXPECT_EQ(box.button(QMessageBox::No)->text(), "&Non");
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Annuler");
+}
+
+TEST(StartUp, TenWindowsWithTheirCaptions) {
+    Application::DestroyForms();
+    Application::CreateForms();
+    const std::pair<QWidget*, const char*> windows[] = {
+        {FC_trans, "Tracé de transmittance"},
+        {FL_module, "Magnitude de la transmittance"},
+        {FL_phase, "Phase de la transmittance"},
+        {FAgdB, "Redéfinir l'échelle des dB"},
+        {FAgArg, "Echelle des phases"},
+        {Fmode, "Choisir le mode"},
+        {FSelFreq, "Modifier la plage de fréquences"},
+        {FL_mag_phase, "Magnitude et phase"},
+        {FLegend, "Editer le cartouche"},
+        {FSchema, "Schéma Tone Stack du Varnok interactif"},
+    };
+    for (const auto& [w, caption] : windows) {
+        ASSERT_NE(w, nullptr) << caption;
+        EXPECT_EQ(w->windowTitle().toStdString(), caption);
+        EXPECT_FALSE(w->isVisible()) << caption;
+    }
+    Application::DestroyForms();
+}
+
+TEST_F(RangeWindow, QuitButtonAndCloseBoxEndTheProgram) {
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "quit button" : "close box");
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->show();
+        if (way == 0)
+            QTest::mouseClick(FC_trans->BTQuit, Qt::LeftButton);
+        else
+            FC_trans->close();
+        EXPECT_TRUE(FL_phase->fermer); // no more painting on the way out
+    }
 }
