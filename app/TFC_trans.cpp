@@ -74,27 +74,22 @@ void TFC_trans::BTbornesClick() {
     // Both bounds are checked before anything changes, so the plots never mix a
     // new lower bound with an old upper one.
     const auto lower = ToInteger(Edit1->text());
-    if (!lower) {
-        Application::ShowError(QString("'%1' n'est pas une valeur entière correcte").arg(Edit1->text()));
-        return;
-    }
     const auto upper = ToInteger(Edit2->text());
-    if (!upper) {
-        Application::ShowError(QString("'%1' n'est pas une valeur entière correcte").arg(Edit2->text()));
-        return;
-    }
-    const long double newP1 = *lower == 0 ? 0.1L : *lower;
-    const long double newP2 = *upper;
-    if (*upper <= 0) {
-        Application::ShowError("La borne supérieure doit être un nombre de hertz supérieur à 0.");
-        return;
-    }
-    if (*lower < 0) {
-        Application::ShowError("La borne inférieure ne peut pas être négative.");
-        return;
-    }
-    if (!(newP1 < newP2)) {
-        Application::ShowError("La borne inférieure doit être plus petite que la borne supérieure.");
+    const long double newP1 = lower && *lower == 0 ? 0.1L : lower.value_or(0);
+    const long double newP2 = upper.value_or(0);
+    QString refusal;
+    if (!lower)
+        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(Edit1->text());
+    else if (!upper)
+        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(Edit2->text());
+    else if (*upper <= 0)
+        refusal = "La borne supérieure doit être un nombre de hertz supérieur à 0.";
+    else if (*lower < 0)
+        refusal = "La borne inférieure ne peut pas être négative.";
+    else if (!(newP1 < newP2))
+        refusal = "La borne inférieure doit être plus petite que la borne supérieure.";
+    if (!refusal.isEmpty()) {
+        Application::ShowError(refusal);
         return;
     }
 
