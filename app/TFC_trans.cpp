@@ -6,15 +6,14 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
+#include "Windows.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStyle>
 
 #include <optional>
@@ -66,8 +65,7 @@ TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
     connect(BTbornes, &QPushButton::clicked, this, &TFC_trans::BTbornesClick);
     connect(BTQuit, &QPushButton::clicked, this, &TFC_trans::BTQuitClick);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Plot::CentreOnScreen(this);
 }
 
 void TFC_trans::BTbornesClick() {
@@ -95,7 +93,6 @@ void TFC_trans::BTbornesClick() {
 
     Sweep::p1 = newP1;
     Sweep::p2 = newP2;
-    Sweep::IdC = 1;
     Network::SetDefaults();
     Sweep::SetCurveLabels();
     BTQuit->setText("QUITTER ");

@@ -91,26 +91,23 @@ namespace {
 // clCream of the original palette.
 const QColor cream(255, 251, 240);
 
-QLineEdit* Edit(QWidget* parent, int x, int y, int w, int h, bool bold = false) {
-    auto* e = new QLineEdit(parent);
-    e->setGeometry(x, y, w, h);
+template <class W>
+W* Placed(W* w, int x, int y, int width, int height, bool bold) {
+    w->setGeometry(x, y, width, height);
     if (bold) {
-        QFont f = e->font();
+        QFont f = w->font();
         f.setBold(true);
-        e->setFont(f);
+        w->setFont(f);
     }
-    return e;
+    return w;
+}
+
+QLineEdit* Edit(QWidget* parent, int x, int y, int w, int h, bool bold = false) {
+    return Placed(new QLineEdit(parent), x, y, w, h, bold);
 }
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int w, int h, bool bold = false) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setGeometry(x, y, w, h);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
+    return Placed(new QLabel(QString::fromUtf8(text), parent), x, y, w, h, bold);
 }
 
 QScrollBar* Pot(QWidget* parent, int x, int y, int w, int h) {

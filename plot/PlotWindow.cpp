@@ -17,7 +17,6 @@ constexpr int statusHeight = 22;
 
 PlotCanvas::PlotCanvas(PlotWindow* o) : QWidget(o), owner(o) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
 }
 
 void PlotCanvas::paintEvent(QPaintEvent*) {

@@ -6,9 +6,7 @@
 #include "Windows.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 
 using namespace Plot;
@@ -60,8 +58,7 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
 
     // A client area of 800 x 488, as on the reference desktop, centred.
     SetClientSize(800, 488);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Plot::CentreOnScreen(this);
     FormCreate();
 }
 

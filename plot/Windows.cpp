@@ -24,6 +24,11 @@ QPoint BesidePlacement(const QRect& plot, const QSize& size, const QRect& screen
     return fallback;
 }
 
+void CentreOnScreen(QWidget* w) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
 void ShowSchema() {
     if (!SchemaWindow) return;
     static const char* placed = "placedBesidePlot";

@@ -16,6 +16,9 @@ extern QWidget* RangeWindow;
 // beside the magnitude plot so that its controls do not hide the curves they move.
 void ShowSchema();
 
+// Centres a top-level window on its screen.
+void CentreOnScreen(QWidget* w);
+
 // Where a window of outer size `size` goes beside `plot` (frame geometry) on
 // `screen`: right of it if it fits, else left of it, else at `fallback`.
 QPoint BesidePlacement(const QRect& plot, const QSize& size, const QRect& screen, const QPoint& fallback);
