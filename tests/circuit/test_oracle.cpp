@@ -1,5 +1,5 @@
 // CalcXmit checked against analyses that share nothing with it: the direct
-// nodal solve of tests/support (physical convention, long double) and ngspice.
+// nodal solve of reference/ (physical convention, long double) and ngspice.
 #include "DirectSolve.h"
 #include "Network.h"
 #include "UnComplex_Log.h"
