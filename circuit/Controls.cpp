@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "Rounding.h"
+
 #include <cmath>
 
 namespace Controls {
@@ -21,7 +23,7 @@ long double BassLeg(int pc, long double total, long double r26) {
 
 long double MidLeg(int pc, long double total) { return total * LogLaw(pc); }
 
-int StepDisplay(int pc) { return static_cast<int>(std::nearbyint(pc / 10.0L)); }
+int StepDisplay(int pc) { return Rounding::Round(pc / 10.0L); }
 
 long double Parallel(long double a, long double b) { return a * b / (a + b); }
 

@@ -1,13 +1,16 @@
 #include "Sweep.h"
 
 #include "Network.h"
+#include "Rounding.h"
 #include "UnComplex_Log.h"
 
 #include <cmath>
 
 namespace Sweep {
 
+using Rounding::Round;
 using UnComplex_Log::DEUX_PI;
+using UnComplex_Log::ScaleDegreesPerRadian;
 
 long double p1, p2, kp1, kp2p1, fr, w;
 setof_dat memMag;
@@ -19,10 +22,6 @@ int IdC;
 int NbCourbes;
 bool multic;
 Checked::Array<std::string, 1, 11> cmt;
-
-namespace {
-int Round(long double x) { return static_cast<int>(std::nearbyint(x)); }
-} // namespace
 
 long double xF(int xg, int maxX) { return UnComplex_Log::dix_puissance(kp1 + kp2p1 * xg / maxX); }
 
@@ -81,11 +80,10 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
         f.phUniteY = 10;
     else
         f.phUniteY = (phMaxY - 60) / (maxP - minP);
-    // The scale itself converts with 57 degrees to the radian.
-    if (degre) f.phUniteY = f.phUniteY / 57;
+    if (degre) f.phUniteY = f.phUniteY / ScaleDegreesPerRadian;
     if (f.phUniteY > phMaxY) f.phUniteY = (phMaxY - 60) / 2.0L;
     MedP = (maxP + minP) / 2;
-    if (degre) MedP = MedP * 57;
+    if (degre) MedP = MedP * ScaleDegreesPerRadian;
     f.phOrig = Round(phMaxY / 2.0L) + Round(MedP * f.phUniteY);
     return f;
 }

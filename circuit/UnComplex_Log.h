@@ -19,6 +19,13 @@ struct complex {
 inline constexpr long double PI = 3.141592653589793238462643383279502884L;
 inline constexpr long double DEUX_PI = 2.0L * PI;
 
+// Degrees per radian, for the phase rows and the readout.
+inline constexpr long double DegreesPerRadian = 180 / PI;
+// The phase scale and its origin switch units with a round 57 degrees to the
+// radian, not 180/pi: the fitted scales and the conversions between units are
+// built on it, and a confirmed degree scale must come back the same in radians.
+inline constexpr int ScaleDegreesPerRadian = 57;
+
 // 3x3 matrix, rows and columns 1..3, indices checked.
 class t_matr {
 public:

@@ -2,6 +2,7 @@
 // State shared by the two plot windows: colour themes, interaction mode and
 // legend position. No toolkit types here.
 #include "Checked.h"
+#include "Rounding.h"
 
 #include <cmath>
 #include <cstdint>
@@ -41,9 +42,8 @@ enum t_mode { degre = 0, radian = 1 };
 // Legend position, set by each paint.
 extern int Xcmt, Ycmt;
 
-// Round to nearest, ties to even; Int truncates towards zero.
-inline int Round(long double x) { return static_cast<int>(std::nearbyint(x)); }
-inline long double Int(long double x) { return std::trunc(x); }
+using Rounding::Int;
+using Rounding::Round;
 
 // Round for a window row: a gain of -inf (a modulus of 0) or a row beyond the
 // integer range lands far off the plot instead of overflowing.

@@ -59,10 +59,9 @@ void TFL_phase::FormPaint() {
 }
 
 void TFL_phase::Trace(const UnComplex_Log::complex& Z) {
-    constexpr long double pi = 3.14159265358979323846264338327950288L;
     long double ph = Z.arg;
     xg = xgraph(Sweep::fr);
-    const long double k = mode == radian ? gr_uniteY : gr_uniteY * 180 / pi;
+    const long double k = mode == radian ? gr_uniteY : gr_uniteY * UnComplex_Log::DegreesPerRadian;
     auto& rows = Sweep::mem2_Y[Sweep::IdC];
     rows[xg] = RoundRow(yorig - ph * k);
     long double dlty = 0;
