@@ -12,7 +12,7 @@
 #include "TFSchema.h"
 #include "TFSelFreq.h"
 #include "TFmode.h"
-#include "Windows.h"
+#include "Navigation.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -21,6 +21,20 @@
 #include <QTranslator>
 
 namespace Application {
+
+namespace {
+
+void ConnectForms() {
+    // The plot windows know nothing of the windows above them: what their
+    // commands do to the schematic and the range window is decided here.
+    auto showSchema = [] { Navigation::ShowSchema(FSchema, FL_module); };
+    QObject::connect(FL_module, &TFL_module::schemaRequested, FSchema, showSchema);
+    QObject::connect(FL_phase, &TFL_phase::schemaRequested, FSchema, showSchema);
+    QObject::connect(FL_module, &TFL_module::quitting, FSchema, &QWidget::close);
+    QObject::connect(FL_module, &TFL_module::closed, FC_trans, &QWidget::close);
+}
+
+} // namespace
 
 void CreateForms() {
     Network::Reset();
@@ -35,8 +49,7 @@ void CreateForms() {
     FL_mag_phase = new TFL_mag_phase;
     FLegend = new TFLegend;
     FSchema = new TFSchema;
-    Plot::RangeWindow = FC_trans;
-    Plot::SchemaWindow = FSchema;
+    ConnectForms();
 }
 
 template <class T>
@@ -46,8 +59,6 @@ static void Destroy(T*& w) {
 }
 
 void DestroyForms() {
-    Plot::RangeWindow = nullptr;
-    Plot::SchemaWindow = nullptr;
     Destroy(FSchema);
     Destroy(FLegend);
     Destroy(FL_mag_phase);

@@ -6,7 +6,7 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
-#include "Windows.h"
+#include "Placement.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,6 +1,5 @@
 #include "PlotCommand.h"
 
-#include "Application.h"
 #include "Network.h"
 #include "PlotState.h"
 #include "Sweep.h"
@@ -22,19 +21,36 @@ bool Save(Plot::PlotWindow* w, const QString& path) {
     return w->Canvas()->grab().save(path, "PNG");
 }
 
+// Only the two windows that are drawn, in the order the program creates them:
+// the phase window takes its size from the magnitude window.
+struct PlotWindows {
+    PlotWindows() {
+        Network::Reset();
+        Sweep::Reset();
+        FL_module = new TFL_module;
+        FL_phase = new TFL_phase;
+    }
+    ~PlotWindows() {
+        delete FL_phase;
+        FL_phase = nullptr;
+        delete FL_module;
+        FL_module = nullptr;
+    }
+    PlotWindows(const PlotWindows&) = delete;
+    PlotWindows& operator=(const PlotWindows&) = delete;
+};
+
 } // namespace
 
 int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // Pictures need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Application::CreateForms();
-
     if (!QDir().mkpath(QString::fromStdString(o.outDir))) {
         std::cerr << "tonestack-cli plot: --out: '" << o.outDir << "' cannot be created\n";
-        Application::DestroyForms();
         return 1;
     }
+    const PlotWindows windows;
 
     // What a confirmation does, with this circuit and range in place of the defaults.
     Sweep::p1 = o.range.from;
@@ -60,7 +76,6 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     const QString mag = dir.filePath("magnitude.png");
     const QString ph = dir.filePath("phase.png");
     const bool ok = Save(FL_module, mag) && Save(FL_phase, ph);
-    Application::DestroyForms();
     if (!ok) {
         std::cerr << "tonestack-cli plot: --out: cannot write the pictures into '" << o.outDir << "'\n";
         return 1;

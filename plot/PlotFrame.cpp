@@ -33,95 +33,81 @@ int PlotFrame::xgraph(long double f) const { return Round(log(f / p1) / log(p2 /
 void PlotFrame::recale_graduations() {
     Sweep::kp2p1 = log(p2 / p1);
     if (Sweep::kp2p1 > 1) return; // the decade grid serves
-    val_gradX.fill(0);
-    pas_gr = maxX / 20.0L;
-    xg = 0;
+    narrow.val_gradX.fill(0);
+    narrow.pas_gr = maxX / 20.0L;
+    int xg = 0;
     for (int n = 0; n <= 20; ++n) {
         const long double f = dix_puissance(log(p1) + xg * Sweep::kp2p1 / maxX);
         const long double q = Int(log(f) - 2);
         // Three significant digits from 100 Hz up, whole hertz below, tenths below 10 Hz.
         const long double unit = Pow10(static_cast<int>(q));
-        val_gradX[n] = Int(f / unit) * unit;
-        xg = xg + Round(pas_gr);
+        narrow.val_gradX[n] = Int(f / unit) * unit;
+        xg = xg + Round(narrow.pas_gr);
     }
 }
 
-void PlotFrame::ligne_verticale(FrameCanvas& c) { c.Line(xg, yg, xg, 0); }
-
-void PlotFrame::gradue(FrameCanvas& c) {
-    c.Line(0, yg, maxX, yg);
-    c.Text(2, yg, s);
+void PlotFrame::DecadeGrid(FrameCanvas& c, int diz, int labelRow) {
+    constexpr int resolution = 10; // from one decade line to the next
+    const bool style = c.Bold();
+    long double val_init = p1;
+    for (int n = 1; n <= diz; ++n) {
+        c.SetBold(true);
+        int xg = xgraph(val_init);
+        c.Line(xg, labelRow, xg, 0);
+        const long double e = log(val_init);
+        c.Text(xg, labelRow, e < 5 ? WholeNumber(val_init, Round(e)) : "1E" + WholeNumber(e, 2));
+        c.SetBold(style);
+        for (int j = 2; j <= 8; ++j) {
+            xg = xgraph(j * val_init);
+            // Beyond six decades the intermediate labels would run into each other.
+            if (diz <= 6) c.Text(xg, labelRow, j == 2 ? "x2" : std::to_string(j));
+            c.Line(xg, labelRow, xg, 0);
+        }
+        val_init = val_init * resolution;
+    }
 }
 
-void PlotFrame::gradue_y(FrameCanvas& c, int n) {
-    if (yg != 0 && (raison == 0 || n % raison == 0)) gradue(c);
+void PlotFrame::NarrowRangeGrid(FrameCanvas& c, int labelRow) {
+    for (int j = 0; j <= 20; ++j) {
+        const long double xm = narrow.val_gradX[j];
+        const int xg = xgraph(xm);
+        c.Line(xg, labelRow, xg, 0);
+        if (j % 3 == 0) c.Text(xg, labelRow, WholeNumber(xm, 10));
+    }
 }
 
-void PlotFrame::Graphique(FrameCanvas& c) {
+void PlotFrame::Graduations(FrameCanvas& c, FrameLayout& layout) {
+    layout.ngradneg = Round(Int((Y_TOP - yorig) / gr_uniteY));
+    layout.ngradpos = Round(Int(yorig / gr_uniteY));
+    layout.raison = Round((layout.ngradpos + layout.ngradneg) / 20.0L);
+    const int raison = layout.raison;
+    const std::string suffix = GraduationSuffix();
+    // Row 0 gets no graduation; the others every raison-th step when thinned.
+    auto gradue = [&](int n, int yg, int value) {
+        if (yg != 0 && (raison == 0 || n % raison == 0)) {
+            c.Line(0, yg, maxX, yg);
+            c.Text(2, yg, std::to_string(value) + suffix);
+        }
+    };
+    for (int n = 1; n <= layout.ngradpos; ++n) gradue(n, Round(yorig - n * gr_uniteY), n);
+    for (int n = 0; n <= layout.ngradneg; ++n) gradue(n, Round(n * gr_uniteY + yorig), -n);
+}
+
+FrameLayout PlotFrame::Graphique(FrameCanvas& c) {
+    FrameLayout layout;
     Y_TOP = maxY - 16;
     c.Line(0, yorig, maxX, yorig);
     if (IsPhase()) c.SetPenColour(phaseFramePen);
 
-    rapprt = log(p2 / p1);
-    diz = Round(rapprt);
-    resolution = 10;
-    val_init = p1;
-    yg = Y_TOP - 20;
-    const bool style = c.Bold();
-
-    if (rapprt >= 1) {
-        for (int n = 1; n <= diz; ++n) {
-            c.SetBold(true);
-            xm = val_init;
-            xg = xgraph(xm);
-            ligne_verticale(c);
-            e = log(val_init);
-            if (e < 5)
-                s = WholeNumber(xm, Round(e));
-            else
-                s = "1E" + WholeNumber(e, 2);
-            c.Text(xg, yg, s);
-            c.SetBold(style);
-            for (int j = 2; j <= 8; ++j) {
-                xm = j * val_init;
-                xg = xgraph(xm);
-                s = j == 2 ? "x2" : std::to_string(j);
-                // Beyond six decades the intermediate labels would run into each other.
-                if (diz <= 6) c.Text(xg, yg, s);
-                ligne_verticale(c);
-            }
-            val_init = val_init * resolution;
-        }
-    } else {
-        for (int j = 0; j <= 20; ++j) {
-            xm = val_gradX[j];
-            xg = xgraph(xm);
-            ligne_verticale(c);
-            if (j % 3 == 0) {
-                s = WholeNumber(xm, 10);
-                c.Text(xg, yg, s);
-            }
-        }
-    }
-
-    ngradneg = Round(Int((Y_TOP - yorig) / gr_uniteY));
-    ngradpos = Round(Int(yorig / gr_uniteY));
-    raison = Round((ngradpos + ngradneg) / 20.0L);
-    const std::string suffix = GraduationSuffix();
-    g = 1;
-    for (int n = 1; n <= ngradpos; ++n) {
-        s = std::to_string(g) + suffix;
-        yg = Round(yorig - n * gr_uniteY);
-        gradue_y(c, n);
-        g = g + 1;
-    }
-    g = 0;
-    for (int n = 0; n <= ngradneg; ++n) {
-        s = std::to_string(-g) + suffix;
-        yg = Round(n * gr_uniteY + yorig);
-        gradue_y(c, n);
-        g = g + 1;
-    }
+    layout.rapprt = log(p2 / p1);
+    layout.diz = Round(layout.rapprt);
+    const int labelRow = Y_TOP - 20;
+    if (layout.rapprt >= 1)
+        DecadeGrid(c, layout.diz, labelRow);
+    else
+        NarrowRangeGrid(c, labelRow);
+    Graduations(c, layout);
+    return layout;
 }
 
 } // namespace Plot

@@ -21,38 +21,43 @@ public:
     virtual void Text(int x, int y, const std::string& s) = 0;
 };
 
+// The grid of a range narrower than a decade, worked out before the frame is drawn.
+struct NarrowGrid {
+    long double pas_gr = 0; // columns between two grid positions: maxX / 20
+    Checked::Array<long double, 0, 100> val_gradX; // frequencies of the lines; 0..20 used
+};
+
+// What a drawing of the frame worked out: the width of the range in decades,
+// the decades drawn, and the graduation steps above and below the origin with
+// the thinning step of their labels.
+struct FrameLayout {
+    long double rapprt = 0;
+    int diz = 0;
+    int ngradneg = 0, ngradpos = 0;
+    int raison = 0;
+};
+
 class PlotFrame {
 public:
     virtual ~PlotFrame() = default;
 
-    // Column of frequency xm (Hz) on this plot.
-    int xgraph(long double xm) const;
+    // Column of frequency f (Hz) on this plot.
+    int xgraph(long double f) const;
     // The 21 grid frequencies of a range narrower than a decade.
     void recale_graduations();
     // Origin line, frequency grid with labels, vertical graduations with labels.
-    void Graphique(FrameCanvas& c);
+    FrameLayout Graphique(FrameCanvas& c);
 
-    // Drawing state, kept between paints.
-    int Xmo = 0, Ymo = 0;
+    const NarrowGrid& Narrow() const { return narrow; }
+
+    // Drawing state, kept between paints and read by the windows' commands.
+    int Xmo = 0, Ymo = 0; // last pointer position of the mouse handlers
     int maxX = 0, maxY = 0;
     int yorig = 0;
-    int Y_TOP = 0;
+    int Y_TOP = 0; // lowest row of the graduated area: the name says top, the row is the bottom
     long double memo_factagY = 0;
     long double gr_uniteY = 0;
     Colour couleur_courbe = 0;
-    int xg = 0, yg = 0;
-    long double rapprt = 0;
-    long double xm = 0;
-    int diz = 0;
-    int resolution = 0;
-    long double val_init = 0;
-    long double e = 0;
-    std::string s;
-    int ngradneg = 0, ngradpos = 0;
-    int raison = 0;
-    int g = 0;
-    Checked::Array<long double, 0, 100> val_gradX;
-    long double pas_gr = 0;
     Colour coul_pave_def = 0;
 
 protected:
@@ -61,9 +66,11 @@ protected:
     virtual std::string GraduationSuffix() const { return {}; }
 
 private:
-    void ligne_verticale(FrameCanvas& c);
-    void gradue_y(FrameCanvas& c, int n);
-    void gradue(FrameCanvas& c);
+    void DecadeGrid(FrameCanvas& c, int diz, int labelRow);
+    void NarrowRangeGrid(FrameCanvas& c, int labelRow);
+    void Graduations(FrameCanvas& c, FrameLayout& layout);
+
+    NarrowGrid narrow;
 };
 
 // A number written without decimals, right-aligned in a field of `width`.

@@ -3,7 +3,9 @@
 #include "QtCanvas.h"
 #include "Network.h"
 
+#include <QCoreApplication>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QStatusBar>
 
@@ -20,12 +22,15 @@ PlotCanvas::PlotCanvas(PlotWindow* o) : QWidget(o), owner(o) {
 }
 
 void PlotCanvas::paintEvent(QPaintEvent*) {
-    if (owner->dirty) owner->FormPaint();
     QPainter p(this);
     p.drawImage(0, 0, image);
 }
 
 void PlotCanvas::resizeEvent(QResizeEvent*) {
+    // Qt also sends resize events of an unchanged size (a grab of a window
+    // never shown sends one each time): only a real change is a resize.
+    if (size() == known) return;
+    known = size();
     if (owner->StatusBar1) owner->StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
     owner->Redim();
 }
@@ -58,21 +63,46 @@ void PlotWindow::SetClientSize(int w, int h) {
     resize(w, h + (menu > 0 ? menu : menuBar()->sizeHint().height()));
     // The layout places the canvas when the window is shown; until then it is
     // given its size here so that the client size reads right at once.
+    const QSize old = canvas->size();
     canvas->resize(w, h);
+    if (canvas->testAttribute(Qt::WA_PendingResizeEvent)) {
+        // Qt keeps a hidden widget's resize for its next show, which would
+        // wipe a picture painted in between: the window hears of it now, as a
+        // visible one does.
+        canvas->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(canvas->size(), old);
+        QCoreApplication::sendEvent(canvas, &e);
+    }
 }
 
 void PlotWindow::Repaint() {
-    if (!isVisible()) {
-        dirty = true;
-        return;
-    }
+    dirty = true;
+    if (!isVisible()) return;
     FormPaint();
     canvas->repaint();
 }
 
 void PlotWindow::Invalidate() {
     dirty = true;
-    canvas->update();
+    if (paintQueued) return;
+    paintQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            paintQueued = false;
+            PaintIfDue();
+        },
+        Qt::QueuedConnection);
+}
+
+void PlotWindow::PaintIfDue() {
+    if (dirty && isVisible()) FormPaint();
+}
+
+void PlotWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // A window that was hidden when its data changed paints as it comes up.
+    PaintIfDue();
 }
 
 void PlotWindow::BeginImage() {
@@ -95,7 +125,7 @@ void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
     const QFont kept = p.font();
     QFont f = kept;
     f.setBold(true);
-    f.setPixelSize(kept.pixelSize() + 4); // three points up
+    f.setPixelSize(kept.pixelSize() + 4); // a size larger than the labels
     p.setFont(f);
     const QColor box = ToQColor(coul_pave_def);
     p.fillRect(x, y, 8 * s.size(), 10, box);
@@ -130,13 +160,10 @@ void PlotWindow::PaintPlot(Colour curve) {
     Graphique(frame);
     couleur_courbe = curve;
     Sweep::IdC = 1;
-    curvePainter = &p;
-    tracepoints();
-    curvePainter = nullptr;
+    tracepoints(p);
 }
 
-void PlotWindow::tracepoints() {
-    QPainter& p = *curvePainter;
+void PlotWindow::tracepoints(QPainter& p) {
     pave_def(p, 0, 0, UnitCaption());
     pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
     Sweep::RecomputeRange();

@@ -1,8 +1,9 @@
 #pragma once
 // What the magnitude and the phase windows share: a canvas image the size of
 // the client area, the status bar lying over its bottom, the frame, and the
-// paint machinery. Painting (FormPaint) redraws the image; Qt's paint event
-// only copies it to the screen, so overlays drawn on the image stay exact.
+// paint machinery. Painting (FormPaint) redraws the image where the data
+// changes; Qt's paint event only copies it to the screen, so overlays drawn on
+// the image stay exact and a paint event never runs a sweep.
 #include "PlotFrame.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
@@ -29,6 +30,7 @@ protected:
 
 private:
     PlotWindow* owner;
+    QSize known; // the size the window was last told of
 };
 
 class PlotWindow : public QMainWindow, public PlotFrame {
@@ -38,9 +40,11 @@ public:
 
     // The whole drawing of the window, into its canvas image.
     virtual void FormPaint() = 0;
-    // Paint now if the window is on screen, else when it is next shown.
+    // Paint now and show it, if the window is on screen; a hidden window
+    // paints when it is next shown.
     void Repaint();
-    // Paint at the next paint event.
+    // Paint once, soon, from the event loop: several invalidations in a row
+    // cost one paint.
     void Invalidate();
 
     int ClientWidth() const;
@@ -51,28 +55,34 @@ public:
     const QImage& Image() const { return canvas->image; }
     QStatusBar* StatusBar1 = nullptr;
 
+    // The image is out of date: a paint is due.
     bool NeedsPaint() const { return dirty; }
+
+signals:
+    // "SCHEMA": the schematic is the application's to show.
+    void schemaRequested();
 
 protected:
     // Fresh image of the client size in the background colour, ready for the frame.
     void BeginImage();
-    // Unit box: a filled cell with a bold red caption.
-    void pave_def(QPainter& p, int x, int y, const QString& s);
-    // Joins the points of columns 0..maxX with the curve colour.
-    void complete_courbe(QPainter& p, const Sweep::memo_points& memY);
+    // Shows the image painted since BeginImage.
     void EndPaint();
+    // Paints now if a paint is due and the window is on screen.
+    void PaintIfDue();
     // Legend position, background, frame and curve pass: the part of a paint
     // that both windows share. Nothing but the background before a range is set.
     void PaintPlot(Colour curve);
 
-public:
-    // The curve pass: unit boxes, then the transmittance at every column,
-    // each point plotted and stored, then the points joined.
-    void tracepoints();
+    // The curve pass on the canvas painter: unit boxes, then the transmittance
+    // at every column, each point plotted and stored, then the points joined.
+    void tracepoints(QPainter& p);
+    // Unit box: a filled cell with a bold red caption.
+    void pave_def(QPainter& p, int x, int y, const QString& s);
+    // Joins the points of columns 0..maxX with the curve colour.
+    void complete_courbe(QPainter& p, const Sweep::memo_points& memY);
 
-protected:
     virtual QString UnitCaption() const = 0;
-    // Computes, stores and plots the point of the current frequency.
+    // Computes, stores and plots the point of frequency Sweep::fr.
     virtual void Trace(const UnComplex_Log::complex& Z) = 0;
     // The window rows of this window's curve in the store.
     virtual const Sweep::memo_points& CurveRows() const = 0;
@@ -80,12 +90,16 @@ protected:
     virtual int SweepWidth() const = 0;
     void PlacePixel(int x, int y, Colour c);
 
+    // The client area changed size.
     virtual void Redim() = 0;
+    void showEvent(QShowEvent*) override;
     friend class PlotCanvas;
 
     bool dirty = true;
     PlotCanvas* canvas;
-    QPainter* curvePainter = nullptr; // the painter on the image during a curve pass
+
+private:
+    bool paintQueued = false;
 };
 
 } // namespace Plot

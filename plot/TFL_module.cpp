@@ -3,7 +3,7 @@
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFL_phase.h"
-#include "Windows.h"
+#include "Placement.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -56,7 +56,7 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
 
     StatusBar1->showMessage("Tracé de transmittances (Lieux de BODE) ..");
 
-    // A client area of 800 x 488, as on the reference desktop, centred.
+    // A client area of 800 x 488, centred.
     SetClientSize(800, 488);
     Plot::CentreOnScreen(this);
     FormCreate();
@@ -85,8 +85,8 @@ void TFL_module::FormPaint() {
 
 void TFL_module::Trace(const UnComplex_Log::complex& Z) {
     const long double gain = 20 * UnComplex_Log::log(Z.modu);
-    xg = xgraph(Sweep::fr);
-    yg = RoundRow(yorig - gain * gr_uniteY);
+    const int xg = xgraph(Sweep::fr);
+    const int yg = RoundRow(yorig - gain * gr_uniteY);
     Sweep::mem1_Y[Sweep::IdC][xg] = yg;
     Sweep::memMag[Sweep::IdC][xg] = gain;
     Sweep::memPh[Sweep::IdC][xg] = Z.arg;
@@ -109,8 +109,9 @@ void TFL_module::ArchiveVAL() {
 void TFL_module::Redim() { Invalidate(); }
 
 void TFL_module::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    FormPaint();
+    // Showing the magnitude plot always paints it.
+    dirty = true;
+    PlotWindow::showEvent(e);
 }
 
 void TFL_module::SetTheme(const Theme& t) {
@@ -127,19 +128,19 @@ void TFL_module::Phase1Click() {
     FL_phase->show();
 }
 
-void TFL_module::SCHEMA1Click() { ShowSchema(); }
+void TFL_module::SCHEMA1Click() { emit schemaRequested(); }
 
 void TFL_module::Quitter1Click() {
     FL_phase->fermer = true;
     FL_phase->close();
-    if (SchemaWindow) SchemaWindow->close();
+    emit quitting();
     close();
 }
 
 void TFL_module::closeEvent(QCloseEvent* e) {
     e->accept();
-    // Closing the magnitude plot ends the program by closing the main window.
-    if (RangeWindow) RangeWindow->close();
+    // Closing the magnitude plot ends the program: the application closes its main window.
+    emit closed();
 }
 
 int TFL_module::SweepWidth() const { return maxX; }

@@ -41,6 +41,12 @@ public:
     void Fondblancimpression1Click();
     void Fondnoir1Click();
 
+signals:
+    // "&Quitter", before the window closes: the application closes its other windows.
+    void quitting();
+    // The window was closed, by "&Quitter" or by its close box.
+    void closed();
+
 protected:
     QString UnitCaption() const override { return "dB"; }
     void Trace(const UnComplex_Log::complex& Z) override;

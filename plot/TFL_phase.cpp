@@ -3,7 +3,6 @@
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFL_module.h"
-#include "Windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,7 +59,7 @@ void TFL_phase::FormPaint() {
 
 void TFL_phase::Trace(const UnComplex_Log::complex& Z) {
     long double ph = Z.arg;
-    xg = xgraph(Sweep::fr);
+    const int xg = xgraph(Sweep::fr);
     const long double k = mode == radian ? gr_uniteY : gr_uniteY * UnComplex_Log::DegreesPerRadian;
     auto& rows = Sweep::mem2_Y[Sweep::IdC];
     rows[xg] = RoundRow(yorig - ph * k);
@@ -73,24 +72,20 @@ void TFL_phase::Trace(const UnComplex_Log::complex& Z) {
         rows[xg] = RoundRow(yorig - ph * k);
     }
     Sweep::memPh[Sweep::IdC][xg] = ph;
-    yg = rows[xg];
-    PlacePixel(xg, yg, couleur_courbe);
+    PlacePixel(xg, rows[xg], couleur_courbe);
 }
 
 void TFL_phase::Redim() {
     canvas->image.fill(ToQColor(theme[fond]));
     if (fermer) return;
-    if (isVisible()) {
-        FormPaint();
-        canvas->update();
-    } else {
-        dirty = true; // a hidden window paints when it is shown
-    }
+    Invalidate();
 }
 
 void TFL_phase::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    Invalidate();
+    // The magnitude window may have moved or changed size while this one was
+    // hidden: showing always paints, and painting follows it first.
+    dirty = true;
+    PlotWindow::showEvent(e);
 }
 
 void TFL_phase::Magnitude1Click() {
@@ -100,7 +95,7 @@ void TFL_phase::Magnitude1Click() {
 
 void TFL_phase::Retour() { Magnitude1Click(); }
 
-void TFL_phase::SCHEMA1Click() { ShowSchema(); }
+void TFL_phase::SCHEMA1Click() { emit schemaRequested(); }
 
 void TFL_phase::closeEvent(QCloseEvent* e) {
     if (fermer) {

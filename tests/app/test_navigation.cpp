@@ -4,7 +4,7 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
-#include "Windows.h"
+#include "Navigation.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -111,7 +111,7 @@ TEST(SchemaPlacement, BesideThePlotWhenTheScreenHasRoom) {
         {QRect(556, 900, 808, 542), screen, QPoint(1368, 1080 - 406)},           // kept on the screen
     };
     for (const auto& c : cases) {
-        const QPoint p = Plot::BesidePlacement(c.plot, schema, c.screen, fallback);
+        const QPoint p = Navigation::BesidePlacement(c.plot, schema, c.screen, fallback);
         EXPECT_EQ(p, c.expected) << c.plot.x() << "," << c.plot.y();
         if (p != fallback) {
             EXPECT_FALSE(QRect(p, schema).intersects(c.plot));

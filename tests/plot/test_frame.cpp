@@ -33,6 +33,7 @@ struct Recorder : FrameCanvas {
     };
     std::vector<Line> lines;
     std::vector<Label> labels;
+    FrameLayout layout; // what the drawing worked out
     Colour pen = 0;
     bool bold = false;
 
@@ -77,7 +78,7 @@ Recorder Draw(PlotFrame& f, long double lo, long double hi, int maxX, int maxY, 
     Recorder r;
     r.pen = 0x123456;
     f.recale_graduations();
-    f.Graphique(r);
+    r.layout = f.Graphique(r);
     return r;
 }
 
@@ -88,8 +89,8 @@ bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end()
 TEST(FrequencyGrid, TenTo40000HzOn800Columns) {
     PlotFrame f;
     Recorder r = Draw(f, 10, 40000, 800, 488, 244, 10);
-    EXPECT_NEAR(static_cast<double>(f.rapprt), 3.602, 1e-3);
-    EXPECT_EQ(f.diz, 4);
+    EXPECT_NEAR(static_cast<double>(r.layout.rapprt), 3.602, 1e-3);
+    EXPECT_EQ(r.layout.diz, 4);
     const int yg = 488 - 16 - 20;
     const std::map<int, std::string> decades = {{0, "10"}, {222, "100"}, {444, "1000"}, {666, "10000"}};
     for (const auto& [x, text] : decades) {
@@ -137,7 +138,7 @@ TEST(FrequencyGrid, DecadeCases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);
         PlotFrame f;
         Recorder r = Draw(f, c.lo, c.hi, 800, 488, 244, 10);
-        EXPECT_EQ(f.diz, c.diz);
+        EXPECT_EQ(r.layout.diz, c.diz);
         std::vector<std::string> bold, plain;
         for (const auto& t : r.labels)
             if (t.y == 488 - 36) (t.bold ? bold : plain).push_back(t.s);
@@ -152,8 +153,8 @@ TEST(FrequencyGrid, DecadeCases) {
 TEST(FrequencyGrid, NarrowRange100To500Hz) {
     PlotFrame f;
     Recorder r = Draw(f, 100, 500, 800, 488, 244, 10);
-    EXPECT_NEAR(static_cast<double>(f.rapprt), 0.699, 1e-3);
-    EXPECT_EQ(f.pas_gr, 40);
+    EXPECT_NEAR(static_cast<double>(r.layout.rapprt), 0.699, 1e-3);
+    EXPECT_EQ(f.Narrow().pas_gr, 40);
     const auto cols = r.VerticalColumns();
     ASSERT_EQ(cols.size(), 21u);
     // Near every 40th column; the positions are cut to three digits, which moves them left.
@@ -161,7 +162,7 @@ TEST(FrequencyGrid, NarrowRange100To500Hz) {
     const long double freqs[] = {108, 117, 127, 137, 149, 162};
     const int columns[] = {38, 78, 119, 156, 198, 240};
     for (int j = 1; j <= 6; ++j) {
-        EXPECT_EQ(f.val_gradX[j], freqs[j - 1]) << "line " << j;
+        EXPECT_EQ(f.Narrow().val_gradX[j], freqs[j - 1]) << "line " << j;
         EXPECT_EQ(cols[j], columns[j - 1]) << "line " << j;
     }
     std::vector<std::string> labels;
@@ -181,9 +182,9 @@ TEST(FrequencyGrid, NarrowPositionsCutToThreeDigits) {
     for (const auto& c : cases) {
         PlotFrame f;
         Draw(f, c.lo, c.hi, 800, 488, 244, 10);
-        EXPECT_EQ(f.val_gradX[0], c.first) << c.lo;
+        EXPECT_EQ(f.Narrow().val_gradX[0], c.first) << c.lo;
         for (int n = 0; n <= 20; ++n) {
-            const long double v = f.val_gradX[n];
+            const long double v = f.Narrow().val_gradX[n];
             const long double unit = v >= 100 ? std::pow(10.0L, std::floor(std::log10(v)) - 2) : v >= 10 ? 1 : 0.1L;
             EXPECT_NEAR(static_cast<double>(v / unit), std::nearbyint(static_cast<double>(v / unit)), 1e-9) << v;
         }
@@ -194,9 +195,9 @@ TEST(Graduations, RowsLabelsAndThinning) {
     PlotFrame f;
     Recorder r = Draw(f, 10, 40000, 800, 488, 244, 10);
     EXPECT_EQ(f.Y_TOP, 472);
-    EXPECT_EQ(f.ngradpos, 24);
-    EXPECT_EQ(f.ngradneg, 22);
-    EXPECT_EQ(f.raison, 2);
+    EXPECT_EQ(r.layout.ngradpos, 24);
+    EXPECT_EQ(r.layout.ngradneg, 22);
+    EXPECT_EQ(r.layout.raison, 2);
     std::vector<std::pair<int, std::string>> got;
     for (const auto& t : r.labels)
         if (t.x == 2) got.emplace_back(t.y, t.s);
@@ -220,9 +221,9 @@ TEST(Graduations, ThinningRoundsTiesToEven) {
     // Origin on row 0, ten rows a step, Y_TOP exactly `total` steps down.
     for (const auto& c : cases) {
         PlotFrame f;
-        Draw(f, 10, 40000, 800, 16 + 10 * c.total, 0, 10);
-        EXPECT_EQ(f.ngradpos + f.ngradneg, c.total);
-        EXPECT_EQ(f.raison, c.raison) << "total " << c.total;
+        const FrameLayout l = Draw(f, 10, 40000, 800, 16 + 10 * c.total, 0, 10).layout;
+        EXPECT_EQ(l.ngradpos + l.ngradneg, c.total);
+        EXPECT_EQ(l.raison, c.raison) << "total " << c.total;
     }
 }
 
@@ -234,16 +235,16 @@ TEST(Graduations, NoneOnRowZeroAndNoneBeyondAnOrigin) {
     // An origin below Y_TOP: no "0" label and no graduation below.
     PlotFrame g;
     Recorder below = Draw(g, 10, 40000, 800, 488, 500, 10);
-    EXPECT_LT(g.ngradneg, 0);
+    EXPECT_LT(below.layout.ngradneg, 0);
     for (const auto& t : below.labels) EXPECT_NE(t.s, "0");
 }
 
 TEST(Graduations, PhaseInDegrees) {
     PhaseFrame f;
     Recorder r = Draw(f, 10, 40000, 800, 488, 244, 2);
-    EXPECT_EQ(f.ngradpos, 122);
-    EXPECT_EQ(f.ngradneg, 114);
-    EXPECT_EQ(f.raison, 12);
+    EXPECT_EQ(r.layout.ngradpos, 122);
+    EXPECT_EQ(r.layout.ngradneg, 114);
+    EXPECT_EQ(r.layout.raison, 12);
     std::vector<std::string> above, below;
     for (const auto& t : r.labels)
         if (t.x == 2) (t.y < 244 ? above : below).push_back(t.s);
