@@ -1,0 +1,39 @@
+#pragma once
+// Numbers typed by the user, read the same way by the windows and the
+// command-line tool. One pass over the text, no recursion, no regular
+// expression: the work grows with the length and nothing else, so a pasted
+// page of digits costs a millisecond, not the stack.
+#include <optional>
+#include <string_view>
+
+namespace NumberText {
+
+enum class Refusal {
+    None,   // read
+    Syntax, // not of the form below
+    Range,  // of the form, but not a number the network's doubles hold
+};
+
+struct Reading {
+    long double value = 0;
+    Refusal refusal = Refusal::Syntax;
+};
+
+// [+-]? (digits [sep digits*]? | sep digits) ([eE][+-]?digits)? and nothing
+// else, not even blanks. `separator` is the decimal separator in UTF-8: "." or
+// the user's locale's own (a window converts its QString to UTF-8 first); to
+// take either of two, read twice. An empty separator takes whole digits only.
+// A value is kept when it is 0 or its magnitude lies within the normal doubles
+// (about 2.2e-308 to 1.8e308): the network's complex numbers are doubles.
+Reading ScanReal(std::string_view text, std::string_view separator = ".");
+
+// ScanReal's value, or nothing when it refuses.
+std::optional<long double> ReadReal(std::string_view text, std::string_view separator = ".");
+
+// Blanks (spaces, tabs) around [+-]?digits, within int.
+std::optional<int> ReadInt(std::string_view text);
+
+// 0, or a finite magnitude within the normal doubles.
+bool InDoubleRange(long double v);
+
+} // namespace NumberText
