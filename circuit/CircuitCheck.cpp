@@ -1,0 +1,69 @@
+#include "CircuitCheck.h"
+
+#include "Network.h"
+#include "Sweep.h"
+#include "UnComplex_Log.h"
+
+#include <cmath>
+
+namespace CircuitCheck {
+
+namespace {
+
+// A check must not move what a window is showing: the confirmed range and the
+// last results stay.
+class Saved {
+public:
+    Saved()
+        : p1_(Sweep::p1), p2_(Sweep::p2), kp1_(Sweep::kp1), kp2p1_(Sweep::kp2p1), a_(Network::A), b_(Network::B),
+          d_(Network::D), e_(Network::E), h_(Network::H), rs_(Network::RS) {}
+    ~Saved() {
+        Sweep::p1 = p1_;
+        Sweep::p2 = p2_;
+        Sweep::kp1 = kp1_;
+        Sweep::kp2p1 = kp2p1_;
+        Network::A = a_;
+        Network::B = b_;
+        Network::D = d_;
+        Network::E = e_;
+        Network::H = h_;
+        Network::RS = rs_;
+    }
+    Saved(const Saved&) = delete;
+    Saved& operator=(const Saved&) = delete;
+
+private:
+    long double p1_, p2_, kp1_, kp2p1_;
+    UnComplex_Log::complex a_, b_, d_, e_, h_, rs_;
+};
+
+} // namespace
+
+bool Computable(long double freq) {
+    if (!std::isfinite(freq)) return false;
+    Network::CalcXmit(UnComplex_Log::DEUX_PI * freq);
+    const long double gain = 20 * UnComplex_Log::log(Network::RS.modu);
+    return !std::isnan(gain) && gain != HUGE_VALL && std::isfinite(Network::RS.arg);
+}
+
+std::optional<long double> FirstFailureOnSweep(long double p1, long double p2, int columns) {
+    const Saved saved;
+    Sweep::p1 = p1;
+    Sweep::p2 = p2;
+    Sweep::RecomputeRange();
+    const int last = columns < 1 ? 0 : columns;
+    for (int c = 0; c <= last; ++c) {
+        const long double f = Sweep::xF(c, last < 1 ? 1 : last);
+        if (!Computable(f)) return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<long double> FirstFailureAt(std::span<const long double> freqs) {
+    const Saved saved;
+    for (long double f : freqs)
+        if (!Computable(f)) return f;
+    return std::nullopt;
+}
+
+} // namespace CircuitCheck

@@ -1,0 +1,130 @@
+// The check that stands between the component values and the plots: its
+// verdict must be the archiving sweep's own store, column for column.
+#include "CircuitCheck.h"
+#include "Network.h"
+#include "Sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Parts {
+    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
+};
+
+constexpr Parts kDefaults{100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000};
+
+void Load(const Parts& p) {
+    Network::R1 = p.R1;
+    Network::R5 = p.R5;
+    Network::R6 = p.R6;
+    Network::C2 = p.C2;
+    Network::C3 = p.C3;
+    Network::C4 = p.C4;
+    Network::Ra1 = p.Ra1;
+    Network::Ra2 = p.Ra2;
+}
+
+Parts With(long double Parts::*field, long double v) {
+    Parts p = kDefaults;
+    p.*field = v;
+    return p;
+}
+
+// The first column the sweep stores as a gain of NaN or +inf or a phase that
+// is not finite, as the frequency of that column.
+std::optional<long double> FirstBadColumnOfTheSweep(long double p1, long double p2, int columns) {
+    Sweep::p1 = p1;
+    Sweep::p2 = p2;
+    Sweep::IdC = 1;
+    Sweep::Archive(columns, 488, 488, true);
+    for (int c = 0; c <= columns; ++c) {
+        const long double g = Sweep::memMag[1][c], ph = Sweep::memPh[1][c];
+        if (std::isnan(g) || g == HUGE_VALL || !std::isfinite(ph)) return Sweep::xF(c, columns);
+    }
+    return std::nullopt;
+}
+
+class CircuitCheckTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Network::Reset();
+        Sweep::Reset();
+        Network::SetDefaults();
+        Sweep::SetCurveLabels();
+    }
+};
+
+} // namespace
+
+TEST_F(CircuitCheckTest, AgreesWithTheSweepStore) {
+    struct Case {
+        const char* name;
+        Parts parts;
+        long double p1, p2;
+        int columns;
+        bool fails; // so that the table keeps both kinds
+    };
+    const Case cases[] = {
+        {"defaults", kDefaults, 10, 40000, 800, false},
+        {"defaults, one column", kDefaults, 10, 40000, 1, false},
+        {"grounded output", {0, 0, 0, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 0}, 10, 40000, 50, false},
+        {"huge series resistor", With(&Parts::R1, 1e308L), 10, 40000, 100, true},
+        {"vanishing treble capacitor", With(&Parts::C2, 1e-300L), 10, 40000, 100, true},
+        {"vanishing capacitor, part of the range", With(&Parts::C2, 1e-300L), 1e-12L, 1e6L, 1440, true},
+        {"frequencies near the top of the doubles", kDefaults, 1e300L, 1e308L, 20, false},
+        {"frequencies near the bottom of the doubles", kDefaults, 1e-300L, 1e-290L, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.parts);
+        const auto checked = CircuitCheck::FirstFailureOnSweep(c.p1, c.p2, c.columns);
+        const auto stored = FirstBadColumnOfTheSweep(c.p1, c.p2, c.columns);
+        EXPECT_EQ(stored.has_value(), c.fails) << "the case does not exercise what it says";
+        ASSERT_EQ(checked.has_value(), stored.has_value());
+        if (checked) {
+            EXPECT_EQ(*checked, *stored);
+        }
+    }
+}
+
+TEST_F(CircuitCheckTest, ListStopsAtTheFirstBadFrequency) {
+    Load(With(&Parts::C2, 1e-300L));
+    // Find, through the sweep, one frequency that passes and one that fails.
+    ASSERT_FALSE(FirstBadColumnOfTheSweep(1e3L, 1e4L, 10));
+    const auto bad = FirstBadColumnOfTheSweep(1e-12L, 1e-11L, 10);
+    ASSERT_TRUE(bad);
+    const std::vector<long double> freqs = {1000, 5000, *bad, 2000, *bad / 2};
+    const auto first = CircuitCheck::FirstFailureAt(freqs);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, *bad);
+    const std::vector<long double> good = {1000, 5000, 2000};
+    EXPECT_FALSE(CircuitCheck::FirstFailureAt(good));
+    EXPECT_FALSE(CircuitCheck::Computable(NAN));
+    EXPECT_FALSE(CircuitCheck::Computable(INFINITY));
+}
+
+// A window asks while it shows a confirmed range and a result: both stay.
+TEST_F(CircuitCheckTest, LeavesTheRangeAndTheResultsAlone) {
+    Sweep::p1 = 20;
+    Sweep::p2 = 20000;
+    Sweep::RecomputeRange();
+    Network::CalcXmit(1234);
+    const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
+    const UnComplex_Log::complex rs = Network::RS, d = Network::D;
+    ASSERT_TRUE(CircuitCheck::FirstFailureOnSweep(1e-300L, 1e-290L, 30)); // moves through bad values
+    const std::vector<long double> freqs = {5, 50, 500};
+    EXPECT_FALSE(CircuitCheck::FirstFailureAt(freqs));
+    EXPECT_EQ(Sweep::p1, 20);
+    EXPECT_EQ(Sweep::p2, 20000);
+    EXPECT_EQ(Sweep::kp1, kp1);
+    EXPECT_EQ(Sweep::kp2p1, kp2p1);
+    EXPECT_EQ(Network::RS.modu, rs.modu);
+    EXPECT_EQ(Network::RS.arg, rs.arg);
+    EXPECT_EQ(Network::D.ree, d.ree);
+    EXPECT_EQ(Network::D.ima, d.ima);
+}
