@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program. Without a display
-# it draws the two plots of the default circuit into out/plots instead.
+# Installs what is missing, builds the program and tonestack-cli (no tests, no
+# benchmarks), and starts the program. Without a display it draws the two plots
+# of the default circuit into out/plots instead.
 cd "$(dirname "$0")"
 source scripts/common.sh
-ensure_packages
-build_all
+ensure_packages "${BASE_PACKAGES[@]}"
+build_all -DTONESTACK_GUI=ON -DTONESTACK_TESTS=OFF -DTONESTACK_BENCH=OFF
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$BUILD_DIR/app/tonestack" "$@"
 fi

@@ -1,27 +1,40 @@
 # Shared by run.sh and test.sh: install what is missing, configure and build.
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev ngspice fonts-dejavu-core)
+# What the program and tonestack-cli need, and nothing more: run.sh stops here.
+BASE_PACKAGES=(g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core)
+# What only the tests and benchmarks need: ngspice is the tests' second oracle.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngspice)
 
+# ensure_packages PACKAGE...: installs those not yet installed. Without root and
+# without sudo there is nothing to install them with: one line says what to do.
 ensure_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Missing Debian packages: ${missing[*]}. Install them as root: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo="sudo"
   fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 BUILD_DIR=${BUILD_DIR:-build}
 
+# build_all [CMAKE_ARGUMENT...]: configures BUILD_DIR and builds every target.
+# The callers pass every option they care about each time, so run.sh and
+# test.sh can take turns in the same folder without one inheriting the
+# other's cached choices.
 build_all() {
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
