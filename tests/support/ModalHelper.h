@@ -11,21 +11,18 @@
 struct ModalWatch {
     QString text;  // the message box's text, empty if none came
     int seen = 0;  // how many were accepted
+    // Looks for the dialog. A member, so that it stops and goes away with the
+    // watch: a timer of its own would outlive the test that asked for it.
+    QTimer timer;
 };
 
 // Every modal dialog that appears while the returned watch lives is accepted.
 inline std::shared_ptr<ModalWatch> AcceptModals() {
     auto watch = std::make_shared<ModalWatch>();
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    std::weak_ptr<ModalWatch> weak = watch;
-    QObject::connect(timer, &QTimer::timeout, [timer, weak] {
-        auto w = weak.lock();
-        if (!w) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
+    watch->timer.setInterval(5);
+    // The connection dies with the timer, hence with the watch: w cannot dangle.
+    ModalWatch* w = watch.get();
+    QObject::connect(&watch->timer, &QTimer::timeout, [w] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             w->text = box->text();
             ++w->seen;
@@ -35,6 +32,6 @@ inline std::shared_ptr<ModalWatch> AcceptModals() {
                 box->accept();
         }
     });
-    timer->start();
+    watch->timer.start();
     return watch;
 }
