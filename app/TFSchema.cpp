@@ -88,7 +88,7 @@ void RadioGroup::resizeEvent(QResizeEvent* e) {
 
 namespace {
 
-// clCream of the original palette.
+// The schematic is drawn on cream paper.
 const QColor cream(255, 251, 240);
 
 template <class W>
@@ -139,7 +139,7 @@ TFSchema::TFSchema(QWidget* parent)
     setWindowFlag(Qt::Window);
     setWindowTitle(QString::fromUtf8("Schéma Tone Stack du Varnok interactif"));
     QFont f;
-    // The designer's font, else a sans serif of about its width.
+    // A narrow 11-pixel sans serif: the value boxes are sized for it.
     f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica"});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);

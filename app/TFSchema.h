@@ -59,7 +59,7 @@ class TFSchema : public QWidget {
 public:
     explicit TFSchema(QWidget* parent = nullptr);
 
-    // Controls, in the order of the designer.
+    // Controls, in their stacking order: later ones lie over earlier ones.
     QScrollBar* ScrollBarA;
     QLineEdit* EditRa;
     QLineEdit* EditPcA;

@@ -10,6 +10,11 @@
 namespace Network {
 
 // Component values in ohms and farads; zero until the defaults are applied.
+// The schematic and the command line name the parts as drawn, which is not
+// always the name here: the series resistor drawn "R6" (with "R21" in parallel
+// when the switch is closed) is R1; R6 is the bass pot's leg plus the resistor
+// drawn "R26"; R5 is the middle pot's leg; Ra1 and Ra2 are the treble pot's
+// two legs. The capacitors keep their names.
 extern long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
 // Potentiometer totals, read only by the schematic window.
 extern long double Ra, Rb, Rm;

@@ -1,6 +1,8 @@
 #pragma once
-// The frame's canvas on a QPainter: aliased one-pixel lines that leave out their
-// end point, and labels drawn by their top-left corner without a background.
+// Drawing the plots with QPainter: the frame's canvas (aliased one-pixel lines
+// that leave out their end point, labels placed by their top-left corner with
+// no background), the line primitive that the curves share with it, the plot
+// font and the conversions between the program's colours and Qt's.
 #include "PlotFrame.h"
 
 #include <QColor>
