@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -87,25 +88,17 @@ inline std::ostream& operator<<(std::ostream& os, const Model& m) {
 
 // The LOG law at the settings the tests use, as the potentiometers are
 // specified (not computed by the code under test).
+inline const std::map<int, long double>& WrittenLogLaw() {
+    static const std::map<int, long double> law = {
+        {0, 0},        {10, 0.02L},   {20, 0.04L}, {30, 0.06L}, {40, 0.08L}, {45, 0.09L}, {50, 0.10L},
+        {55, 0.19L},   {60, 0.28L},   {65, 0.37L}, {70, 0.46L}, {75, 0.55L}, {80, 0.64L}, {85, 0.73L},
+        {90, 0.82L},   {100, 1.00L}};
+    return law;
+}
+
 inline long double LogLawOf(int pc) {
-    switch (pc) {
-    case 0: return 0;
-    case 10: return 0.02L;
-    case 20: return 0.04L;
-    case 30: return 0.06L;
-    case 40: return 0.08L;
-    case 45: return 0.09L;
-    case 50: return 0.10L;
-    case 55: return 0.19L;
-    case 60: return 0.28L;
-    case 65: return 0.37L;
-    case 70: return 0.46L;
-    case 75: return 0.55L;
-    case 80: return 0.64L;
-    case 85: return 0.73L;
-    case 90: return 0.82L;
-    case 100: return 1.00L;
-    }
+    const auto it = WrittenLogLaw().find(pc);
+    if (it != WrittenLogLaw().end()) return it->second;
     ADD_FAILURE() << "no law value written down for pc " << pc;
     return 0;
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class Navigation : public testing::Test {
@@ -62,11 +65,14 @@ TEST_F(Navigation, PhaseAndBackInTheSamePlace) {
     EXPECT_EQ(FL_phase->windowTitle(), "Phase de la transmittance");
 
     // "&Magnitude", "&Retour" and the close box all lead back to the magnitude plot.
-    for (int way = 0; way < 3; ++way) {
-        SCOPED_TRACE(way);
-        if (way == 0) Click(FL_phase, FL_phase->Magnitude1);
-        if (way == 1) Click(FL_phase, FL_phase->Retour1);
-        if (way == 2) FL_phase->close();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"&Magnitude", [] { Click(FL_phase, FL_phase->Magnitude1); }},
+        {"&Retour", [] { Click(FL_phase, FL_phase->Retour1); }},
+        {"close box", [] { FL_phase->close(); }},
+    };
+    for (const auto& [name, goBack] : ways) {
+        SCOPED_TRACE(name);
+        goBack();
         QApplication::processEvents();
         EXPECT_FALSE(FL_phase->isVisible());
         EXPECT_TRUE(FL_module->isVisible());

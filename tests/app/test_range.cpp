@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class RangeWindow : public testing::Test {
@@ -163,15 +166,16 @@ TEST(StartUp, TenWindowsWithTheirCaptions) {
 }
 
 TEST_F(RangeWindow, QuitButtonAndCloseBoxEndTheProgram) {
-    for (int way = 0; way < 2; ++way) {
-        SCOPED_TRACE(way == 0 ? "quit button" : "close box");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"quit button", [] { QTest::mouseClick(FC_trans->BTQuit, Qt::LeftButton); }},
+        {"close box", [] { FC_trans->close(); }},
+    };
+    for (const auto& [name, quit] : ways) {
+        SCOPED_TRACE(name);
         Application::DestroyForms();
         Application::CreateForms();
         FC_trans->show();
-        if (way == 0)
-            QTest::mouseClick(FC_trans->BTQuit, Qt::LeftButton);
-        else
-            FC_trans->close();
+        quit();
         EXPECT_TRUE(FL_phase->fermer); // no more painting on the way out
     }
 }

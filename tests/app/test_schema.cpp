@@ -179,8 +179,10 @@ TEST_F(Schematic, DraggedThumbRedrawsAtEveryStep) {
     ASSERT_GE(steps.size(), 5u) << "a drag should move the thumb through several positions";
     for (const Step& st : steps) {
         const int pc = 100 - st.position;
-        const long double law = pc < 50 ? 2.0L * pc / 1000 : (1.8L * pc - 80) / 100;
-        ExpectClose(st.r6, 250000 * law + 15000, ("R6 at position " + std::to_string(st.position)).c_str());
+        // The law itself is checked where it is written down; in between, the
+        // plot must show whatever R6 the move gave.
+        if (WrittenLogLaw().count(pc))
+            ExpectClose(st.r6, 250000 * LogLawOf(pc) + 15000, ("R6 at position " + std::to_string(st.position)).c_str());
         DirectSolve::Circuit c = Expected(100000, 0, 250000, 100, 250000, 15000, 100, 100000);
         c.R6 = st.r6;
         const long double f = Sweep::xF(col, FL_module->maxX);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 using namespace Plot;
 
@@ -146,11 +147,69 @@ TEST_F(Curves, PlotIsNeverWiderThanTheStore) {
 
 TEST_F(Curves, ShrunkToNothingPaintsWithoutFault) {
     for (QSize size : {QSize(1, 1), QSize(1, 488), QSize(800, 1)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         FL_module->SetClientSize(size.width(), size.height());
         FL_module->Canvas()->resize(size); // below what the menu bar allows the window
-        EXPECT_NO_THROW(FL_module->Repaint()) << size.width() << "x" << size.height();
+        EXPECT_NO_THROW(FL_module->Repaint());
+        EXPECT_EQ(FL_module->Image().size(), size);
         EXPECT_NO_THROW(FL_module->ArchiveVAL());
     }
+    // No column at all: the background and nothing else.
     FL_module->Canvas()->resize(0, 0);
-    EXPECT_NO_THROW(FL_module->FormPaint());
+    FL_module->FormPaint();
+    const QImage& im = FL_module->Image();
+    ASSERT_EQ(im.size(), QSize(1, 1));
+    EXPECT_EQ(At(im, 0, 0), theme[fond]);
+}
+
+TEST(CurvesBeforeARange, PlotsPaintOnlyTheirBackground) {
+    Application::DestroyForms();
+    Application::CreateForms();
+    for (PlotWindow* w : std::initializer_list<PlotWindow*>{FL_module, FL_phase}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->FormPaint();
+        const QImage& im = w->Image();
+        ASSERT_EQ(im.size(), QSize(800, 488));
+        const QRgb background = 0xff000000u | theme[fond];
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                ASSERT_EQ(im.pixel(x, y), background) << "pixel " << x << ", " << y;
+    }
+    Application::DestroyForms();
+}
+
+TEST_F(Curves, PhaseFollowsAMagnitudeResizedBeforeItWasFirstShown) {
+    ASSERT_FALSE(FL_phase->isVisible());
+    FL_module->SetClientSize(640, 400);
+    QApplication::processEvents();
+    ASSERT_EQ(FL_module->ClientWidth(), 640);
+    FL_module->move(FL_module->pos() + QPoint(30, 20));
+    QApplication::processEvents();
+
+    FL_module->Phase1Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(FL_phase->isVisible());
+    EXPECT_EQ(FL_phase->ClientWidth(), 640);
+    EXPECT_EQ(FL_phase->ClientHeight(), 400);
+    EXPECT_EQ(FL_phase->maxX, 640);
+    EXPECT_EQ(FL_phase->pos(), FL_module->pos());
+    EXPECT_FALSE(FL_phase->NeedsPaint());
+    // The curve spans the new width: its last column is stored and drawn.
+    const QImage& im = FL_phase->Image();
+    ASSERT_EQ(im.size(), QSize(640, 400));
+    const int row = Sweep::mem2_Y[1][639];
+    ASSERT_TRUE(row >= 0 && row < 400) << row;
+    EXPECT_EQ(At(im, 639, row), bleumoy);
+
+    // Once painted, hidden again: a later resize of the magnitude plot is
+    // followed too when the phase plot comes back.
+    FL_phase->Magnitude1Click();
+    QApplication::processEvents();
+    FL_module->SetClientSize(700, 420);
+    QApplication::processEvents();
+    FL_module->Phase1Click();
+    QApplication::processEvents();
+    EXPECT_EQ(FL_phase->ClientWidth(), 700);
+    EXPECT_EQ(FL_phase->ClientHeight(), 420);
+    EXPECT_EQ(FL_phase->Image().size(), QSize(700, 420));
 }

@@ -32,17 +32,18 @@ QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
 } // namespace
 
 TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
+    using Plot::RGB;
     struct Case {
         QStringList args;
         int width, height;
-        Plot::Colour background, curve;
+        Plot::Colour background, magPen, phaseCurve;
+        bool degrees;
     } cases[] = {
-        {{}, 800, 488, Plot::RGB(208, 208, 208), Plot::RGB(255, 0, 0)},
+        {{}, 800, 488, RGB(208, 208, 208), RGB(0, 128, 128), Plot::bleumoy, true},
         {{"--width", "1200", "--height", "600", "--theme", "noir", "--bass", "3", "--from", "20", "--to", "20000"},
-         1200,
-         600,
-         Plot::RGB(0, 0, 0),
-         Plot::RGB(255, 0, 0)},
+         1200, 600, RGB(0, 0, 0), RGB(0, 128, 128), Plot::bleuciel, true},
+        {{"--theme", "blanc", "--unit", "rad", "--treble", "4"}, 800, 488, RGB(255, 255, 255), RGB(136, 136, 136),
+         Plot::bleumoy, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -63,22 +64,36 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
         Sweep::p1 = o.range.from;
         Sweep::p2 = o.range.to;
         Sweep::IdC = 1;
-        const Sweep::Fit fit = Sweep::Archive(c.width, c.height, c.height, true);
+        const Sweep::Fit fit = Sweep::Archive(c.width, c.height, c.height, c.degrees);
 
         EXPECT_EQ(At(mag, c.width / 2, 60), c.background);
+        EXPECT_EQ(At(ph, c.width / 2, 60), c.background);
         const auto column = [&](long double f) {
             return Plot::Round(UnComplex_Log::log(f / Sweep::p1) / UnComplex_Log::log(Sweep::p2 / Sweep::p1) * c.width);
         };
-        EXPECT_EQ(At(mag, column(1000), 60), Plot::RGB(0, 128, 128)); // the 1000 Hz decade line
-        EXPECT_EQ(At(ph, column(1000), 60), Plot::RGB(0, 128, 128));
-        int checked = 0;
+        EXPECT_EQ(At(mag, column(1000), 60), c.magPen); // the 1000 Hz decade line
+        EXPECT_EQ(At(ph, column(1000), 60), Plot::phaseFramePen);
+
+        // Points of both curves where the fit puts them, away from the unit
+        // boxes and the status bar.
+        const auto visible = [&](int row) { return row >= 20 && row < c.height - 40; };
+        const long double phaseRowsPerRadian =
+            c.degrees ? fit.phUniteY * UnComplex_Log::DegreesPerRadian : fit.phUniteY;
+        int magChecked = 0, phaseChecked = 0;
         for (int col = 5; col < c.width; col += 25) {
             const int row = Plot::Round(fit.magOrig - Sweep::memMag[1][col] * fit.magUniteY);
-            if (row < 20 || row >= c.height - 40) continue; // under the boxes or the status bar
-            EXPECT_EQ(At(mag, col, row), c.curve) << "column " << col << ", row " << row;
-            ++checked;
+            if (visible(row)) {
+                EXPECT_EQ(At(mag, col, row), Plot::RGB(255, 0, 0)) << "magnitude, column " << col << ", row " << row;
+                ++magChecked;
+            }
+            const int phRow = Plot::Round(fit.phOrig - Sweep::memPh[1][col] * phaseRowsPerRadian);
+            if (visible(phRow)) {
+                EXPECT_EQ(At(ph, col, phRow), c.phaseCurve) << "phase, column " << col << ", row " << phRow;
+                ++phaseChecked;
+            }
         }
-        EXPECT_GT(checked, c.width / 50);
+        EXPECT_GT(magChecked, c.width / 50);
+        EXPECT_GT(phaseChecked, c.width / 50);
     }
 }
 
