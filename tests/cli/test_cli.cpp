@@ -1,6 +1,7 @@
 // Runs the real tonestack-cli binary and checks what it prints: the rows
-// against the published example and an independent nodal solve, the summary
+// against the published example and the reference nodal solve, the summary
 // against the fitting rules, and the refusals of bad input.
+#include "DirectSolve.h"
 #include "Network.h"
 #include "UnComplex_Log.h"
 
@@ -187,43 +188,15 @@ std::string FreqList(const std::vector<long double>& freqs) {
 }
 
 // ---------------------------------------------------------------------------
-// An independent analysis: node voltages with physical impedances 1/(jwC).
+// The reference analysis: node voltages with physical impedances 1/(jwC).
 
-struct Parts {
-    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
-};
+using Parts = DirectSolve::Circuit;
 
 constexpr Parts kDefaults{100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000};
 
 constexpr long double kTwoPi = 6.283185307179586476925286766559L;
 
-// Wiper voltage for 1 V at the input. Unknowns: the slope node s and the bass
-// node b; the treble path (C2 and both legs) is one series branch from the
-// input to b, and the wiper sits Ra2 above b along it. Needs R6 > 0.
-std::complex<long double> Wiper(const Parts& p, long double f) {
-    using C = std::complex<long double>;
-    const C j(0, 1);
-    const long double w = kTwoPi * f;
-    const C zTreble = 1.0L / (j * w * p.C2) + p.Ra1 + p.Ra2;
-    const C yC3 = j * w * p.C3;
-    const C yMid = 1.0L / (p.R5 + 1.0L / (j * w * p.C4));
-    const C yTreble = 1.0L / zTreble;
-    const long double yBass = 1.0L / p.R6;
-    C s, b;
-    if (p.R1 == 0) {
-        s = 1; // a shorted series resistor ties the slope node to the input
-        b = (yTreble + yC3) / (yTreble + yC3 + yBass);
-    } else {
-        const long double y1 = 1.0L / p.R1;
-        // [y1+yC3+yMid, -yC3; -yC3, yTreble+yC3+yBass] (s, b) = (y1, yTreble)
-        const C a11 = y1 + yC3 + yMid, a12 = -yC3, a21 = -yC3, a22 = yTreble + yC3 + yBass;
-        const C det = a11 * a22 - a12 * a21;
-        s = (y1 * a22 - a12 * yTreble) / det;
-        b = (a11 * yTreble - a21 * y1) / det;
-    }
-    (void)s;
-    return b + (1.0L - b) * p.Ra2 / zTreble;
-}
+std::complex<long double> Wiper(const Parts& p, long double f) { return DirectSolve::WiperVoltage(p, kTwoPi * f); }
 
 // Gain in dB to 1e-8 and phase to 1e-9 rad modulo 2 pi, row by row.
 void ExpectMatchesNodal(const Csv& csv, const Parts& p, const std::string& what) {
