@@ -3,13 +3,13 @@
 #include "Controls.h"
 #include "Network.h"
 #include "NumberFormat.h"
+#include "NumberText.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
-#include <limits>
 #include <map>
-#include <regex>
+#include <string_view>
 
 namespace Cli {
 
@@ -21,13 +21,44 @@ struct Arg {
 };
 
 [[noreturn]] void Refuse(const Arg& a, const std::string& why) {
-    throw UsageError(a.name + ": '" + a.value + "' " + why);
+    throw UsageError(Echo(a.name) + ": '" + Echo(a.value) + "' " + why);
+}
+
+// The SI suffixes. No suffix is the end of another, so the first match is the one.
+struct Suffix {
+    std::string_view text;
+    long double scale;
+};
+constexpr Suffix suffixes[] = {
+    {"f", 1e-15L}, {"p", 1e-12L}, {"n", 1e-9L}, {"u", 1e-6L},
+    {"\xc2\xb5", 1e-6L}, // µ, the micro sign
+    {"\xce\xbc", 1e-6L}, // μ, the Greek letter, which some keyboards give instead
+    {"m", 1e-3L},  {"k", 1e3L},   {"K", 1e3L},  {"M", 1e6L},  {"G", 1e9L},
+};
+
+NumberText::Reading ReadValue(std::string_view text) {
+    long double scale = 1;
+    for (const Suffix& s : suffixes) {
+        if (text.size() > s.text.size() && text.substr(text.size() - s.text.size()) == s.text) {
+            text.remove_suffix(s.text.size());
+            scale = s.scale;
+            break;
+        }
+    }
+    NumberText::Reading r = NumberText::ScanReal(text, ".");
+    if (r.refusal != NumberText::Refusal::None) return r;
+    // 1e308G runs over the top of the doubles, 1e-300f under the bottom.
+    r.value *= scale;
+    if (!NumberText::InDoubleRange(r.value)) return {0, NumberText::Refusal::Range};
+    return r;
 }
 
 long double Number(const Arg& a) {
-    auto v = ParseValue(a.value);
-    if (!v) Refuse(a, "is not a finite number");
-    return *v;
+    const NumberText::Reading r = ReadValue(a.value);
+    if (r.refusal == NumberText::Refusal::Syntax)
+        Refuse(a, "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)");
+    if (r.refusal == NumberText::Refusal::Range) Refuse(a, "is out of range (0, or a size from 2.2e-308 to 1.8e308)");
+    return r.value;
 }
 
 long double Capacitance(const Arg& a) {
@@ -61,13 +92,10 @@ int Setting(const Arg& a) {
 }
 
 int Integer(const Arg& a, int lo, int hi) {
-    int v = 0;
-    const char* first = a.value.data();
-    const char* last = first + a.value.size();
-    auto r = std::from_chars(first, last, v);
-    if (a.value.empty() || r.ec != std::errc() || r.ptr != last || v < lo || v > hi)
+    const std::optional<int> v = NumberText::ReadInt(a.value);
+    if (!v || *v < lo || *v > hi)
         Refuse(a, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return v;
+    return *v;
 }
 
 using Handler = std::function<void(const Arg&)>;
@@ -121,9 +149,9 @@ void Walk(const std::vector<std::string>& args, std::map<std::string, Handler>& 
             continue;
         }
         auto h = handlers.find(name);
-        if (h == handlers.end()) throw UsageError(name + ": unknown option (see --help)");
+        if (h == handlers.end()) throw UsageError(Echo(name) + ": unknown option (see --help)");
         if (!value) {
-            if (i + 1 >= args.size()) throw UsageError(name + ": missing value");
+            if (i + 1 >= args.size()) throw UsageError(Echo(name) + ": missing value");
             value = args[++i];
         }
         h->second(Arg{name, *value});
@@ -143,25 +171,74 @@ void CheckRange(const Range& r) {
 } // namespace
 
 std::optional<long double> ParseValue(const std::string& text) {
-    static const std::regex form(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?(f|p|n|u|µ|m|k|K|M|G)?$)");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return std::nullopt;
-    const std::string suffix = m[3].str();
-    const std::string digits = text.substr(0, text.size() - suffix.size());
-    long double v = 0;
-    const char* first = digits.data();
-    const char* last = first + digits.size();
-    if (*first == '+') ++first; // from_chars takes no plus sign
-    auto r = std::from_chars(first, last, v);
-    if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
-    static const std::map<std::string, long double> scale = {
-        {"", 1},      {"f", 1e-15L}, {"p", 1e-12L}, {"n", 1e-9L}, {"u", 1e-6L}, {"µ", 1e-6L},
-        {"m", 1e-3L}, {"k", 1e3L},   {"K", 1e3L},   {"M", 1e6L},  {"G", 1e9L}};
-    v *= scale.at(suffix);
-    // The network's complex numbers are held in doubles: a value beyond their
-    // range would come out as inf or nan rows, not as a refusal.
-    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<double>::max()) return std::nullopt;
-    return v;
+    const NumberText::Reading r = ReadValue(text);
+    if (r.refusal != NumberText::Refusal::None) return std::nullopt;
+    return r.value;
+}
+
+namespace {
+
+// Characters that would end the line, move the cursor or reorder the text of
+// a message on a terminal.
+bool MovesText(char32_t c) {
+    return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x200e && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Length of the well-formed UTF-8 sequence at text[i] and its code point, or 0.
+std::size_t Utf8At(const std::string& text, std::size_t i, char32_t& cp) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    if (b < 0x80) return cp = b, 1;
+    if ((b & 0xe0) == 0xc0) len = 2, cp = b & 0x1f;
+    else if ((b & 0xf0) == 0xe0) len = 3, cp = b & 0x0f;
+    else if ((b & 0xf8) == 0xf0) len = 4, cp = b & 0x07;
+    else return 0;
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3f);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return len;
+}
+
+} // namespace
+
+std::string Echo(const std::string& text) {
+    constexpr std::size_t shown = 40; // characters; a value longer than that is a mistake, not a number to read
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        if (count == shown) {
+            out += "...";
+            break;
+        }
+        char32_t cp = 0;
+        const std::size_t len = Utf8At(text, i, cp);
+        char buf[16];
+        if (len == 0) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(text[i]));
+            out += buf;
+            ++i;
+            continue;
+        }
+        if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (MovesText(cp)) {
+            std::snprintf(buf, sizeof buf, cp < 0x80 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(cp));
+            out += buf;
+        } else
+            out.append(text, i, len);
+        i += len;
+    }
+    return out;
 }
 
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) {

@@ -43,8 +43,13 @@ struct PlotOptions {
     bool radians = false;
 };
 
-// A number in plain or exponent notation, or with an SI suffix (250p, 47n, 1M).
+// A number in plain or exponent notation, or with an SI suffix (250p, 47n, 1M;
+// micro as u, µ or μ), 0 or within the doubles' range.
 std::optional<long double> ParseValue(const std::string& text);
+
+// Text given by the user as it may be shown inside a one-line message: control
+// characters escaped, and cut after 40 characters with "...".
+std::string Echo(const std::string& text);
 
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
             return 1;
 #endif
         }
-        std::cerr << "tonestack-cli: unknown command '" << command << "' (response or plot; see --help)\n";
+        std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command) << "' (response or plot; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
