@@ -73,6 +73,10 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
         f.magUniteY = 10;
     else
         f.magUniteY = (magMaxY - 40) / (f.maxT - f.minT);
+    // A nearly flat curve would otherwise be stretched until no graduation is
+    // left on screen and the origin row overflows: as for the phase, more rows
+    // to the dB than the window has gives a window two dB high.
+    if (f.magUniteY > magMaxY) f.magUniteY = (magMaxY - 40) / 2.0L;
     f.MedT = (f.maxT + f.minT) / 2;
     f.magOrig = Round(magMaxY / 2.0L) + Round(f.MedT * f.magUniteY);
 

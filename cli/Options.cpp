@@ -271,7 +271,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
         else
             Refuse(a, "must be table or csv");
     };
-    h["--height"] = [&o](const Arg& a) { o.height = Integer(a, 1, 100000); };
+    h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 100000); };
     Walk(args, h, {{"--summary", [&o] { o.summary = true; }}}, help);
     if (help) return o;
     CheckCircuit(o.circuit);
@@ -294,7 +294,7 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
         o.outDir = a.value;
     };
     h["--width"] = [&o](const Arg& a) { o.width = Integer(a, 100, 1440); };
-    h["--height"] = [&o](const Arg& a) { o.height = Integer(a, 100, 4000); };
+    h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 4000); };
     h["--theme"] = [&o](const Arg& a) {
         if (a.value != "gris" && a.value != "blanc" && a.value != "noir") Refuse(a, "must be gris, blanc or noir");
         o.theme = a.value;
@@ -360,7 +360,7 @@ std::string ResponseHelp() {
            "  --format table|csv   aligned columns (default) or CSV with\n"
            "                       column,frequency_hz,gain_db,phase_rad (17 significant digits)\n"
            "  --summary            add the sweep's extremes and, for --height, the scales and origins\n"
-           "  --height H           plot height in pixels for --summary (default 488)\n"
+           "  --height H           plot height in pixels for --summary, 100..100000 (default 488)\n"
            "  --help               this text\n";
 }
 

@@ -20,6 +20,11 @@ struct Circuit {
     int treblePc = 100, bassPc = 100, midPc = 100; // settings in hundredths of the travel
 };
 
+// The lowest plot height: the frame's labels take the bottom 36 rows and the
+// phase fit spreads its span over the height less 60, so below this the scales
+// come out negative or the curve has no room.
+inline constexpr int MinPlotHeight = 100;
+
 struct Range {
     long double from = 10, to = 40000;
     int columns = 800;

@@ -474,6 +474,7 @@ TEST(CliResponse, SummaryFollowsTheFittingRules) {
         {{"--height", "303", "--bass", "2", "--columns", "333"}, 303, Plain},
         {{"--treble", "0", "--bass", "0", "--mid", "0", "--height", "600"}, 600, Cut30dB},
         {{"--from", "1e7", "--to", "1.0000001e7", "--columns", "10", "--height", "200"}, 200, Flat},
+        {{"--height", "100", "--columns", "50"}, 100, Plain}, // the lowest height
     };
     const char* const names[] = {"maxT",   "minT",      "MedT", "maxP", "minP", "MedP", "height", "magnitude_gr_uniteY",
                                  "magnitude_yorig", "phase_gr_uniteY", "phase_yorig"};
@@ -526,6 +527,10 @@ TEST(CliResponse, SummaryFollowsTheFittingRules) {
         if (capped) phUnit = (h - 60) / 2;
         EXPECT_EQ(capped, c.branch == Flat) << what;
         EXPECT_NEAR(static_cast<double>(Number(csv.Summary("phase_gr_uniteY")) / phUnit), 1.0, 1e-12) << what;
+        // Both scales point up: a larger gain or phase is drawn higher.
+        EXPECT_GT(Number(csv.Summary("magnitude_gr_uniteY")), 0) << what;
+        EXPECT_GT(Number(csv.Summary("phase_gr_uniteY")), 0) << what;
+        EXPECT_EQ(Number(csv.Summary("phase_yorig")), Round(h / 2) + Round(medP * phUnit)) << what;
     }
 }
 
@@ -626,6 +631,10 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
         {{"--R6", "1e-400"}, {"--R6", "'1e-400'", "range"}},
         {{"--C2", "1e-300f"}, {"--C2", "range"}},
         {{"--R26", "1e308G"}, {"--R26", "range"}},
+        // A plot needs rows for its labels and its fit.
+        {{"--height", "99", "--summary"}, {"--height", "'99'", "100"}},
+        {{"--height", "1", "--summary"}, {"--height", "'1'"}},
+        {{"--height", "60"}, {"--height", "'60'"}},
         // Unknown options and missing values.
         {{"--bogus", "1"}, {"--bogus"}},
         {{"--r6", "1k"}, {"--r6"}},
