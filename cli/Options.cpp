@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "CircuitCheck.h"
 #include "Controls.h"
 #include "Network.h"
 #include "NumberFormat.h"
@@ -280,6 +281,10 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
         throw UsageError("--freq: give either --freq or a sweep (--from, --to, --columns), not both");
     if (!o.freqs.empty() && o.summary)
         throw UsageError("--summary: the summary describes the sweep, not the frequencies of --freq");
+    if (o.freqs.empty())
+        CheckComputable(o.circuit, o.range);
+    else
+        CheckComputable(o.circuit, o.freqs);
     return o;
 }
 
@@ -312,6 +317,8 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
     if (o.outDir.empty()) throw UsageError("--out: missing (the folder for magnitude.png and phase.png)");
     CheckCircuit(o.circuit);
     CheckRange(o.range);
+    // The plots sweep one column per pixel of the width, before any picture is made.
+    CheckComputable(o.circuit, Range{o.range.from, o.range.to, o.width});
     return o;
 }
 
@@ -327,6 +334,25 @@ void ApplyCircuit(const Circuit& c) {
     R6 = Controls::BassLeg(c.bassPc, Rb, c.R26);
     Rm = c.midPot;
     R5 = Controls::MidLeg(c.midPc, Rm);
+}
+
+namespace {
+
+[[noreturn]] void Overflows(long double freq) {
+    throw UsageError("the component values overflow the computation at " + Digits(freq, 12) +
+                     " Hz (the gain or the phase is not a finite number)");
+}
+
+} // namespace
+
+void CheckComputable(const Circuit& c, const Range& r) {
+    ApplyCircuit(c);
+    if (const auto f = CircuitCheck::FirstFailureOnSweep(r.from, r.to, r.columns)) Overflows(*f);
+}
+
+void CheckComputable(const Circuit& c, const std::vector<long double>& freqs) {
+    ApplyCircuit(c);
+    if (const auto f = CircuitCheck::FirstFailureAt(freqs)) Overflows(*f);
 }
 
 namespace {

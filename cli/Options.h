@@ -63,6 +63,12 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
 // The component variables of the network for these options.
 void ApplyCircuit(const Circuit& c);
 
+// Applies the circuit and throws UsageError naming the first frequency where its
+// gain or phase is not a number the output can hold: over the sweep of r
+// (columns 0..r.columns, as the plots take them), or at each of freqs.
+void CheckComputable(const Circuit& c, const Range& r);
+void CheckComputable(const Circuit& c, const std::vector<long double>& freqs);
+
 std::string ResponseHelp();
 std::string PlotHelp();
 std::string MainHelp();

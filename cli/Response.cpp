@@ -26,13 +26,9 @@ void Header(const ResponseOptions& o, std::ostream& out) {
             << std::setw(13) << "phase_rad" << '\n';
 }
 
+// Rows come from circuits that CheckComputable has passed: the gain is a
+// number or -inf (a grounded output), the phase finite.
 void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
-    // Values far outside what a circuit holds overflow the double fields of the
-    // computation; say so rather than print rows of nan.
-    // A gain of -inf is a true answer: the output is grounded (treble and bass at 0, R26 = 0).
-    if (std::isnan(r.gain) || r.gain == HUGE_VALL || !std::isfinite(r.phase))
-        throw UsageError("the component values overflow the computation at " + Digits(r.freq, 12) +
-                         " Hz (the gain or the phase is not a finite number)");
     if (o.csv) {
         if (r.column) out << *r.column;
         out << ',' << Digits(r.freq) << ',' << Digits(r.gain) << ',' << Digits(r.phase) << '\n';

@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -103,6 +104,12 @@ Outcome RunTool(const std::vector<std::string>& commandAndArgs) {
 
 Outcome Response(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"response"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunTool(all);
+}
+
+Outcome Plot(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"plot"};
     all.insert(all.end(), args.begin(), args.end());
     return RunTool(all);
 }
@@ -676,6 +683,40 @@ TEST(CliResponse, HelpListsEveryOption) {
             EXPECT_TRUE(found) << Joined(args) << ": help does not list " << name << "\n" << r.out;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The plot command refuses before it draws
+
+TEST(CliPlot, RefusesWhatResponseRefusesBeforeDrawing) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-refused";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {{"--R6", "1e308"}, {"overflow", "10 Hz"}},
+        {{"--C2", "1e-300"}, {"overflow"}},
+        {{"--from", "1e-300", "--to", "1e-290"}, {"overflow", "1e-300 Hz"}},
+        {{"--height", "99"}, {"--height", "'99'"}},
+        {{"--R6", "1\n"}, {"--R6", "'1\\n'"}},
+        {{"--out"}, {"--out", "missing"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::vector<std::string> args = {"--out", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string what = Joined(args);
+        const Outcome r = Plot(args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
+        for (const std::string& part : c.named)
+            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
+                                                           << "\nstderr: " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir)) << what << ": a refused plot made its folder";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------------------
