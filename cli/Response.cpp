@@ -18,12 +18,22 @@ struct Row {
     long double freq, gain, phase;
 };
 
+// Right-aligned in a column of width characters, with at least one blank
+// before it whatever its length: a long cell shifts its row, it never runs
+// into its neighbour.
+std::string Cell(const std::string& text, int width) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    return std::string(text.size() < w ? w - text.size() : 1, ' ') + text;
+}
+
+constexpr int columnWidth = 7, freqWidth = 16, gainWidth = 14, phaseWidth = 13;
+
 void Header(const ResponseOptions& o, std::ostream& out) {
     if (o.csv)
         out << "column,frequency_hz,gain_db,phase_rad\n";
     else
-        out << std::setw(7) << "column" << std::setw(16) << "frequency_hz" << std::setw(14) << "gain_db"
-            << std::setw(13) << "phase_rad" << '\n';
+        out << Cell("column", columnWidth) << Cell("frequency_hz", freqWidth) << Cell("gain_db", gainWidth)
+            << Cell("phase_rad", phaseWidth) << '\n';
 }
 
 // Rows come from circuits that CheckComputable has passed: the gain is a
@@ -33,8 +43,11 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
         if (r.column) out << *r.column;
         out << ',' << Digits(r.freq) << ',' << Digits(r.gain) << ',' << Digits(r.phase) << '\n';
     } else {
-        out << std::setw(7) << (r.column ? std::to_string(*r.column) : std::string("-")) << std::setw(16)
-            << Fixed(r.freq, 4) << std::setw(14) << Fixed(r.gain, 6) << std::setw(13) << Fixed(r.phase, 6) << '\n';
+        // Four decimals of hertz keep four significant digits from 0.1 Hz up;
+        // ten digits before the point still leave the column a blank.
+        out << Cell(r.column ? std::to_string(*r.column) : std::string("-"), columnWidth)
+            << Cell(FixedOrExponent(r.freq, 4, 0.1L, 1e10L), freqWidth) << Cell(Fixed(r.gain, 6), gainWidth)
+            << Cell(Fixed(r.phase, 6), phaseWidth) << '\n';
     }
 }
 

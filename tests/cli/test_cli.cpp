@@ -686,6 +686,54 @@ TEST(CliResponse, HelpListsEveryOption) {
 }
 
 // ---------------------------------------------------------------------------
+// The table for people
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// Every cell has a blank before it, and a frequency keeps five significant
+// digits whatever its size: the table says what the CSV says.
+TEST(CliResponse, TableCellsStaySeparateAndReadable) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"--freq", "1e60,1e30,1e308,1e-5,4e-5,0.05,0.1,3,999999999.5,9999999999,1e10"},
+        {"--from", "1e307", "--to", "1e308", "--columns", "3"},
+        {"--from", "1e-5", "--to", "1e30", "--columns", "14"},
+        {"--treble", "0", "--bass", "0", "--R26", "0", "--columns", "3"}, // -inf gains
+    };
+    for (const auto& args : runs) {
+        const std::string what = Joined(args);
+        const Outcome table = Response(args);
+        ASSERT_EQ(table.status, 0) << what << "\nstderr: " << table.err;
+        EXPECT_EQ(table.err, "") << what;
+        for (const char c : table.out)
+            ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << what << ": byte " << int(static_cast<unsigned char>(c));
+        const Csv csv = Good(args);
+        std::istringstream lines(table.out);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(Words(line), (std::vector<std::string>{"column", "frequency_hz", "gain_db", "phase_rad"})) << what;
+        for (const Row& r : csv.rows) {
+            ASSERT_TRUE(std::getline(lines, line)) << what;
+            const auto w = Words(line);
+            ASSERT_EQ(w.size(), 4u) << what << ": '" << line << "'";
+            EXPECT_EQ(w[0], r.column.empty() ? "-" : r.column) << what;
+            const long double f = Number(w[1]);
+            EXPECT_LE(std::fabs(f / r.freq - 1), 5e-5L) << what << ": " << w[1] << " for " << r.freqText;
+            if (std::isinf(r.gain))
+                EXPECT_EQ(w[2], r.gainText) << what;
+            else
+                EXPECT_NEAR(std::stod(w[2]), static_cast<double>(r.gain), 1e-6) << what;
+            EXPECT_NEAR(std::stod(w[3]), static_cast<double>(r.phase), 1e-6) << what;
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << what << ": extra line '" << line << "'";
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The plot command refuses before it draws
 
 TEST(CliPlot, RefusesWhatResponseRefusesBeforeDrawing) {
