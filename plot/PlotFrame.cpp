@@ -3,6 +3,7 @@
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,12 @@ using UnComplex_Log::log;
 std::string WholeNumber(long double v, int width) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%*.0Lf", width < 0 ? 0 : width, std::round(v));
+    return buf;
+}
+
+std::string Decimals(long double v, int width, int decimals) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%*.*Lf", width, std::clamp(decimals, 0, 30), v);
     return buf;
 }
 
@@ -34,16 +41,32 @@ void PlotFrame::recale_graduations() {
     Sweep::kp2p1 = log(p2 / p1);
     if (Sweep::kp2p1 > 1) return; // the decade grid serves
     narrow.val_gradX.fill(0);
+    narrow.decimals = 0;
     narrow.pas_gr = maxX / 20.0L;
-    int xg = 0;
-    for (int n = 0; n <= 20; ++n) {
-        const long double f = dix_puissance(log(p1) + xg * Sweep::kp2p1 / maxX);
-        const long double q = Int(log(f) - 2);
-        // Three significant digits from 100 Hz up, whole hertz below, tenths below 10 Hz.
-        const long double unit = Pow10(static_cast<int>(q));
-        narrow.val_gradX[n] = Int(f / unit) * unit;
-        xg = xg + Round(narrow.pas_gr);
-    }
+    // Cuts the frequency under each of the 21 positions to a multiple of unit(f).
+    auto fill = [this](auto unit) {
+        int xg = 0;
+        for (int n = 0; n <= 20; ++n) {
+            const long double f = dix_puissance(log(p1) + xg * Sweep::kp2p1 / maxX);
+            const long double u = unit(f);
+            narrow.val_gradX[n] = Int(f / u) * u;
+            xg = xg + Round(narrow.pas_gr);
+        }
+    };
+    // Three significant digits from 100 Hz up, whole hertz below, tenths below 10 Hz.
+    fill([](long double f) { return Pow10(static_cast<int>(Int(log(f) - 2))); });
+
+    // On a range of a few hertz (20000..20001) three digits give every line the
+    // same frequency: one column, one label. The step between the lines sets
+    // the digits instead, and the labels get the decimals that tell them apart.
+    int distinct = 1;
+    for (int n = 1; n <= 20; ++n)
+        if (narrow.val_gradX[n] != narrow.val_gradX[n - 1]) ++distinct;
+    if (distinct >= 4) return;
+    const int q = static_cast<int>(std::floor(std::log10((p2 - p1) / 20)));
+    const long double unit = Pow10(q);
+    fill([unit](long double) { return unit; });
+    narrow.decimals = std::max(0, -q);
 }
 
 void PlotFrame::DecadeGrid(FrameCanvas& c, int diz, int labelRow) {
@@ -72,13 +95,26 @@ void PlotFrame::NarrowRangeGrid(FrameCanvas& c, int labelRow) {
         const long double xm = narrow.val_gradX[j];
         const int xg = xgraph(xm);
         c.Line(xg, labelRow, xg, 0);
-        if (j % 3 == 0) c.Text(xg, labelRow, WholeNumber(xm, 10));
+        if (j % 3 == 0) c.Text(xg, labelRow, narrow.decimals ? Decimals(xm, 10, narrow.decimals) : WholeNumber(xm, 10));
     }
 }
 
+namespace {
+// Graduation steps in `rows` at `unit` rows a step. A scale that leaves more
+// steps than this either way is far below a pixel a step on any screen:
+// drawing them all would only hang the paint. A scale of 0 or not a number
+// gives none.
+int Steps(long double rows, long double unit) {
+    constexpr long double most = 100000;
+    const long double n = Int(rows / unit);
+    if (!std::isfinite(n)) return -1;
+    return Round(std::clamp(n, -most, most));
+}
+} // namespace
+
 void PlotFrame::Graduations(FrameCanvas& c, FrameLayout& layout) {
-    layout.ngradneg = Round(Int((Y_TOP - yorig) / gr_uniteY));
-    layout.ngradpos = Round(Int(yorig / gr_uniteY));
+    layout.ngradneg = Steps(Y_TOP - yorig, gr_uniteY);
+    layout.ngradpos = Steps(yorig, gr_uniteY);
     layout.raison = Round((layout.ngradpos + layout.ngradneg) / 20.0L);
     const int raison = layout.raison;
     const std::string suffix = GraduationSuffix();

@@ -25,6 +25,7 @@ public:
 struct NarrowGrid {
     long double pas_gr = 0; // columns between two grid positions: maxX / 20
     Checked::Array<long double, 0, 100> val_gradX; // frequencies of the lines; 0..20 used
+    int decimals = 0; // places of the labels: none unless whole hertz cannot tell the lines apart
 };
 
 // What a drawing of the frame worked out: the width of the range in decades,
@@ -75,5 +76,7 @@ private:
 
 // A number written without decimals, right-aligned in a field of `width`.
 std::string WholeNumber(long double v, int width);
+// The same with `decimals` places.
+std::string Decimals(long double v, int width, int decimals);
 
 } // namespace Plot

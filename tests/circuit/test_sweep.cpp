@@ -117,3 +117,31 @@ TEST_F(SweepTest, CurveLabels) {
     EXPECT_EQ(cmt[1], "Pot mediums à 10");
     EXPECT_EQ(cmt[11], "Pot mediums à 0");
 }
+
+TEST_F(SweepTest, NearlyFlatCurveGetsAWindowTwoDecibelsHigh) {
+    // Spans of a few millionths of a dB up to under a dB: without a cap the
+    // scale runs to hundreds of millions of rows a dB and the origin row
+    // overflows an int.
+    struct Case {
+        long double from, to;
+        int columns, height;
+    } cases[] = {{1000, 1000.001L, 50, 100000}, {20000, 20001, 800, 488}, {1000, 1001, 800, 488},
+                 {1000, 1010, 800, 488}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " height " << c.height);
+        p1 = c.from;
+        p2 = c.to;
+        const Fit f = Archive(c.columns, c.height, c.height, true);
+        const long double span = f.maxT - f.minT;
+        ASSERT_GT(span, 1e-6L);
+        ASSERT_LT(span, 0.9L);
+        EXPECT_EQ(f.magUniteY, (c.height - 40) / 2.0L);
+        // The mean gain is on the middle row.
+        EXPECT_NEAR(f.magOrig - static_cast<double>(f.MedT * f.magUniteY), c.height / 2.0, 1.0);
+    }
+    // A span that fills the window at fewer rows to the dB than it has keeps its fit.
+    p1 = 10;
+    p2 = 40000;
+    const Fit normal = Archive(800, 488, 488, true);
+    EXPECT_EQ(normal.magUniteY, 448 / (normal.maxT - normal.minT));
+}

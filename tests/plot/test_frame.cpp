@@ -191,6 +191,52 @@ TEST(FrequencyGrid, NarrowPositionsCutToThreeDigits) {
     }
 }
 
+TEST(FrequencyGrid, RangesOfAFewHertzGetLabelsThatTellTheLinesApart) {
+    struct Case {
+        long double lo, hi;
+        std::vector<std::string> labels;
+    } cases[] = {
+        // The frequency under every third line, cut to the hundredth (tenth):
+        // the axis is logarithmic, so each lies a hair below the even step.
+        {20000, 20001, {"20000.00", "20000.14", "20000.29", "20000.44", "20000.59", "20000.74", "20000.89"}},
+        {1000000, 1000010, {"1000000.0", "1000001.4", "1000002.9", "1000004.4", "1000005.9", "1000007.4", "1000008.9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);
+        PlotFrame f;
+        Recorder r = Draw(f, c.lo, c.hi, 800, 488, 244, 10);
+        std::vector<std::string> labels;
+        for (const auto& t : r.labels)
+            if (t.y == 488 - 36) labels.push_back(t.s);
+        std::vector<std::string> trimmed;
+        for (auto l : labels) trimmed.push_back(l.substr(l.find_first_not_of(' ')));
+        EXPECT_EQ(trimmed, c.labels);
+        // 21 lines in 21 different columns, spread over the plot.
+        auto cols = r.VerticalColumns();
+        ASSERT_EQ(cols.size(), 21u);
+        EXPECT_EQ(std::set<int>(cols.begin(), cols.end()).size(), 21u);
+        EXPECT_GE(cols.back(), 700);
+    }
+}
+
+TEST(Graduations, ScalesWithoutEndDrawABoundedFrame) {
+    // A scale of 0, far below a pixel a step, not a number, or upside down:
+    // the frame (one origin line and 32 grid lines) is drawn in bounded time.
+    struct Case {
+        long double unit;
+        int yorig;
+        std::size_t mostLines;
+    } cases[] = {{0, 472, 33}, {1e-30L, 244, 80}, {std::nanl(""), 244, 33}, {-5, 244, 33}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", origin " << c.yorig);
+        PlotFrame f;
+        Recorder r = Draw(f, 10, 40000, 800, 488, c.yorig, c.unit);
+        EXPECT_LE(r.lines.size(), c.mostLines);
+        EXPECT_LE(r.layout.ngradpos, 100000);
+        EXPECT_LE(r.layout.ngradneg, 100000);
+    }
+}
+
 TEST(Graduations, RowsLabelsAndThinning) {
     PlotFrame f;
     Recorder r = Draw(f, 10, 40000, 800, 488, 244, 10);
