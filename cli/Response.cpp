@@ -51,7 +51,25 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
     }
 }
 
+void Item(const ResponseOptions& o, const char* name, const std::string& value, std::ostream& out) {
+    if (o.csv)
+        out << name << ',' << value << '\n';
+    else
+        out << std::left << std::setw(21) << name << std::right << value << '\n';
+}
+
 void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
+    out << '\n';
+    // With the wiper tied to ground the gain is -inf at every column: there are
+    // no extremes and no scales, only the fit's starting values, and the phase
+    // of a zero means nothing. Say what the circuit does instead.
+    bool grounded = true;
+    for (int c = 0; c <= o.range.columns && grounded; ++c) grounded = Sweep::memMag[1][c] == -HUGE_VALL;
+    if (grounded) {
+        Item(o, "output", o.csv ? "grounded" : "grounded (the gain is -inf dB at every column: no extremes, no scales)",
+             out);
+        return;
+    }
     const std::pair<const char*, std::string> items[] = {
         {"maxT", Digits(f.maxT)},
         {"minT", Digits(f.minT)},
@@ -65,13 +83,7 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
         {"phase_gr_uniteY", Digits(f.phUniteY)},
         {"phase_yorig", std::to_string(f.phOrig)},
     };
-    out << '\n';
-    for (const auto& [name, value] : items) {
-        if (o.csv)
-            out << name << ',' << value << '\n';
-        else
-            out << std::left << std::setw(21) << name << std::right << value << '\n';
-    }
+    for (const auto& [name, value] : items) Item(o, name, value, out);
 }
 
 } // namespace

@@ -734,6 +734,35 @@ TEST(CliResponse, TableCellsStaySeparateAndReadable) {
 }
 
 // ---------------------------------------------------------------------------
+// The summary of circuits at the edges
+
+// With the wiper grounded there is no gain to take extremes of: the summary
+// says so instead of printing the fit's starting values.
+TEST(CliResponse, SummaryOfAGroundedOutputSaysSo) {
+    const std::vector<std::vector<std::string>> circuits = {
+        {"--treble", "0", "--bass", "0", "--R26", "0"},
+        {"--R6", "0", "--R21", "0", "--treble-pot", "0", "--bass-pot", "0", "--mid-pot", "0", "--R26", "0"},
+    };
+    for (std::vector<std::string> args : circuits) {
+        args.insert(args.end(), {"--columns", "20", "--summary"});
+        const std::string what = Joined(args);
+        const Csv csv = Good(args);
+        ASSERT_EQ(csv.rows.size(), 21u) << what;
+        for (const Row& r : csv.rows) EXPECT_EQ(r.gainText, "-inf") << what;
+        EXPECT_EQ(csv.summary, (std::vector<std::pair<std::string, std::string>>{{"output", "grounded"}})) << what;
+
+        const Outcome table = Response(args);
+        ASSERT_EQ(table.status, 0) << what;
+        const std::size_t blank = table.out.find("\n\n");
+        ASSERT_NE(blank, std::string::npos) << table.out;
+        const auto summary = Words(table.out.substr(blank + 2));
+        ASSERT_GE(summary.size(), 2u) << table.out;
+        EXPECT_EQ(summary[0], "output");
+        EXPECT_EQ(summary[1], "grounded");
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The plot command refuses before it draws
 
 TEST(CliPlot, RefusesWhatResponseRefusesBeforeDrawing) {
