@@ -762,6 +762,143 @@ TEST(CliResponse, SummaryOfAGroundedOutputSaysSo) {
     }
 }
 
+// A gain far below -1000 dB everywhere is still a gain: the extremes are the
+// stored ones, not the values the fit starts from.
+TEST(CliResponse, SummaryExtremesOfAVeryLowGain) {
+    const std::vector<std::string> args = {"--treble", "0", "--bass", "0", "--R26", "1e-60", "--columns", "20",
+                                           "--summary"};
+    const Csv csv = Good(args);
+    ASSERT_FALSE(csv.rows.empty());
+    auto gainOrder = [](const Row& a, const Row& b) { return a.gain < b.gain; };
+    const Row& top = *std::max_element(csv.rows.begin(), csv.rows.end(), gainOrder);
+    ASSERT_LT(top.gain, -1000) << "the circuit does not exercise what it says";
+    EXPECT_EQ(csv.Summary("maxT"), top.gainText);
+}
+
+// The row of 0 dB stays within a few heights of the plot wherever the curve
+// lies, far from the ends of an int, however narrow the range. (The phase
+// origin may legitimately lie further off: its scale is capped at a height per
+// degree, so it is not checked here.)
+TEST(CliResponse, SummaryMagnitudeOriginStaysNearThePlot) {
+    struct Case {
+        std::vector<std::string> args;
+        long double height;
+    };
+    const Case cases[] = {
+        {{}, 488},
+        {{"--treble", "0", "--bass", "0", "--mid", "0", "--height", "600"}, 600},
+        {{"--from", "1000", "--to", "1000.001", "--columns", "50", "--height", "100000"}, 100000},
+        {{"--from", "1000", "--to", "1000.001", "--columns", "50", "--height", "100"}, 100},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--summary");
+        const std::string what = Joined(args);
+        const Csv csv = Good(args);
+        EXPECT_LE(std::fabs(Number(csv.Summary("magnitude_yorig"))), 10 * c.height)
+            << what << ": magnitude_yorig " << csv.Summary("magnitude_yorig");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Every value option against every kind of bad and edge value
+
+TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
+    const std::string values[] = {"", "   ", "abc", "2.5", "1,5", "0", "-1", "1e400", "1e-400", "nan", "inf",
+                                  std::string(100000, '1')};
+    const std::string dir = testing::TempDir() + "tonestack-cli-options";
+    std::filesystem::remove_all(dir);
+    struct Option {
+        std::string command, name;
+        std::string verdicts; // per value: A accepted, R refused
+        std::vector<std::string> context = {};
+    };
+    // clang-format off
+    const Option options[] = {
+        //                                    "" "  " abc 2.5 1,5 0 -1 1e400 1e-400 nan inf long
+        {"response", "--R6",         "RRRARARRRRRR"},
+        {"response", "--R21",        "RRRARARRRRRR"},
+        {"response", "--R26",        "RRRARARRRRRR"},
+        {"response", "--treble-pot", "RRRARARRRRRR"},
+        {"response", "--bass-pot",   "RRRARARRRRRR"},
+        {"response", "--mid-pot",    "RRRARARRRRRR"},
+        {"response", "--C2",         "RRRARRRRRRRR"},
+        {"response", "--C3",         "RRRARRRRRRRR"},
+        {"response", "--C4",         "RRRARRRRRRRR"},
+        {"response", "--treble",     "RRRARARRRRRR"},
+        {"response", "--bass",       "RRRARARRRRRR"},
+        {"response", "--mid",        "RRRARARRRRRR"},
+        {"response", "--from",       "RRRARRRRRRRR"},
+        {"response", "--to",         "RRRARRRRRRRR", {"--from", "1"}},
+        {"response", "--columns",    "RRRRRRRRRRRR"},
+        {"response", "--height",     "RRRRRRRRRRRR", {"--summary"}},
+        {"response", "--freq",       "RRRAARRRRRRR"},
+        {"response", "--switch",     "RRRRRRRRRRRR"},
+        {"response", "--format",     "RRRRRRRRRRRR"},
+        {"plot",     "--R6",         "RRRARARRRRRR"},
+        {"plot",     "--R21",        "RRRARARRRRRR"},
+        {"plot",     "--R26",        "RRRARARRRRRR"},
+        {"plot",     "--treble-pot", "RRRARARRRRRR"},
+        {"plot",     "--bass-pot",   "RRRARARRRRRR"},
+        {"plot",     "--mid-pot",    "RRRARARRRRRR"},
+        {"plot",     "--C2",         "RRRARRRRRRRR"},
+        {"plot",     "--C3",         "RRRARRRRRRRR"},
+        {"plot",     "--C4",         "RRRARRRRRRRR"},
+        {"plot",     "--treble",     "RRRARARRRRRR"},
+        {"plot",     "--bass",       "RRRARARRRRRR"},
+        {"plot",     "--mid",        "RRRARARRRRRR"},
+        {"plot",     "--from",       "RRRARRRRRRRR"},
+        {"plot",     "--to",         "RRRARRRRRRRR", {"--from", "1"}},
+        {"plot",     "--width",      "RRRRRRRRRRRR"},
+        {"plot",     "--height",     "RRRRRRRRRRRR"},
+        {"plot",     "--switch",     "RRRRRRRRRRRR"},
+        {"plot",     "--theme",      "RRRRRRRRRRRR"},
+        {"plot",     "--unit",       "RRRRRRRRRRRR"},
+    };
+    // clang-format on
+    for (const Option& o : options) {
+        ASSERT_EQ(o.verdicts.size(), std::size(values)) << o.name;
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            std::vector<std::string> args = {o.command};
+            args.insert(args.end(), o.context.begin(), o.context.end());
+            if (o.command == "plot") args.insert(args.end(), {"--out", dir});
+            // Short tables: the values, not the rows, are under test.
+            if (o.command == "response" && o.name != "--columns" && o.name != "--freq")
+                args.insert(args.end(), {"--columns", "4"});
+            args.insert(args.end(), {o.name, values[i]});
+            const std::string what = Joined(args);
+            const Outcome r = RunTool(args);
+            if (o.verdicts[i] == 'R') {
+                EXPECT_EQ(r.status, 2) << what << "\nstdout: " << Shown(r.out);
+                EXPECT_EQ(r.out, "") << what;
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << Shown(r.err);
+                EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << what;
+                EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
+                EXPECT_NE(r.err.find(o.name + ":"), std::string::npos) << what << "\nstderr: " << r.err;
+                continue;
+            }
+            if (o.command == "response") {
+                EXPECT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+                EXPECT_EQ(r.err, "") << what;
+                EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 2) << what;
+                std::string lower = r.out;
+                std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+                EXPECT_EQ(lower.find("nan"), std::string::npos) << what << "\n" << r.out;
+                EXPECT_EQ(lower.find("inf"), std::string::npos) << what << "\n" << r.out;
+            } else {
+#ifdef TONESTACK_CLI_HAS_PLOT
+                // Qt may say things of its own on stderr; the pictures' paths are the output.
+                EXPECT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+                EXPECT_EQ(r.out, dir + "/magnitude.png\n" + dir + "/phase.png\n") << what;
+#else
+                EXPECT_EQ(r.status, 1) << what << "\nstderr: " << r.err; // parsed, but no windows to draw with
+#endif
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // ---------------------------------------------------------------------------
 // The plot command refuses before it draws
 
