@@ -65,11 +65,34 @@ TEST(Cx, RealNumbers) {
     EXPECT_EQ(cx(7).arg, 0);
 }
 
-TEST(Z00, IsTheStoredZeroWithArgumentZero) {
-    EXPECT_EQ(Z00.ree, 0);
-    EXPECT_EQ(Z00.ima, 0);
-    EXPECT_EQ(Z00.modu, 0);
-    EXPECT_EQ(Z00.arg, 0);
+// The stored zero is the one entry Determinant skips in the first column: its
+// row's minor is never computed, so even a minor that would not be a number
+// leaves the determinant alone. A zero made by MAG has argument -pi/2 and goes
+// through the product instead.
+TEST(Z00, InTheFirstColumnItsRowIsSkipped) {
+    const double inf = HUGE_VAL;
+    struct Case {
+        const char* name;
+        complex zero;
+        bool finite;
+    } cases[] = {{"Z00", Z00, true}, {"cx(0)", cx(0), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t_matr M;
+        init_Matrice(M);
+        M(1, 1) = cx(2);
+        M(2, 1) = c.zero;
+        M(3, 1) = c.zero;
+        M(2, 2) = cx(3);
+        M(3, 3) = cx(5);
+        M(1, 2) = RI(inf, 0); // only in the minors of rows 2 and 3
+        const complex d = Determinant(M, 3);
+        EXPECT_EQ(std::isfinite(d.modu) && std::isfinite(d.arg), c.finite);
+        if (c.finite) {
+            EXPECT_NEAR(d.ree, 30, 1e-12);
+            EXPECT_NEAR(d.ima, 0, 1e-12);
+        }
+    }
 }
 
 TEST(NegMa, ReducesOnceOnly) {

@@ -1,9 +1,12 @@
+#include "DirectSolve.h"
 #include "Network.h"
 #include "UnComplex_Log.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <optional>
 
 using namespace Network;
 using UnComplex_Log::DEUX_PI;
@@ -15,6 +18,15 @@ double GainDb() { return 20 * std::log10(RS.modu); }
 struct Point {
     double f, gainDb, phase;
 };
+
+// RS against the reference nodal solve of the circuit now in the network's
+// variables: modulus to 1e-9 relative, argument modulo 2 pi to 1e-9 rad.
+void ExpectMatchesReference(long double f) {
+    const DirectSolve::Circuit c{R1, R5, R6, C2, C3, C4, Ra1, Ra2};
+    const std::complex<long double> t = DirectSolve::WiperVoltage(c, DEUX_PI * f);
+    EXPECT_NEAR(RS.modu / static_cast<double>(std::abs(t)), 1.0, 1e-9) << c;
+    EXPECT_NEAR(static_cast<double>(std::remainder(RS.arg - std::arg(t), DEUX_PI)), 0.0, 1e-9) << c;
+}
 
 class NetworkTest : public testing::Test {
 protected:
@@ -57,46 +69,50 @@ TEST_F(NetworkTest, IntermediateValuesAt1kHzAreConjugate) {
     EXPECT_NEAR(RS.arg, 0.39208, 1e-5);
 }
 
+// Published gains, and phases where they were published, for two settings of
+// the pots; every phase is also held to the reference solve.
 TEST_F(NetworkTest, OtherPotSettings) {
     struct Case {
         const char* name;
         long double r5, r6, ra1, ra2;
-        Point points[5];
-        int n;
-    } cases[] = {
-        {"mid pot at 0",
-         0,
-         265000,
-         0,
-         250000,
-         {{100, -11.3775, NAN}, {200, -20.7027, -1.08988}, {300, -31.0423, 0.20939}, {500, -17.8976, NAN},
-          {1000, -9.5714, NAN}},
-         5},
-        {"all pots at 0", 0, 15000, 250000, 0, {{100, -20.7738, NAN}, {1000, -29.1631, NAN}, {10000, -45.5608, NAN}}, 3},
+        double f, gainDb;
+        std::optional<double> phase = std::nullopt;
+    };
+    const Case cases[] = {
+        {"mid pot at 0", 0, 265000, 0, 250000, 100, -11.3775},
+        {"mid pot at 0", 0, 265000, 0, 250000, 200, -20.7027, -1.08988},
+        {"mid pot at 0", 0, 265000, 0, 250000, 300, -31.0423, 0.20939},
+        {"mid pot at 0", 0, 265000, 0, 250000, 500, -17.8976},
+        {"mid pot at 0", 0, 265000, 0, 250000, 1000, -9.5714},
+        {"all pots at 0", 0, 15000, 250000, 0, 100, -20.7738},
+        {"all pots at 0", 0, 15000, 250000, 0, 1000, -29.1631},
+        {"all pots at 0", 0, 15000, 250000, 0, 10000, -45.5608},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.f << " Hz");
         R5 = c.r5;
         R6 = c.r6;
         Ra1 = c.ra1;
         Ra2 = c.ra2;
-        for (int i = 0; i < c.n; ++i) {
-            const Point& p = c.points[i];
-            SCOPED_TRACE(testing::Message() << c.name << ", " << p.f << " Hz");
-            CalcXmit(DEUX_PI * p.f);
-            EXPECT_NEAR(GainDb(), p.gainDb, 0.5e-4);
-            if (!std::isnan(p.phase)) {
-                EXPECT_NEAR(RS.arg, p.phase, 0.5e-5);
-            }
+        CalcXmit(DEUX_PI * c.f);
+        EXPECT_NEAR(GainDb(), c.gainDb, 0.5e-4);
+        if (c.phase) {
+            EXPECT_NEAR(RS.arg, *c.phase, 0.5e-5);
         }
+        ExpectMatchesReference(c.f);
     }
 }
 
+// A treble pot of 0 ohm shorts the wiper to the top of the bass leg: both legs
+// are 0 and the determinant loses its Ra terms.
 TEST_F(NetworkTest, TreblePotOfZeroIsComputed) {
     Ra1 = 0;
     Ra2 = 0;
-    CalcXmit(DEUX_PI * 1000);
-    EXPECT_TRUE(std::isfinite(RS.modu));
-    EXPECT_TRUE(std::isfinite(RS.arg));
+    for (double f : {10.0, 1000.0, 40000.0}) {
+        SCOPED_TRACE(testing::Message() << f << " Hz");
+        CalcXmit(DEUX_PI * f);
+        ExpectMatchesReference(f);
+    }
 }
 
 TEST_F(NetworkTest, RepeatableAndLeavesComponentsAlone) {
