@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Network.h"
+#include "NumberText.h"
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 
 #include <optional>
@@ -23,14 +23,7 @@ TFC_trans* FC_trans = nullptr;
 namespace {
 
 // A whole number in 32 bits, as the range boxes take it.
-std::optional<int> ToInteger(const QString& text) {
-    static const QRegularExpression form(R"(^\s*[+-]?[0-9]+\s*$)");
-    if (!form.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok) return std::nullopt;
-    return v;
-}
+std::optional<int> ToInteger(const QString& text) { return NumberText::ReadInt(text.toStdString()); }
 
 } // namespace
 
@@ -77,9 +70,9 @@ void TFC_trans::BTbornesClick() {
     const long double newP2 = upper.value_or(0);
     QString refusal;
     if (!lower)
-        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(Edit1->text());
+        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(UnSchema::Echo(Edit1->text()));
     else if (!upper)
-        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(Edit2->text());
+        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(UnSchema::Echo(Edit2->text()));
     else if (*upper <= 0)
         refusal = "La borne supérieure doit être un nombre de hertz supérieur à 0.";
     else if (*lower < 0)

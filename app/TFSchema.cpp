@@ -2,9 +2,12 @@
 
 #include "Application.h"
 #include "Controls.h"
+#include "CircuitCheck.h"
 #include "Network.h"
+#include "NumberText.h"
 #include "SchematicPictures.h"
 #include "TFL_module.h"
+#include "Sweep.h"
 #include "TFL_phase.h"
 
 #include <QButtonGroup>
@@ -16,12 +19,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -31,22 +32,25 @@ namespace UnSchema {
 
 bool CourbClickOn = false;
 
+NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint) {
+    // Only the user's own separator: a point where the locale writes a comma
+    // is a typing error, and refusing it keeps "2.5" from meaning 25 or 2.
+    return NumberText::ScanReal(text.trimmed().toStdString(), decimalPoint.toStdString());
+}
+
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
-    QString t = text.trimmed();
-    // A point where the user's locale writes a comma is a typing error, not a
-    // decimal separator: refusing it keeps "2.5" from meaning 25 or 2.
-    if (decimalPoint != QLatin1String(".")) {
-        if (t.contains(QLatin1Char('.'))) return std::nullopt;
-        t.replace(decimalPoint, QLatin1String("."));
-    }
-    static const QRegularExpression form(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?$)");
-    if (!form.match(t).hasMatch()) return std::nullopt;
-    if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1); // from_chars takes no plus sign
-    const std::string s = t.toStdString();
-    long double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    const NumberText::Reading r = ReadFloat(text, decimalPoint);
+    if (r.refusal != NumberText::Refusal::None) return std::nullopt;
+    return r.value;
+}
+
+QString Echo(const QString& text) {
+    // A pasted page of digits would make a message box wider than the screen.
+    constexpr int most = 40;
+    QString t = text;
+    for (QChar& c : t)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    return t.size() > most ? t.left(most) + QString::fromUtf8("…") : t;
 }
 
 } // namespace UnSchema
@@ -233,9 +237,20 @@ class Reading {
 public:
     std::optional<long double> Number(const QLineEdit* box) {
         if (!message.isEmpty()) return std::nullopt;
-        const auto v = ToFloat(box->text(), QLocale::system().decimalPoint());
-        if (!v) message = QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(box->text());
-        return v;
+        const NumberText::Reading r = ReadFloat(box->text(), QLocale::system().decimalPoint());
+        switch (r.refusal) {
+        case NumberText::Refusal::None: return r.value;
+        case NumberText::Refusal::Syntax:
+            message =
+                QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(Echo(box->text()));
+            break;
+        case NumberText::Refusal::Range:
+            message = QString::fromUtf8("'%1' est hors de la plage des nombres que le calcul accepte : 0, ou de "
+                                        "2,3e-308 à 1,7e308 en valeur absolue.")
+                          .arg(Echo(box->text()));
+            break;
+        }
+        return std::nullopt;
     }
     std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
         return Refusing(Number(box), [](long double v) { return v < 0; }, box,
@@ -262,7 +277,7 @@ private:
     std::optional<long double> Refusing(std::optional<long double> v, Bad bad, const QLineEdit* box,
                                         const QString& why) {
         if (v && bad(*v)) {
-            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, box->text());
+            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, Echo(box->text()));
             return std::nullopt;
         }
         return v;
@@ -319,6 +334,47 @@ bool TFSchema::LoadSwitchPicture(bool switchClosed) {
     return true;
 }
 
+namespace {
+
+// The component variables of the network, to put back what a refused change wrote.
+struct NetworkValues {
+    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm;
+
+    static NetworkValues Now() {
+        namespace N = Network;
+        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm};
+    }
+    void Restore() const {
+        Network::R1 = R1;
+        Network::R5 = R5;
+        Network::R6 = R6;
+        Network::C2 = C2;
+        Network::C3 = C3;
+        Network::C4 = C4;
+        Network::Ra1 = Ra1;
+        Network::Ra2 = Ra2;
+        Network::Ra = Ra;
+        Network::Rb = Rb;
+        Network::Rm = Rm;
+    }
+};
+
+} // namespace
+
+bool TFSchema::Computable(QScrollBar* pressed) {
+    // Values each within the doubles can still overflow the computation
+    // together (R6 = 1e308 with the switch open): the plots would come out
+    // empty. Every column of the plot is tried before anything is drawn.
+    if (!Sweep::RangeSet() || !FL_module) return true;
+    const auto bad = CircuitCheck::FirstFailureOnSweep(Sweep::p1, Sweep::p2, FL_module->maxX);
+    if (!bad) return true;
+    Refuse(QString::fromUtf8("Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n'est plus un "
+                             "nombre. Les valeurs précédentes sont gardées.")
+               .arg(QLocale::system().toString(static_cast<double>(*bad), 'g', 6)),
+           pressed);
+    return false;
+}
+
 void TFSchema::RepaintPlots() {
     // The magnitude first: the phase plot takes its columns from it.
     if (FL_module) FL_module->Repaint();
@@ -328,8 +384,11 @@ void TFSchema::RepaintPlots() {
 // --- handlers ---------------------------------------------------------------
 
 void TFSchema::OnChangeCursorA() {
-    // The total is the one of the last "Tracé": EditRa waits for it.
+    const NetworkValues before = NetworkValues::Now();
+    // The total is the one of the last "Tracé": EditRa waits for it. Within
+    // "Tracé" the check and the repaint come once, after all three pots.
     Controls::TrebleLegs(ScrollBarA->value(), Network::Ra, Network::Ra1, Network::Ra2);
+    if (!CourbClickOn && !Computable(ScrollBarA)) return before.Restore();
     EditPcA->setText(QString::number(Controls::StepDisplay(ScrollBarA->maximum() - ScrollBarA->value())));
     if (!CourbClickOn) RepaintPlots();
 }
@@ -339,9 +398,11 @@ void TFSchema::OnChangeCursorB() {
     const auto rb = r.PotTotal(EditRB, "GRAVES");
     const auto r26 = r.Resistance(EditR26, "R26");
     if (!r.Good()) return Refuse(r.message, ScrollBarB);
+    const NetworkValues before = NetworkValues::Now();
     const int pc = ScrollBarB->maximum() - ScrollBarB->value();
     Network::Rb = *rb;
     Network::R6 = Controls::BassLeg(pc, *rb, *r26);
+    if (!CourbClickOn && !Computable(ScrollBarB)) return before.Restore();
     EditPcB->setText(QString::number(Controls::StepDisplay(pc)));
     if (!CourbClickOn) RepaintPlots();
 }
@@ -350,9 +411,11 @@ void TFSchema::OnChangeCursorM() {
     Reading r;
     const auto rm = r.PotTotal(EditRM, "MEDIUMS");
     if (!r.Good()) return Refuse(r.message, ScrollBarM);
+    const NetworkValues before = NetworkValues::Now();
     const int pc = ScrollBarM->maximum() - ScrollBarM->value();
     Network::Rm = *rm;
     Network::R5 = Controls::MidLeg(pc, *rm);
+    if (!CourbClickOn && !Computable(ScrollBarM)) return before.Restore();
     EditPcM->setText(QString::number(Controls::StepDisplay(pc)));
     if (!CourbClickOn) RepaintPlots();
 }
@@ -376,6 +439,7 @@ void TFSchema::BtTracCClick() {
     r.PotTotal(EditRM, "MEDIUMS");
     if (!r.Good()) return Refuse(r.message);
 
+    const NetworkValues before = NetworkValues::Now();
     Network::R1 = *r1;
     Network::C2 = *c2;
     Network::C3 = *c3;
@@ -384,6 +448,7 @@ void TFSchema::BtTracCClick() {
     OnChangeCursorA();
     OnChangeCursorB();
     OnChangeCursorM();
+    if (!Computable()) return before.Restore();
     RepaintPlots();
 }
 
@@ -398,8 +463,10 @@ void TFSchema::RadioGroupSwClick() {
         Reading r;
         const auto r1 = SeriesResistor(r, closed);
         if (!r.Good()) return Refuse(r.message);
-        if (!LoadSwitchPicture(closed)) return;
+        const NetworkValues before = NetworkValues::Now();
         Network::R1 = *r1;
+        if (!Computable()) return before.Restore();
+        if (!LoadSwitchPicture(closed)) return before.Restore();
     }
     RepaintPlots();
 }

@@ -24,8 +24,11 @@ extern bool CourbClickOn;
 
 // A box's text as a number: the user's decimal separator (decimalPoint), an
 // optional exponent ("250e-12"), blanks around it allowed. Anything else, or a
-// value beyond the range of long double, gives nothing.
+// value the network's doubles cannot hold, gives nothing.
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint);
+
+// A typed text as a message quotes it: on one line, and cut short when long.
+QString Echo(const QString& text);
 
 class Reading; // the boxes a handler reads, with the first refusal
 
@@ -114,6 +117,10 @@ private:
     // Shows a refusal. A scroll bar that called for it is let go first: the
     // box takes the mouse release, and a bar left pressed would go on stepping.
     static void Refuse(const QString& message, QScrollBar* pressed = nullptr);
+
+    // Whether the plots can draw the network as it now stands; if not, says
+    // why (letting go of a pressed scroll bar first) and gives false.
+    static bool Computable(QScrollBar* pressed = nullptr);
 
     bool LoadSwitchPicture(bool switchClosed);
     void ShowStoredPicture();

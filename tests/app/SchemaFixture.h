@@ -14,6 +14,7 @@
 #include "TFSchema.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -130,7 +131,14 @@ inline void Click(QScrollBar* bar, QStyle::SubControl part) {
 inline void Type(QLineEdit* box, const QString& text) {
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    if (text.size() > 100) {
+        // A long text comes pasted, as a user would bring it: typed one key
+        // at a time it would take minutes.
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(box, text);
+    }
     ASSERT_EQ(box->text(), text);
 }
 

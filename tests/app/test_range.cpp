@@ -14,6 +14,8 @@
 #include "TFSelFreq.h"
 #include "TFmode.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -42,7 +44,14 @@ protected:
     static void Type(QLineEdit* e, const QString& text) {
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
+        if (text.size() > 100) {
+            // Pasted, as a user brings a long text; one key at a time would take minutes.
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(e, text);
+        }
+        ASSERT_EQ(e->text(), text);
     }
 };
 
@@ -89,8 +98,10 @@ TEST_F(RangeWindow, ZeroLowerBoundBecomesATenthOfAHertz) {
 }
 
 TEST_F(RangeWindow, BadBoundsChangeNothing) {
+    const std::string longest(32767, '9'); // the most a box holds
+    const std::string quotedLongest = std::string(40, '9') + "…";
     struct Case {
-        const char *lower, *upper, *message;
+        std::string lower, upper, message;
     } cases[] = {
         {"10.5", "40000", "'10.5' n'est pas une valeur entière correcte"},
         {"", "40000", "'' n'est pas une valeur entière correcte"},
@@ -103,6 +114,14 @@ TEST_F(RangeWindow, BadBoundsChangeNothing) {
         {"-1", "40000", "La borne inférieure ne peut pas être négative."},
         {"500", "500", "La borne inférieure doit être plus petite que la borne supérieure."},
         {"600", "500", "La borne inférieure doit être plus petite que la borne supérieure."},
+        {"2,5", "40000", "'2,5' n'est pas une valeur entière correcte"},
+        {"   ", "40000", "'   ' n'est pas une valeur entière correcte"},
+        {"20", "1e400", "'1e400' n'est pas une valeur entière correcte"},
+        {"1e-400", "40000", "'1e-400' n'est pas une valeur entière correcte"},
+        {"nan", "40000", "'nan' n'est pas une valeur entière correcte"},
+        {"20", "inf", "'inf' n'est pas une valeur entière correcte"},
+        {"20", longest, "'" + quotedLongest + "' n'est pas une valeur entière correcte"},
+        {longest, "40000", "'" + quotedLongest + "' n'est pas une valeur entière correcte"},
     };
     // A first good confirmation, then each bad one must leave it in place.
     Type(FC_trans->Edit1, "30");
@@ -111,14 +130,15 @@ TEST_F(RangeWindow, BadBoundsChangeNothing) {
     ASSERT_EQ(Sweep::p1, 30);
     Network::R5 = 1234; // as if the schematic had moved: a refused confirmation keeps it
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "'" << c.lower << "' .. '" << c.upper << "'");
-        Type(FC_trans->Edit1, c.lower);
-        Type(FC_trans->Edit2, c.upper);
+        SCOPED_TRACE(testing::Message() << "'" << c.lower.substr(0, 40) << "' .. '" << c.upper.substr(0, 40) << "'");
+        Type(FC_trans->Edit1, QString::fromStdString(c.lower));
+        Type(FC_trans->Edit2, QString::fromStdString(c.upper));
         auto watch = AcceptModals();
         QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
         EXPECT_EQ(watch->seen, 1);
         EXPECT_EQ(watch->text.toStdString(), c.message);
         EXPECT_EQ(Sweep::p1, 30);
+        EXPECT_FALSE(watch->text.contains('\n'));
         EXPECT_EQ(Sweep::p2, 3000);
         EXPECT_EQ(Network::R5, 1234);
     }

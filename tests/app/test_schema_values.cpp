@@ -28,15 +28,24 @@ void Act(BadText::Via via) {
     }
 }
 
-QString NotAFloat(const QString& t) { return "'" + t + "' n'est pas une valeur en virgule flottante correcte"; }
+// A refused text as the messages quote it: on one line, cut after 40 characters.
+QString Quoted(const QString& t) { return t.size() > 40 ? t.left(40) + QString::fromUtf8("…") : t; }
+// The most a box holds: a longer paste is cut to it.
+constexpr int longest = 32767;
+QString NotAFloat(const QString& t) { return "'" + Quoted(t) + "' n'est pas une valeur en virgule flottante correcte"; }
+QString OutOfRange(const QString& t) {
+    return "'" + Quoted(t) +
+           QString::fromUtf8("' est hors de la plage des nombres que le calcul accepte : 0, ou de 2,3e-308 à 1,7e308 "
+                             "en valeur absolue.");
+}
 
 TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
     expectMessages = true;
     std::vector<BadText> cases;
     // Texts that are no number, in a box of every kind.
     for (const QString& t : {QString(""), QString("abc"), QString("1e"), QString("e5"), QString("--1"),
-                             QString("1 000"), QString("0x10"), QString("inf"), QString("nan"), QString("1e99999"),
-                             Foreign(), Own("1", "2") + QLocale::system().decimalPoint() + "3"}) {
+                             QString("1 000"), QString("0x10"), QString("inf"), QString("nan"), QString("   "),
+                             QString(longest, 'x'), Foreign(), Own("1", "2") + QLocale::system().decimalPoint() + "3"}) {
         cases.push_back({&TFSchema::EditC3, t, BadText::Trace, NotAFloat(t)});
         cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, NotAFloat(t)});
         cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, NotAFloat(t)});
@@ -44,6 +53,20 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
     for (auto box : {&TFSchema::EditR1, &TFSchema::EditC2, &TFSchema::EditC4, &TFSchema::EditRa, &TFSchema::EditRB,
                      &TFSchema::EditR26, &TFSchema::EditRM})
         cases.push_back({box, "x1", BadText::Trace, NotAFloat("x1")});
+    // Numbers beyond what the network's doubles hold, in a box of every kind.
+    for (const QString& t : {QString("1e400"), QString("1e-400"), QString("-1e99999"), QString(longest, '7')}) {
+        cases.push_back({&TFSchema::EditR21, t, BadText::SwitchClose, OutOfRange(t)});
+        cases.push_back({&TFSchema::EditRB, t, BadText::BassArrow, OutOfRange(t)});
+        cases.push_back({&TFSchema::EditC2, t, BadText::Trace, OutOfRange(t)});
+        cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, OutOfRange(t)});
+        cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, OutOfRange(t)});
+        cases.push_back({&TFSchema::EditRa, t, BadText::Trace, OutOfRange(t)});
+    }
+    // Each a number the doubles hold, together beyond what the computation can take.
+    const QString overflow = QString::fromUtf8("Avec ces valeurs le calcul déborde : à *");
+    cases.push_back({&TFSchema::EditR1, "1e308", BadText::Trace, overflow});
+    cases.push_back({&TFSchema::EditC2, "1e-300", BadText::Trace, overflow});
+    cases.push_back({&TFSchema::EditRB, Own("1", "7e308"), BadText::BassArrow, overflow});
     cases.push_back({&TFSchema::EditRB, "12k", BadText::BassArrow, NotAFloat("12k")});
     cases.push_back({&TFSchema::EditR21, "1..5", BadText::SwitchClose, NotAFloat("1..5")});
     cases.push_back({&TFSchema::EditR1, "?", BadText::SwitchClose, NotAFloat("?")});
@@ -67,7 +90,7 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
         SetUp();
         messages.texts.clear();
         TFSchema& s = *FSchema;
-        SCOPED_TRACE(("box with '" + c.text + "', expecting " + c.message).toStdString());
+        SCOPED_TRACE(("box with '" + Quoted(c.text) + "', expecting " + c.message).toStdString());
         // Good new values in every other box, so that a handler that applied
         // what it read before the bad box would show it.
         for (auto [box, good] : {std::pair{&TFSchema::EditR1, "68000"}, {&TFSchema::EditC2, "300e-12"},
@@ -191,7 +214,8 @@ TEST(SchematicNumbers, FollowTheGivenDecimalSeparator) {
         {"2,5", ",", 2.5L},          {"2.5", ",", std::nullopt}, {"2.5", ".", 2.5L},
         {"2,5", ".", std::nullopt},  {"250e-12", ",", 250e-12L}, {",5E3", ",", 500},
         {"5,", ",", 5},              {"-3,25e+2", ",", -325},    {" 7 ", ",", 7},
-        {"1e4000", ".", 1e4000L},    {"1e5000", ".", std::nullopt}, {"1,2,3", ",", std::nullopt},
+        {"1e308", ".", 1e308L},      {"1e4000", ".", std::nullopt}, {"1e-400", ",", std::nullopt},
+        {"1e5000", ".", std::nullopt}, {"1,2,3", ",", std::nullopt},
         {"", ".", std::nullopt},     {"+", ".", std::nullopt},   {"1e+", ".", std::nullopt},
     };
     for (const Case& c : cases) {
