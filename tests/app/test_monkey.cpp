@@ -1,0 +1,185 @@
+// A monkey at the keyboard and the mouse: random clicks, double clicks, drags,
+// keys and typed garbage over every open window of the program, from a seed.
+// The program must neither fault nor put a number the plots cannot draw into
+// the curve store. Under the sanitizer build this also finds memory faults.
+//
+// TONESTACK_MONKEY_SEED and TONESTACK_MONKEY_EVENTS change the run:
+//   TONESTACK_MONKEY_EVENTS=100000 TONESTACK_MONKEY_SEED=7 tests/app/test_monkey
+#include "Application.h"
+#include "Sweep.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "TFSchema.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+unsigned EnvNumber(const char* name, unsigned fallback) {
+    bool ok = false;
+    const unsigned v = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? v : fallback;
+}
+
+void StartProgram() {
+    Application::DestroyForms();
+    Application::CreateForms();
+    FC_trans->show();
+    FC_trans->BTbornesClick();
+    FSchema->show();
+    QApplication::processEvents();
+}
+
+// The windows a user can reach now.
+std::vector<QWidget*> OpenWindows() {
+    std::vector<QWidget*> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu*>(w)) open.push_back(w);
+    return open;
+}
+
+// The first gain, phase or row of the store that is no number the plots can
+// draw, as a message; empty when there is none. A gain of -inf is a grounded
+// output, a true answer.
+std::string StoreFault() {
+    const int last = std::min(FL_module ? FL_module->maxX : 0, Sweep::LastColumn);
+    for (int c = 0; c <= last; ++c) {
+        const long double g = Sweep::memMag[1][c], p = Sweep::memPh[1][c];
+        if (std::isnan(g) || g == INFINITY) return "gain " + std::to_string(static_cast<double>(g)) + " at column " + std::to_string(c);
+        if (!std::isfinite(p)) return "phase " + std::to_string(static_cast<double>(p)) + " at column " + std::to_string(c);
+    }
+    return {};
+}
+
+class Monkey {
+public:
+    explicit Monkey(unsigned seed) : rng(seed) {}
+
+    int restarts = 0;
+    std::map<QString, int> windowsHit;
+
+    void Step() {
+        const std::vector<QWidget*> open = OpenWindows();
+        if (open.empty()) { // it quit: start it again
+            ++restarts;
+            return StartProgram();
+        }
+        // The schematic is where a user spends the time; when hidden, it is
+        // called up again now and then, as a user would.
+        if (!FSchema->isVisible() && Below(10) == 0) FL_module->SCHEMA1Click();
+        QWidget* window = FSchema->isVisible() && Below(2) ? FSchema : open[Below(open.size())];
+        ++windowsHit[window->windowTitle()];
+        QWidget* target = window;
+        QPoint local;
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        if (Below(2) && !controls.isEmpty()) {
+            // A control of the window, somewhere on it.
+            target = controls[Below(controls.size())];
+            local = QPoint(Below(std::max(1, target->width())), Below(std::max(1, target->height())));
+        } else {
+            // A point of the window, and whatever is under it.
+            const QPoint at(Below(std::max(1, window->width())), Below(std::max(1, window->height())));
+            if (QWidget* under = window->childAt(at)) target = under;
+            local = target->mapFrom(window, at);
+        }
+
+        switch (Below(8)) {
+        case 0:
+        case 1: QTest::mouseClick(target, Qt::LeftButton, {}, local); break;
+        case 2: QTest::mouseDClick(target, Qt::LeftButton, {}, local); break;
+        case 3: QTest::mouseClick(target, Below(2) ? Qt::RightButton : Qt::MiddleButton, {}, local); break;
+        case 4: Drag(target, local); break;
+        case 5: QTest::keyClick(target, keys[Below(std::size(keys))]); break;
+        case 6:
+        case 7: Type(target, Garbage()); break;
+        }
+        QApplication::processEvents();
+    }
+
+private:
+    int Below(std::size_t n) { return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)); }
+
+    void Drag(QWidget* target, QPoint from) {
+        QTest::mousePress(target, Qt::LeftButton, {}, from);
+        QPoint p = from;
+        for (int i = 0, n = 1 + Below(6); i < n; ++i) {
+            p += QPoint(Below(41) - 20, Below(41) - 20);
+            QTest::mouseMove(target, p);
+        }
+        QTest::mouseRelease(target, Qt::LeftButton, {}, p);
+    }
+
+    // Key events that carry their text, as a keyboard sends them: QTest's own
+    // typing takes ASCII only.
+    static void Type(QWidget* target, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &release);
+        }
+    }
+
+    QString Garbage() {
+        static const QString alphabet = QString::fromUtf8("0123456789.,eE+- xk\u00b5\u03bc\t");
+        QString s;
+        for (int i = 0, n = 1 + Below(12); i < n; ++i) s += alphabet[Below(alphabet.size())];
+        if (Below(20) == 0) s += QString(400 + Below(2000), QLatin1Char('9'));
+        return s;
+    }
+
+    static constexpr Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab,      Qt::Key_Backspace,
+                                       Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp,   Qt::Key_PageDown,
+                                       Qt::Key_Home,   Qt::Key_End,    Qt::Key_Space,    Qt::Key_Delete,
+                                       Qt::Key_Left,   Qt::Key_Right,  Qt::Key_0,        Qt::Key_A};
+    std::mt19937 rng;
+};
+
+} // namespace
+
+TEST(Monkey, RandomEventsOverEveryOpenWindow) {
+    const unsigned seed = EnvNumber("TONESTACK_MONKEY_SEED", 20261216);
+    const unsigned events = EnvNumber("TONESTACK_MONKEY_EVENTS", 4000);
+    SCOPED_TRACE(testing::Message() << "TONESTACK_MONKEY_SEED=" << seed);
+
+    // Message boxes and menus opened by the monkey are dismissed as they come,
+    // so that the run never waits on a modal dialog.
+    int dismissed = 0;
+    QTimer dismiss;
+    dismiss.setInterval(0);
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            ++dismissed;
+        }
+    });
+    dismiss.start();
+
+    StartProgram();
+    Monkey monkey(seed);
+    for (unsigned i = 0; i < events; ++i) {
+        monkey.Step();
+        const std::string fault = StoreFault();
+        ASSERT_TRUE(fault.empty()) << "after event " << i << ": " << fault;
+    }
+    dismiss.stop();
+    Application::DestroyForms();
+    std::printf("monkey: %u events, %d restarts, %d dialogs dismissed\n", events, monkey.restarts, dismissed);
+    for (const auto& [title, n] : monkey.windowsHit) std::printf("  %5d on %s\n", n, qPrintable(title));
+}
