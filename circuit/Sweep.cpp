@@ -49,8 +49,10 @@ void SetCurveLabels() {
 Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     Fit f;
     RecomputeRange();
-    f.maxT = -1000;
-    f.minT = 1000;
+    // The extremes start beyond any gain, so that a curve lying wholly below
+    // -1000 dB (or above 1000 dB) still gets its own.
+    f.maxT = -HUGE_VALL;
+    f.minT = HUGE_VALL;
     maxP = -10000;
     minP = 10000;
     for (int cp = 0; cp <= maxX; ++cp) {
@@ -67,6 +69,9 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
         if (p < minP) minP = p;
     }
 
+    // No gain above -inf: a grounded output. The frame is drawn as for a
+    // curve at -1000 dB, under the 12 dB rule below.
+    if (f.maxT == -HUGE_VALL) f.maxT = -1000;
     // A span of more than 30 dB keeps only the top 12 dB in view.
     if (f.maxT - f.minT > 30) f.minT = f.maxT - 12;
     if (f.maxT - f.minT < 1e-6L)

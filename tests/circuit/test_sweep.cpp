@@ -145,3 +145,30 @@ TEST_F(SweepTest, NearlyFlatCurveGetsAWindowTwoDecibelsHigh) {
     const Fit normal = Archive(800, 488, 488, true);
     EXPECT_EQ(normal.magUniteY, 448 / (normal.maxT - normal.minT));
 }
+
+TEST_F(SweepTest, ExtremesOfCurvesBeyondAThousandDecibels) {
+    // Treble and bass at 0 with a vanishing R26: the whole curve lies far
+    // below -1000 dB, and its extremes are its own.
+    Network::Ra1 = 250000;
+    Network::Ra2 = 0;
+    Network::R6 = 1e-60L;
+    const Fit f = Archive(800, 488, 488, true);
+    long double highest = -HUGE_VALL, lowest = HUGE_VALL;
+    for (int c = 0; c <= 800; ++c) {
+        highest = std::max(highest, memMag[1][c]);
+        lowest = std::min(lowest, memMag[1][c]);
+    }
+    ASSERT_LT(highest, -1000);
+    ASSERT_LT(highest - lowest, 30);
+    EXPECT_EQ(f.maxT, highest);
+    EXPECT_EQ(f.minT, lowest);
+
+    // A grounded output: no gain above -inf. The frame falls back on -1000 dB.
+    Network::R6 = 0;
+    const Fit g = Archive(800, 488, 488, true);
+    ASSERT_EQ(memMag[1][400], -HUGE_VALL);
+    EXPECT_EQ(g.maxT, -1000);
+    EXPECT_EQ(g.minT, -1012);
+    EXPECT_TRUE(std::isfinite(g.MedT));
+    EXPECT_TRUE(std::isfinite(g.magUniteY));
+}
