@@ -47,7 +47,7 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!QDir().mkpath(QString::fromStdString(o.outDir))) {
-        std::cerr << "tonestack-cli plot: --out: '" << o.outDir << "' cannot be created\n";
+        std::cerr << "tonestack-cli plot: --out: '" << Echo(o.outDir) << "' cannot be created\n";
         return 1;
     }
     const PlotWindows windows;
@@ -77,7 +77,7 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     const QString ph = dir.filePath("phase.png");
     const bool ok = Save(FL_module, mag) && Save(FL_phase, ph);
     if (!ok) {
-        std::cerr << "tonestack-cli plot: --out: cannot write the pictures into '" << o.outDir << "'\n";
+        std::cerr << "tonestack-cli plot: --out: cannot write the pictures into '" << Echo(o.outDir) << "'\n";
         return 1;
     }
     std::cout << mag.toStdString() << '\n' << ph.toStdString() << '\n';
