@@ -83,7 +83,12 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     // to the dB than the window has gives a window two dB high.
     if (f.magUniteY > magMaxY) f.magUniteY = (magMaxY - 40) / 2.0L;
     f.MedT = (f.maxT + f.minT) / 2;
-    f.magOrig = Round(magMaxY / 2.0L) + Round(f.MedT * f.magUniteY);
+    // Each term rounded on its own, the sum taken where it cannot overflow:
+    // extremes that are no numbers (a circuit the checks refuse) stay defined.
+    const auto origin = [](int maxY, long double mid) {
+        return Round(static_cast<long double>(Round(maxY / 2.0L)) + Round(mid));
+    };
+    f.magOrig = origin(magMaxY, f.MedT * f.magUniteY);
 
     if (maxP - minP == 0)
         f.phUniteY = 10;
@@ -93,7 +98,7 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     if (f.phUniteY > phMaxY) f.phUniteY = (phMaxY - 60) / 2.0L;
     MedP = (maxP + minP) / 2;
     if (degre) MedP = MedP * ScaleDegreesPerRadian;
-    f.phOrig = Round(phMaxY / 2.0L) + Round(MedP * f.phUniteY);
+    f.phOrig = origin(phMaxY, MedP * f.phUniteY);
     return f;
 }
 

@@ -46,7 +46,7 @@ void TFL_phase::FollowMagnitude() {
         SetClientSize(FL_module->maxX, FL_module->maxY);
     maxX = ClientWidth();
     maxY = ClientHeight();
-    if (pos() != FL_module->pos()) move(FL_module->pos());
+    PlaceOnMagnitude();
 }
 
 void TFL_phase::FormPaint() {
@@ -86,6 +86,26 @@ void TFL_phase::showEvent(QShowEvent* e) {
     // hidden: showing always paints, and painting follows it first.
     dirty = true;
     PlotWindow::showEvent(e);
+    placeOnFrame = true;
+}
+
+void TFL_phase::moveEvent(QMoveEvent* e) {
+    PlotWindow::moveEvent(e);
+    // A window is placed before the window manager frames it, and some shift
+    // it then: once per showing, a move that takes it off the magnitude plot
+    // is undone.
+    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != FL_module->geometry().topLeft()) {
+        placeOnFrame = false;
+        PlaceOnMagnitude();
+    }
+}
+
+void TFL_phase::PlaceOnMagnitude() {
+    // The client areas, the plots themselves, are put on each other: the
+    // frames may not be known to Qt yet, and a move of the frame would then
+    // land off by the frame's margins.
+    const QPoint client = FL_module->geometry().topLeft();
+    if (geometry().topLeft() != client) setGeometry(QRect(client, geometry().size()));
 }
 
 void TFL_phase::Magnitude1Click() {

@@ -32,6 +32,7 @@ public:
     // Paint step 1: the magnitude window's client size and place.
     void FollowMagnitude();
 
+
 protected:
     QString UnitCaption() const override { return mode == Plot::radian ? "Radians" : "Degrés"; }
     void Trace(const UnComplex_Log::complex& Z) override;
@@ -39,9 +40,14 @@ protected:
     int SweepWidth() const override;
     void Redim() override;
     void showEvent(QShowEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void closeEvent(QCloseEvent*) override;
     bool IsPhase() const override { return true; }
     std::string GraduationSuffix() const override { return mode == Plot::degre ? "°" : ""; }
+
+private:
+    void PlaceOnMagnitude();
+    bool placeOnFrame = false; // a showing whose placement the window manager may still shift
 
 };
 
