@@ -12,9 +12,9 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
+#include "Typing.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -129,16 +129,7 @@ inline void Click(QScrollBar* bar, QStyle::SubControl part) {
 }
 
 inline void Type(QLineEdit* box, const QString& text) {
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    if (text.size() > 100) {
-        // A long text comes pasted, as a user would bring it: typed one key
-        // at a time it would take minutes.
-        QApplication::clipboard()->setText(text);
-        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    } else {
-        QTest::keyClicks(box, text);
-    }
+    TypeInto(box, text);
     ASSERT_EQ(box->text(), text);
 }
 

@@ -13,9 +13,8 @@
 #include "TFSchema.h"
 #include "TFSelFreq.h"
 #include "TFmode.h"
+#include "Typing.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -42,15 +41,7 @@ protected:
     void TearDown() override { Application::DestroyForms(); }
 
     static void Type(QLineEdit* e, const QString& text) {
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        if (text.size() > 100) {
-            // Pasted, as a user brings a long text; one key at a time would take minutes.
-            QApplication::clipboard()->setText(text);
-            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-        } else {
-            QTest::keyClicks(e, text);
-        }
+        TypeInto(e, text);
         ASSERT_EQ(e->text(), text);
     }
 };
