@@ -69,7 +69,7 @@ TEST_F(NetworkTest, IntermediateValuesAt1kHzAreConjugate) {
     EXPECT_NEAR(RS.arg, 0.39208, 1e-5);
 }
 
-// Published gains, and phases where they were published, for two settings of
+// Worked gains, and phases where they were worked out, for two settings of
 // the pots; every phase is also held to the reference solve.
 TEST_F(NetworkTest, OtherPotSettings) {
     struct Case {

@@ -1,5 +1,5 @@
 // Runs the real tonestack-cli binary and checks what it prints: the rows
-// against the published example and the reference nodal solve, the summary
+// against the worked example and the reference nodal solve, the summary
 // against the fitting rules, and the refusals of bad input.
 #include "DirectSolve.h"
 #include "Network.h"
@@ -241,7 +241,7 @@ int SignificantDigits(const std::string& number) {
 }
 
 // ---------------------------------------------------------------------------
-// The published example
+// The worked example
 
 TEST(CliResponse, WorkedExampleTable) {
     struct Point {
@@ -264,7 +264,7 @@ TEST(CliResponse, WorkedExampleTable) {
         const Point& t = table[i];
         EXPECT_EQ(r.column, "") << "row " << i;
         EXPECT_EQ(r.freq, t.f) << "row " << i;
-        // The published figures are rounded to these places.
+        // The worked example's figures are rounded to these places.
         EXPECT_NEAR(static_cast<double>(r.gain), static_cast<double>(t.gain), 0.5e-4 + 1e-9) << r.freqText << " Hz";
         EXPECT_NEAR(static_cast<double>(r.phase), static_cast<double>(t.phase), 0.5e-5 + 1e-9) << r.freqText << " Hz";
 
@@ -427,8 +427,8 @@ TEST(CliResponse, CircuitOptionsGiveTheExpectedComponents) {
     }
 }
 
-// Values published for two settings of the knobs.
-TEST(CliResponse, KnobSettingsReproducePublishedValues) {
+// Worked values for two settings of the knobs.
+TEST(CliResponse, KnobSettingsReproduceTheWorkedValues) {
     struct Case {
         std::vector<std::string> args;
         long double f, gain;
@@ -459,7 +459,7 @@ TEST(CliResponse, ExplicitDefaultsEqualNoOptions) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(spelled.status, 0) << spelled.err;
     EXPECT_EQ(spelled.out, plain.out);
-    // And the defaults themselves are the published circuit.
+    // And the defaults themselves are the worked example's circuit.
     ExpectMatchesNodal(ParseCsv(plain.out), kDefaults, "defaults");
 }
 
