@@ -32,11 +32,13 @@ namespace UnSchema {
 
 bool CourbClickOn = false;
 
+namespace {
 NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint) {
     // Only the user's own separator: a point where the locale writes a comma
     // is a typing error, and refusing it keeps "2.5" from meaning 25 or 2.
     return NumberText::ScanReal(text.trimmed().toStdString(), decimalPoint.toStdString());
 }
+} // namespace
 
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
     const NumberText::Reading r = ReadFloat(text, decimalPoint);

@@ -101,7 +101,9 @@ void PlotWindow::PaintIfDue() {
 
 void PlotWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    // A window that was hidden when its data changed paints as it comes up.
+    // Showing a plot always paints it: its data or, for the phase plot, the
+    // magnitude plot it follows may have changed while it was hidden.
+    dirty = true;
     PaintIfDue();
 }
 

@@ -108,12 +108,6 @@ void TFL_module::ArchiveVAL() {
 
 void TFL_module::Redim() { Invalidate(); }
 
-void TFL_module::showEvent(QShowEvent* e) {
-    // Showing the magnitude plot always paints it.
-    dirty = true;
-    PlotWindow::showEvent(e);
-}
-
 void TFL_module::SetTheme(const Theme& t) {
     theme = t;
     Invalidate();

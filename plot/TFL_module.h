@@ -53,7 +53,6 @@ protected:
     const Sweep::memo_points& CurveRows() const override { return Sweep::mem1_Y[Sweep::IdC]; }
     int SweepWidth() const override;
     void Redim() override;
-    void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
     void SetTheme(const Plot::Theme& t);

@@ -82,9 +82,6 @@ void TFL_phase::Redim() {
 }
 
 void TFL_phase::showEvent(QShowEvent* e) {
-    // The magnitude window may have moved or changed size while this one was
-    // hidden: showing always paints, and painting follows it first.
-    dirty = true;
     PlotWindow::showEvent(e);
     placeOnFrame = true;
 }
