@@ -1,6 +1,7 @@
 // The check that stands between the component values and the plots: its
 // verdict must be the archiving sweep's own store, column for column.
 #include "CircuitCheck.h"
+#include "LoadNetwork.h"
 #include "Network.h"
 #include "Sweep.h"
 
@@ -12,22 +13,9 @@
 
 namespace {
 
-struct Parts {
-    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
-};
+using Parts = DirectSolve::Circuit;
 
 constexpr Parts kDefaults{100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000};
-
-void Load(const Parts& p) {
-    Network::R1 = p.R1;
-    Network::R5 = p.R5;
-    Network::R6 = p.R6;
-    Network::C2 = p.C2;
-    Network::C3 = p.C3;
-    Network::C4 = p.C4;
-    Network::Ra1 = p.Ra1;
-    Network::Ra2 = p.Ra2;
-}
 
 Parts With(long double Parts::*field, long double v) {
     Parts p = kDefaults;
@@ -81,7 +69,7 @@ TEST_F(CircuitCheckTest, AgreesWithTheSweepStore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Load(c.parts);
+        LoadNetwork(c.parts);
         const auto checked = CircuitCheck::FirstFailureOnSweep(c.p1, c.p2, c.columns);
         const auto stored = FirstBadColumnOfTheSweep(c.p1, c.p2, c.columns);
         EXPECT_EQ(stored.has_value(), c.fails) << "the case does not exercise what it says";
@@ -93,7 +81,7 @@ TEST_F(CircuitCheckTest, AgreesWithTheSweepStore) {
 }
 
 TEST_F(CircuitCheckTest, ListStopsAtTheFirstBadFrequency) {
-    Load(With(&Parts::C2, 1e-300L));
+    LoadNetwork(With(&Parts::C2, 1e-300L));
     // Find, through the sweep, one frequency that passes and one that fails.
     ASSERT_FALSE(FirstBadColumnOfTheSweep(1e3L, 1e4L, 10));
     const auto bad = FirstBadColumnOfTheSweep(1e-12L, 1e-11L, 10);

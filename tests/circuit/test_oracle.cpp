@@ -1,6 +1,7 @@
 // CalcXmit checked against analyses that share nothing with it: the direct
 // nodal solve of reference/ (physical convention, long double) and ngspice.
 #include "DirectSolve.h"
+#include "LoadNetwork.h"
 #include "Network.h"
 #include "UnComplex_Log.h"
 
@@ -30,17 +31,6 @@ using UnComplex_Log::DEUX_PI;
 using cld = std::complex<long double>;
 
 constexpr long double Pi = UnComplex_Log::PI;
-
-void Load(const Circuit& c) {
-    Network::R1 = c.R1;
-    Network::R5 = c.R5;
-    Network::R6 = c.R6;
-    Network::C2 = c.C2;
-    Network::C3 = c.C3;
-    Network::C4 = c.C4;
-    Network::Ra1 = c.Ra1;
-    Network::Ra2 = c.Ra2;
-}
 
 // Circuits drawn log-uniformly over realistic values, with the pot legs now and
 // then at an end stop. The draws use the raw engine output only, so the same
@@ -149,7 +139,7 @@ TEST(Oracle, CalcXmitAgreesWithDirectSolveOnRandomCircuits) {
     int failures = 0;
     for (int i = 0; i < circuits && failures < 10; ++i) {
         const Circuit c = source.Next();
-        Load(c);
+        LoadNetwork(c);
         for (int k = 0; k < frequencies; ++k) {
             // Both ends of 1 Hz..100 kHz, random frequencies in between.
             const long double f = k == 0 ? 1 : k == 1 ? 100000 : source.LogUniform(1, 100000);
@@ -294,7 +284,7 @@ TEST(Oracle, CalcXmitAgreesWithNgspice) {
         EXPECT_NEAR(static_cast<double>(rows.front().f), 1.0, 1e-12);
         EXPECT_NEAR(static_cast<double>(rows.back().f), 100000.0, 1e-7);
 
-        Load(c);
+        LoadNetwork(c);
         for (const auto& p : rows) {
             Network::CalcXmit(DEUX_PI * p.f);
             EXPECT_TRUE(SameTransmittance(Network::RS.modu, Network::RS.arg, std::polar(p.modu, p.arg), tol, tol,
