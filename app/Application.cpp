@@ -12,12 +12,12 @@
 #include "TFSchema.h"
 #include "TFSelFreq.h"
 #include "TFmode.h"
+#include "TypedText.h"
 #include "Navigation.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTranslator>
 
 namespace Application {
@@ -76,9 +76,7 @@ void Terminate() {
     QApplication::quit();
 }
 
-void ShowError(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), "Erreur", message);
-}
+void ShowError(const QString& message) { TypedText::ShowError(message); }
 
 void LoadFrenchTranslations() {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

@@ -17,7 +17,8 @@ void DestroyForms();
 // Ends the program: no more painting, then the event loop stops.
 void Terminate();
 
-// The standard error box, over the active window.
+// The standard error box, over the active window (TypedText::ShowError, for
+// the callers that already speak to the application).
 void ShowError(const QString& message);
 
 // Qt's own French texts for the standard dialogs and message boxes.

@@ -7,6 +7,7 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
+#include "TypedText.h"
 #include "Placement.h"
 
 #include <QCloseEvent>
@@ -68,19 +69,13 @@ void TFC_trans::BTbornesClick() {
     const auto upper = ToInteger(Edit2->text());
     const long double newP1 = lower && *lower == 0 ? 0.1L : lower.value_or(0);
     const long double newP2 = upper.value_or(0);
-    QString refusal;
-    if (!lower)
-        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(UnSchema::Echo(Edit1->text()));
-    else if (!upper)
-        refusal = QString("'%1' n'est pas une valeur entière correcte").arg(UnSchema::Echo(Edit2->text()));
-    else if (*upper <= 0)
-        refusal = "La borne supérieure doit être un nombre de hertz supérieur à 0.";
-    else if (*lower < 0)
-        refusal = "La borne inférieure ne peut pas être négative.";
-    else if (!(newP1 < newP2))
-        refusal = "La borne inférieure doit être plus petite que la borne supérieure.";
+    // A lower bound of 0 has already become 0.1 Hz: the shared bounds check
+    // then only ever finds the refusals this window has always given.
+    const QString refusal = !lower   ? TypedText::NotInteger(Edit1->text())
+                            : !upper ? TypedText::NotInteger(Edit2->text())
+                                     : TypedText::BoundsRefusal(newP1, newP2);
     if (!refusal.isEmpty()) {
-        Application::ShowError(refusal);
+        TypedText::ShowError(refusal);
         return;
     }
 

@@ -1,6 +1,5 @@
 #include "TFSchema.h"
 
-#include "Application.h"
 #include "Controls.h"
 #include "CircuitCheck.h"
 #include "Network.h"
@@ -9,16 +8,14 @@
 #include "TFL_module.h"
 #include "Sweep.h"
 #include "TFL_phase.h"
+#include "TypedText.h"
 
-#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -32,65 +29,15 @@ namespace UnSchema {
 
 bool CourbClickOn = false;
 
-namespace {
-NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint) {
-    // Only the user's own separator: a point where the locale writes a comma
-    // is a typing error, and refusing it keeps "2.5" from meaning 25 or 2.
-    return NumberText::ScanReal(text.trimmed().toStdString(), decimalPoint.toStdString());
-}
-} // namespace
-
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
-    const NumberText::Reading r = ReadFloat(text, decimalPoint);
+    const NumberText::Reading r = TypedText::ReadFloat(text, decimalPoint);
     if (r.refusal != NumberText::Refusal::None) return std::nullopt;
     return r.value;
-}
-
-QString Echo(const QString& text) {
-    // A pasted page of digits would make a message box wider than the screen.
-    constexpr int most = 40;
-    QString t = text;
-    for (QChar& c : t)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    return t.size() > most ? t.left(most) + QString::fromUtf8("…") : t;
 }
 
 } // namespace UnSchema
 
 using UnSchema::CourbClickOn;
-
-// ---------------------------------------------------------------------------
-
-RadioGroup::RadioGroup(int count, QWidget* parent) : QGroupBox(parent), group(new QButtonGroup(this)) {
-    for (int i = 0; i < count; ++i) group->addButton(new QRadioButton(this), i);
-    connect(group, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
-}
-
-int RadioGroup::ItemIndex() const { return group->checkedId(); }
-
-void RadioGroup::SetItemIndex(int index) {
-    const QSignalBlocker quiet(group);
-    if (QAbstractButton* b = group->button(index)) b->setChecked(true);
-}
-
-QRadioButton* RadioGroup::Item(int index) const { return qobject_cast<QRadioButton*>(group->button(index)); }
-
-void RadioGroup::resizeEvent(QResizeEvent* e) {
-    QGroupBox::resizeEvent(e);
-    // Items in columns side by side, each centred in its cell.
-    const auto items = group->buttons();
-    if (items.isEmpty()) return;
-    const int cell = (width() - 4) / static_cast<int>(items.size());
-    for (int i = 0; i < items.size(); ++i) {
-        QAbstractButton* b = group->button(i);
-        const QSize hint = b->sizeHint();
-        const int w = std::min(hint.width(), cell);
-        const int h = std::min(hint.height(), height() - 4);
-        b->setGeometry(2 + i * cell + (cell - w) / 2, (height() - h) / 2, w, h);
-    }
-}
-
-// ---------------------------------------------------------------------------
 
 namespace {
 
@@ -239,19 +186,9 @@ class Reading {
 public:
     std::optional<long double> Number(const QLineEdit* box) {
         if (!message.isEmpty()) return std::nullopt;
-        const NumberText::Reading r = ReadFloat(box->text(), QLocale::system().decimalPoint());
-        switch (r.refusal) {
-        case NumberText::Refusal::None: return r.value;
-        case NumberText::Refusal::Syntax:
-            message =
-                QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(Echo(box->text()));
-            break;
-        case NumberText::Refusal::Range:
-            message = QString::fromUtf8("'%1' est hors de la plage des nombres que le calcul accepte : 0, ou de "
-                                        "2,3e-308 à 1,7e308 en valeur absolue.")
-                          .arg(Echo(box->text()));
-            break;
-        }
+        const NumberText::Reading r = TypedText::ReadFloat(box->text());
+        if (r.refusal == NumberText::Refusal::None) return r.value;
+        message = TypedText::Refused(r, box->text());
         return std::nullopt;
     }
     std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
@@ -279,7 +216,7 @@ private:
     std::optional<long double> Refusing(std::optional<long double> v, Bad bad, const QLineEdit* box,
                                         const QString& why) {
         if (v && bad(*v)) {
-            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, Echo(box->text()));
+            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(box->text()));
             return std::nullopt;
         }
         return v;
@@ -317,7 +254,7 @@ void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pressed, &release);
     }
-    Application::ShowError(message);
+    TypedText::ShowError(message);
 }
 
 // --- pictures and plots -----------------------------------------------------
@@ -328,7 +265,7 @@ bool TFSchema::LoadSwitchPicture(bool switchClosed) {
     const QString path = SchematicPictures::locate(switchClosed, programDir);
     QPixmap picture;
     if (path.isEmpty() || !picture.load(path)) {
-        Application::ShowError(
+        TypedText::ShowError(
             QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed)));
         return false;
     }
@@ -370,10 +307,7 @@ bool TFSchema::Computable(QScrollBar* pressed) {
     if (!Sweep::RangeSet() || !FL_module) return true;
     const auto bad = CircuitCheck::FirstFailureOnSweep(Sweep::p1, Sweep::p2, FL_module->maxX);
     if (!bad) return true;
-    Refuse(QString::fromUtf8("Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n'est plus un "
-                             "nombre. Les valeurs précédentes sont gardées.")
-               .arg(QLocale::system().toString(static_cast<double>(*bad), 'g', 6)),
-           pressed);
+    Refuse(TypedText::Overflow(*bad), pressed);
     return false;
 }
 

@@ -3,17 +3,16 @@
 // through which the user changes the circuit. Every change writes the
 // component values of the network and repaints both plots at once; the plots
 // keep the scale and origin of the last archiving sweep.
-#include <QGroupBox>
+#include "RadioGroup.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollBar;
 
 namespace UnSchema {
@@ -27,35 +26,12 @@ extern bool CourbClickOn;
 // value the network's doubles cannot hold, gives nothing.
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint);
 
-// A typed text as a message quotes it: on one line, and cut short when long.
-QString Echo(const QString& text);
-
 class Reading; // the boxes a handler reads, with the first refusal
 
 } // namespace UnSchema
 
-// Radio buttons side by side in a frame, one of them chosen: the switch.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    RadioGroup(int count, QWidget* parent);
-
-    // The chosen item, or -1 when none is.
-    int ItemIndex() const;
-    // Chooses an item without reporting a click.
-    void SetItemIndex(int index);
-    QRadioButton* Item(int index) const;
-
-signals:
-    // A click of the user on an item (also on the one already chosen).
-    void itemClicked(int index);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
-private:
-    QButtonGroup* group;
-};
+// The switch is a radio group like the phase unit's.
+using Plot::RadioGroup;
 
 class TFSchema : public QWidget {
     Q_OBJECT

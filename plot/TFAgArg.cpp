@@ -1,5 +1,38 @@
 #include "TFAgArg.h"
 
+#include "QtCanvas.h"
+#include "UpDown.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
 TFAgArg* FAgArg = nullptr;
 
-TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) { setWindowTitle("Echelle des phases"); }
+TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Echelle des phases");
+    setFont(Plot::PlotFont());
+    setFixedSize(330, 132);
+    move(297, 200);
+
+    EdfactAgArg = new QLineEdit("100", this);
+    EdfactAgArg->setGeometry(200, 44, 49, 21);
+    UpDown1 = new Plot::UpDown(EdfactAgArg, 5, 1000, 5, 100, this);
+    UpDown1->setGeometry(249, 44, 16, 21);
+    Label1 = new QLabel(QString::fromUtf8("Facteur d'agrandissement / réduction"), this);
+    Label1->move(12, 48);
+    StaticText1 = new QLabel("%", this);
+    QFont big = Plot::PlotFont();
+    big.setPixelSize(19);
+    StaticText1->setFont(big);
+    StaticText1->setGeometry(268, 44, 19, 28);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
+    BitBtn1->setGeometry(124, 84, 73, 25);
+    BitBtn1->setDefault(true);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFAgArg::BitBtn1Click);
+}
+
+// The caller reads the factor however the dialog was closed: OK only closes it.
+void TFAgArg::BitBtn1Click() { accept(); }

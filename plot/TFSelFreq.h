@@ -1,11 +1,32 @@
 #pragma once
-// Dialog of a new frequency range.
+// Dialog of a new frequency range. OK is its only way out; it is accepted only
+// when both bounds make a range the plots can draw.
 #include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 class TFSelFreq : public QDialog {
     Q_OBJECT
 public:
     explicit TFSelFreq(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QPushButton* BTbornes;
+
+    void BTbornesClick();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void reject() override;
 };
 
 extern TFSelFreq* FSelFreq;

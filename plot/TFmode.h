@@ -1,11 +1,35 @@
 #pragma once
-// Dialog of the phase unit, degrees or radians.
+// Dialog of the phase unit, degrees or radians. OK is its only way out.
 #include <QDialog>
+
+class QPushButton;
+namespace Plot {
+class RadioGroup;
+}
+
+namespace UnMode {
+// The last confirmation chose another item than the one selected when the
+// dialog was shown.
+extern bool ModeChanged;
+} // namespace UnMode
 
 class TFmode : public QDialog {
     Q_OBJECT
 public:
     explicit TFmode(QWidget* parent = nullptr);
+
+    Plot::RadioGroup* RadioGroup1;
+    QPushButton* BitBtn1;
+    int Old_mode = 0;
+
+    void FormCreate();
+    void Onshow();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void reject() override;
 };
 
 extern TFmode* Fmode;

@@ -1,0 +1,72 @@
+#include "TypedText.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+
+#include <cmath>
+
+namespace TypedText {
+
+QString Echo(const QString& text) {
+    // A pasted page of digits would make a message box wider than the screen.
+    constexpr int most = 40;
+    QString t = text;
+    for (QChar& c : t)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    return t.size() > most ? t.left(most) + QString::fromUtf8("…") : t;
+}
+
+NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint) {
+    // Only the user's own separator: a point where the locale writes a comma
+    // is a typing error, and refusing it keeps "2.5" from meaning 25 or 2.
+    return NumberText::ScanReal(text.trimmed().toStdString(), decimalPoint.toStdString());
+}
+
+NumberText::Reading ReadFloat(const QString& text) { return ReadFloat(text, QLocale::system().decimalPoint()); }
+
+QString NotInteger(const QString& text) {
+    return QString::fromUtf8("'%1' n'est pas une valeur entière correcte").arg(Echo(text));
+}
+
+QString NotFloat(const QString& text) {
+    return QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(Echo(text));
+}
+
+QString OutOfRange(const QString& text) {
+    return QString::fromUtf8("'%1' est hors de la plage des nombres que le calcul accepte : 0, ou de "
+                             "2,3e-308 à 1,7e308 en valeur absolue.")
+        .arg(Echo(text));
+}
+
+QString Refused(const NumberText::Reading& r, const QString& text) {
+    switch (r.refusal) {
+    case NumberText::Refusal::None: return {};
+    case NumberText::Refusal::Range: return OutOfRange(text);
+    case NumberText::Refusal::Syntax: break;
+    }
+    return NotFloat(text);
+}
+
+QString Overflow(long double freq) {
+    return QString::fromUtf8("Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n'est plus un "
+                             "nombre. Les valeurs précédentes sont gardées.")
+        .arg(QLocale::system().toString(static_cast<double>(freq), 'g', 6));
+}
+
+QString BoundsRefusal(long double p1, long double p2) {
+    // The upper bound first: with it wrong, nothing said of the lower one helps.
+    if (!(p2 > 0) || !std::isfinite(p2))
+        return QString::fromUtf8("La borne supérieure doit être un nombre de hertz supérieur à 0.");
+    if (p1 < 0) return QString::fromUtf8("La borne inférieure ne peut pas être négative.");
+    // The sweep is logarithmic: a lower bound of 0 has no column.
+    if (p1 == 0) return QString::fromUtf8("La borne inférieure doit être un nombre de hertz supérieur à 0.");
+    if (!(p1 < p2)) return QString::fromUtf8("La borne inférieure doit être plus petite que la borne supérieure.");
+    return {};
+}
+
+void ShowError(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QString::fromUtf8("Erreur"), message);
+}
+
+} // namespace TypedText
