@@ -1,6 +1,6 @@
 #pragma once
-// Radio buttons side by side in a frame, one of them chosen: the schematic's
-// switch, the phase unit.
+// Radio buttons in a frame, one of them chosen: the schematic's switch (side
+// by side), the phase unit (one under the other).
 #include <QGroupBox>
 
 class QButtonGroup;
@@ -18,6 +18,8 @@ public:
     // Chooses an item without reporting a click.
     void SetItemIndex(int index);
     QRadioButton* Item(int index) const;
+    // Columns of items, filled top to bottom; one per item unless set.
+    void SetColumns(int columns);
 
 signals:
     // A click of the user on an item (also on the one already chosen).
@@ -27,7 +29,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void Arrange();
     QButtonGroup* group;
+    int columns;
 };
 
 } // namespace Plot

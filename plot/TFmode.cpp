@@ -28,6 +28,7 @@ TFmode::TFmode(QWidget* parent) : QDialog(parent) {
     RadioGroup1->setTitle(" ");
     RadioGroup1->Item(0)->setText(QString::fromUtf8("Degrés"));
     RadioGroup1->Item(1)->setText("Radians");
+    RadioGroup1->SetColumns(1);
     RadioGroup1->setGeometry(36, 12, 157, 93);
     // OK lies over the right part of the group's frame: created after it, so on top.
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
