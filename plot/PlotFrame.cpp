@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace Plot {
 
@@ -14,16 +14,22 @@ using Sweep::p2;
 using UnComplex_Log::dix_puissance;
 using UnComplex_Log::log;
 
-std::string WholeNumber(long double v, int width) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%*.0Lf", width < 0 ? 0 : width, std::round(v));
-    return buf;
+std::string Decimals(long double v, int width, int decimals) {
+    // to_chars, not printf: the point must not turn into the comma of a
+    // French locale, which Qt installs for the whole process.
+    char buf[1100];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 30));
+    std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
+    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
+    return s;
 }
 
-std::string Decimals(long double v, int width, int decimals) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%*.*Lf", width, std::clamp(decimals, 0, 30), v);
-    return buf;
+std::string WholeNumber(long double v, int width) { return Decimals(std::round(v), width, 0); }
+
+std::string ReadoutMessage(long double fr, long double mag, long double pha) {
+    const long double deg = pha * 180 / UnComplex_Log::PI;
+    return "     F= " + Decimals(fr, 8, fr > 100 ? 0 : 6) + " Hz    " + "T(jw)=  " + Decimals(mag, 7, 3) + " dB " +
+           "     // Phase = " + Decimals(pha, 7, 3) + " Rad ou  " + Decimals(deg, 4, 1) + " \u00b0";
 }
 
 namespace {

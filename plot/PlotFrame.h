@@ -74,9 +74,14 @@ private:
     NarrowGrid narrow;
 };
 
-// A number written without decimals, right-aligned in a field of `width`.
+// A number written without decimals, right-aligned in a field of at least
+// `width`, never cut; the decimal point is always ".".
 std::string WholeNumber(long double v, int width);
 // The same with `decimals` places.
 std::string Decimals(long double v, int width, int decimals);
+
+// The value readout of one column: frequency (Hz), gain (dB), phase (radians,
+// also shown in degrees).
+std::string ReadoutMessage(long double fr, long double mag, long double pha);
 
 } // namespace Plot

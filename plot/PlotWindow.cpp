@@ -1,12 +1,16 @@
 #include "PlotWindow.h"
 
-#include "QtCanvas.h"
+#include "AppCursor.h"
 #include "Network.h"
+#include "NumberText.h"
+#include "TypedText.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
-#include <QResizeEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -35,8 +39,33 @@ void PlotCanvas::resizeEvent(QResizeEvent*) {
     owner->Redim();
 }
 
+// The mouse on the plot is the window's: it acts on the mode in force.
+void PlotCanvas::mousePressEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    owner->FormMouseDown(e->buttons(), at.x(), at.y());
+}
+
+void PlotCanvas::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    owner->FormMouseMove(e->buttons(), at.x(), at.y());
+}
+
+void PlotCanvas::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    owner->FormMouseUp(at.x(), at.y());
+}
+
+void PlotCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second press of a double click is a press too, after the double click.
+    owner->FormDblClick();
+    mousePressEvent(e);
+}
+
 PlotWindow::PlotWindow(QWidget* parent) : QMainWindow(parent), canvas(new PlotCanvas(this)) {
     setCentralWidget(canvas);
+    // A click on the plot takes the keyboard back from a child control, so
+    // that a key shows the legend.
+    canvas->setFocusPolicy(Qt::ClickFocus);
     setFont(PlotFont());
     // Eleven items must fit on one row of an 800-pixel window, none hidden
     // behind the overflow button.
@@ -140,13 +169,15 @@ void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
 }
 
 void PlotWindow::complete_courbe(QPainter& p, const Sweep::memo_points& memY) {
-    p.setPen(QPen(ToQColor(couleur_courbe), 1, Qt::SolidLine, Qt::FlatCap));
+    pen.colour = couleur_courbe;
+    ApplyPen(p, pen);
     int x = 0, y = memY[0];
     for (int j = 1; j <= maxX; ++j) {
         DrawLine(p, x, y, j, memY[j]);
         x = j;
         y = memY[j];
     }
+    PlainDrawing(p);
 }
 
 void PlotWindow::PaintPlot(Colour curve) {
@@ -157,7 +188,8 @@ void PlotWindow::PaintPlot(Colour curve) {
     // A window shrunk to nothing has no column to map a frequency to.
     if (!Sweep::RangeSet() || maxX < 1) return;
     QPainter p(&canvas->image);
-    QtCanvas frame(p, theme[trcol], theme[txcol]);
+    pen.colour = theme[trcol];
+    QtCanvas frame(p, pen, theme[txcol]);
     recale_graduations();
     Graphique(frame);
     couleur_courbe = curve;
@@ -177,6 +209,212 @@ void PlotWindow::tracepoints(QPainter& p) {
         Trace(Network::RS);
     }
     complete_courbe(p, CurveRows());
+}
+
+// ---------------------------------------------------------------------------
+// Interaction modes
+
+QString PlotWindow::StatusText() const { return StatusBar1->currentMessage(); }
+void PlotWindow::SetStatusText(const QString& s) { StatusBar1->showMessage(s); }
+
+void PlotWindow::DefScreen() {
+    SetAppCursor(Qt::ArrowCursor);
+    pen.dotted = false;
+    pen.xorMode = false;
+    if (choix != ReadoutMode()) SetStatusText(StatusAfterMode());
+    choix = aucun;
+}
+
+void PlotWindow::FormDblClick() {
+    DefScreen();
+    Repaint();
+}
+
+void PlotWindow::FormMouseDown(Qt::MouseButtons held, int x, int y) {
+    if (!(held & Qt::LeftButton)) return;
+    if (choix == ReadoutMode()) {
+        ReadoutPress(x, y);
+    } else if (DragMode()) {
+        Xmo = x;
+        Ymo = y;
+    }
+}
+
+void PlotWindow::FormMouseMove(Qt::MouseButtons held, int x, int y) {
+    if (!(held & Qt::LeftButton)) return;
+    if (choix == ReadoutMode())
+        ReadoutMove(x);
+    else if (choix == OriginMode())
+        OriginDragStep(y);
+    else if (DragMode())
+        OtherDragStep(x, y);
+}
+
+void PlotWindow::FormMouseUp(int x, int) {
+    // Any button: a right-button release ends a drag that a left press began.
+    if (choix == ReadoutMode()) {
+        ReadoutRelease(x);
+    } else if (DragMode()) {
+        DefScreen();
+        Invalidate();
+    }
+}
+
+void PlotWindow::DrawPlot() {
+    if (!Sweep::RangeSet() || maxX < 1) return;
+    QPainter p(&canvas->image);
+    pen.colour = theme[trcol];
+    QtCanvas frame(p, pen, theme[txcol]);
+    Graphique(frame);
+    tracepoints(p);
+}
+
+namespace {
+// Origins stay where rows computed from them cannot overflow.
+int OriginRow(long double row) { return RoundRow(row); }
+} // namespace
+
+void PlotWindow::OriginDragStep(int y) {
+    const int dYmo = y - Ymo;
+    canvas->image.fill(ToQColor(theme[fond]));
+    yorig = OriginRow(static_cast<long double>(yorig) + dYmo);
+    Ymo = y;
+    DrawPlot();
+    canvas->update();
+}
+
+// ---------------------------------------------------------------------------
+// Value readout
+
+void PlotWindow::Afficherlesvaleurs1Click() {
+    choix = ReadoutMode();
+    SetAppCursor(Qt::SizeHorCursor);
+    crosshairColour = BlackBackground() ? vertfla : RGB(0, 0, 128);
+    pen.colour = crosshairColour;
+    pen.dotted = true;
+    pen.xorMode = true;
+    EnterReadout();
+    SetStatusText(" Cliquer gauche pour afficher ");
+}
+
+int PlotWindow::Column(int x) const { return std::clamp(x, 0, std::min(maxX, Sweep::LastColumn)); }
+
+void PlotWindow::Crosshair(QPainter& p, int c) {
+    const int row = CrosshairRow(c);
+    DrawLine(p, 0, row, maxX, row);
+    DrawLine(p, c, maxY, c, 0);
+}
+
+void PlotWindow::ReadoutPress(int x, int y) {
+    Xmo = Column(x);
+    Ymo = y;
+    {
+        QPainter p(&canvas->image);
+        ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode});
+        DrawLine(p, Xmo, maxY, Xmo, 0);
+        const int row = CrosshairRow(Xmo);
+        DrawLine(p, 0, row, maxX, row);
+    }
+    ShowValues(Xmo);
+    canvas->update();
+}
+
+void PlotWindow::ReadoutMove(int x) {
+    {
+        QPainter p(&canvas->image);
+        ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode});
+        Crosshair(p, Xmo);
+        Xmo = Column(x);
+        Crosshair(p, Xmo);
+    }
+    ShowValues(Xmo);
+    canvas->update();
+}
+
+void PlotWindow::ReadoutRelease(int x) {
+    QPainter p(&canvas->image);
+    ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode});
+    Crosshair(p, Xmo);
+    Xmo = Column(x);
+    Crosshair(p, Xmo);
+    // The point mark; rows far off the plot are held at +-1e9, so this cannot overflow.
+    const int row = CrosshairRow(Xmo);
+    DrawLine(p, Xmo, row - 10, Xmo, row + 10);
+    DrawLine(p, Xmo - 10, row, Xmo + 10, row);
+    p.end();
+    canvas->update();
+}
+
+// ---------------------------------------------------------------------------
+// Legend
+
+void PlotWindow::ShowCmt(int& X, int& Y) {
+    const int kept = Y;
+    QPainter p(&canvas->image);
+    QFont f = PlotFont();
+    f.setBold(true);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const QColor brush = ToQColor(theme[fond]);
+    // The font is given by its character height of 11 pixels: the labels stand 32 - 11 apart.
+    constexpr int fontHeightValue = -11;
+    for (int i = 1; i <= std::min(Sweep::NbCourbes, 11); ++i) {
+        const QString label = QString::fromStdString(Sweep::cmt[i]);
+        const bool current = i == Sweep::IdC;
+        // Opaque text: the whole cell takes the brush colour, hiding the plot under it.
+        p.fillRect(QRect(X, Y, fm.horizontalAdvance(label), fm.height()), current ? ToQColor(theme[i]) : brush);
+        p.setPen(current ? brush : ToQColor(theme[i]));
+        p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
+        Y = Y + 32 + fontHeightValue;
+    }
+    p.end();
+    Ycmt = kept;
+    Y = kept;
+    canvas->update();
+}
+
+void PlotWindow::FormKeyDown() { ShowCmt(Xcmt, Ycmt); }
+void PlotWindow::FormKeyPress() { ShowCmt(Xcmt, Ycmt); }
+
+void PlotWindow::keyPressEvent(QKeyEvent* e) {
+    FormKeyDown();
+    // A character key is also a key press, drawn again at the same place.
+    if (!e->text().isEmpty() && e->text().at(0).isPrint()) FormKeyPress();
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+bool PlotWindow::Rescale(const QString& text, long double mid) {
+    const std::optional<int> f = NumberText::ReadInt(text.toStdString());
+    if (!f) {
+        TypedText::ShowError(TypedText::NotInteger(text));
+        return false;
+    }
+    if (*f <= 0) {
+        TypedText::ShowError(QString::fromUtf8("Le facteur d'agrandissement doit être un pourcentage supérieur à 0 "
+                                               "(valeur saisie : '%1').")
+                                 .arg(TypedText::Echo(text)));
+        return false;
+    }
+    // The graduations divide by the scale and the rows must hold in 32 bits:
+    // a scale beyond these bounds draws nothing anyone can read.
+    constexpr long double least = 0.001L, most = 1e6L;
+    const long double factor = *f / 100.0L;
+    const long double scale = gr_uniteY * factor;
+    if (!(scale >= least && scale <= most)) {
+        TypedText::ShowError(QString::fromUtf8("Avec un facteur de %1 %, l'échelle sortirait des limites que le tracé "
+                                               "accepte (de 0,001 à 1 000 000 pixels par unité). L'échelle est gardée.")
+                                 .arg(*f));
+        return false;
+    }
+    memo_factagY = factor;
+    gr_uniteY = scale;
+    yorig = OriginRow(static_cast<long double>(Round(maxY / 2.0L)) + Round(mid * gr_uniteY));
+    canvas->image.fill(ToQColor(theme[fond]));
+    Repaint();
+    return true;
 }
 
 } // namespace Plot

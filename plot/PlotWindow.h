@@ -5,6 +5,7 @@
 // changes; Qt's paint event only copies it to the screen, so overlays drawn on
 // the image stay exact and a paint event never runs a sweep.
 #include "PlotFrame.h"
+#include "QtCanvas.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
@@ -27,6 +28,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
     PlotWindow* owner;
@@ -57,6 +62,32 @@ public:
 
     // The image is out of date: a paint is due.
     bool NeedsPaint() const { return dirty; }
+
+    // The canvas pen, kept between paints (a readout mode leaves it dotted and XOR).
+    Plot::CanvasPen pen;
+
+    // The interaction modes. A window reacts only to its own modes; each
+    // window ends a mode for itself (pen, status text) and for both (choix).
+    void DefScreen();
+    void FormDblClick();
+    void FormMouseDown(Qt::MouseButtons held, int x, int y);
+    void FormMouseMove(Qt::MouseButtons held, int x, int y);
+    void FormMouseUp(int x, int y);
+    // "&Afficher les valeurs"
+    void Afficherlesvaleurs1Click();
+
+    // The curve legend, first label at (X, Y); Y comes back as it went in.
+    void ShowCmt(int& X, int& Y);
+    void FormKeyDown();
+    void FormKeyPress();
+
+    // Multiplies the vertical scale by the percentage typed in `text` and puts
+    // `mid` on the middle row; a text that is not a usable factor is refused
+    // with a message and nothing changes. True when applied.
+    bool Rescale(const QString& text, long double mid);
+
+    QString StatusText() const;
+    void SetStatusText(const QString& s);
 
 signals:
     // "SCHEMA": the schematic is the application's to show.
@@ -93,13 +124,43 @@ protected:
     // The client area changed size.
     virtual void Redim() = 0;
     void showEvent(QShowEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+    // This window's modes: the readout and the origin drag.
+    virtual Plot::t_choix ReadoutMode() const = 0;
+    virtual Plot::t_choix OriginMode() const = 0;
+    // A mode whose press records the pointer and whose release ends it.
+    virtual bool DragMode() const { return Plot::choix == OriginMode(); }
+    // Pointer moved with the left button held in a drag mode other than the origin's.
+    virtual void OtherDragStep(int, int) {}
+    // Readout at column c: the status text and what the window keeps of it.
+    virtual void ShowValues(int c) = 0;
+    // Phase window: the red status font and the kept status.
+    virtual void EnterReadout() {}
+    // The status text after a mode other than the readout: the readout's last
+    // message stays.
+    virtual QString StatusAfterMode() const { return {}; }
+
+    // Slides the plot up or down to follow the pointer at row y.
+    void OriginDragStep(int y);
+    // The frame and the curve, drawn over what the image holds.
+    void DrawPlot();
+
     friend class PlotCanvas;
 
     bool dirty = true;
     PlotCanvas* canvas;
 
 private:
+    void Crosshair(QPainter& p, int c);
+    void ReadoutPress(int x, int y);
+    void ReadoutMove(int x);
+    void ReadoutRelease(int x);
+    int Column(int x) const; // a pointer column, within 0..maxX
+    int CrosshairRow(int c) const { return CurveRows()[c]; }
+
     bool paintQueued = false;
+    Plot::Colour crosshairColour = 0;
 };
 
 } // namespace Plot

@@ -29,19 +29,26 @@ void DrawLine(QPainter& p, int x0, int y0, int x1, int y1) {
     p.drawLine(x0, y0, x1, y1);
 }
 
-QtCanvas::QtCanvas(QPainter& painter, Colour penColour, Colour textColour)
-    : p(painter), pen(penColour), text(textColour) {
+void ApplyPen(QPainter& p, const CanvasPen& pen) {
+    p.setPen(QPen(ToQColor(pen.colour), 1, pen.dotted ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));
+    p.setCompositionMode(pen.xorMode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+}
+
+void PlainDrawing(QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_SourceOver); }
+
+QtCanvas::QtCanvas(QPainter& painter, CanvasPen& penInUse, Colour textColour)
+    : p(painter), pen(penInUse), text(textColour) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(PlotFont());
 }
 
-void QtCanvas::SetPenColour(Colour c) { pen = c; }
+void QtCanvas::SetPenColour(Colour c) { pen.colour = c; }
 
 void QtCanvas::Line(int x0, int y0, int x1, int y1) {
-    QPen qp(ToQColor(pen), 1, Qt::SolidLine, Qt::FlatCap);
-    p.setPen(qp);
+    ApplyPen(p, pen);
     DrawLine(p, x0, y0, x1, y1);
+    PlainDrawing(p);
 }
 
 void QtCanvas::SetBold(bool bold) {

@@ -17,9 +17,24 @@ Colour FromQColor(QColor c);
 // The window font of the plots and its bold-free copy for labels.
 QFont PlotFont();
 
+// The pen of a window's canvas. It outlives a paint: a mode may leave it
+// dotted and XOR, and every line drawn until the mode ends, frame and curve
+// included, is drawn with it.
+struct CanvasPen {
+    Colour colour = 0;
+    bool dotted = false;
+    bool xorMode = false;
+};
+
+// Puts the pen on the painter, composition mode included.
+void ApplyPen(QPainter& p, const CanvasPen& pen);
+// Back to plain opaque drawing, for texts and fills.
+void PlainDrawing(QPainter& p);
+
 class QtCanvas final : public FrameCanvas {
 public:
-    QtCanvas(QPainter& painter, Colour pen, Colour text);
+    // The frame draws its lines with `pen`, whose colour it may change.
+    QtCanvas(QPainter& painter, CanvasPen& pen, Colour text);
 
     void SetPenColour(Colour c) override;
     void Line(int x0, int y0, int x1, int y1) override;
@@ -29,7 +44,7 @@ public:
 
 private:
     QPainter& p;
-    Colour pen;
+    CanvasPen& pen;
     Colour text;
 };
 

@@ -1,13 +1,19 @@
 #include "TFL_module.h"
 
+#include "AppCursor.h"
+#include "Placement.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
+#include "TFAgdB.h"
 #include "TFL_phase.h"
-#include "Placement.h"
+#include "TFSelFreq.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+
+#include <algorithm>
 
 using namespace Plot;
 
@@ -29,10 +35,10 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
 
     QMenuBar* mb = menuBar();
     Phase1 = mb->addAction("Montrer &Phase", this, &TFL_module::Phase1Click);
-    OriginedB2 = Disabled(mb->addAction("&Origine dB"));
-    EchelledB1 = Disabled(mb->addAction("&Echelle dB"));
-    Plagedefrquences1 = Disabled(mb->addAction("Plage de &fréquences"));
-    Afficherlesvaleurs1 = Disabled(mb->addAction("&Afficher les valeurs"));
+    OriginedB2 = mb->addAction("&Origine dB", this, &TFL_module::OriginedB1Click);
+    EchelledB1 = mb->addAction("&Echelle dB", this, &TFL_module::EchelledB1Click);
+    Plagedefrquences1 = mb->addAction("Plage de &fréquences", this, &TFL_module::Plagedefrquences1Click);
+    Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs", this, &TFL_module::Afficherlesvaleurs1Click);
     Lgende1 = mb->addMenu("&Légende");
     Disabled(Lgende1->addAction("Créer le cartouche"));
     Disabled(Lgende1->addAction("&Modifier le cartouche"));
@@ -138,3 +144,38 @@ void TFL_module::closeEvent(QCloseEvent* e) {
 }
 
 int TFL_module::SweepWidth() const { return maxX; }
+
+// ---------------------------------------------------------------------------
+// Modes and axis commands
+
+void TFL_module::OriginedB1Click() {
+    choix = mod_orig_db;
+    SetAppCursor(Qt::PointingHandCursor);
+    SetStatusText(QString::fromUtf8("Faire glisser le cadre  haut <-> bas  puis relâcher"));
+}
+
+void TFL_module::EchelledB1Click() {
+    // However the dialog was closed, the factor it shows is applied.
+    FAgdB->exec();
+    Rescale(FAgdB->EdfactAgdB->text(), MedT);
+}
+
+void TFL_module::Plagedefrquences1Click() {
+    // The dialog takes the bounds only when both make a range that can be plotted.
+    if (FSelFreq->exec() != QDialog::Accepted) return;
+    ArchiveVAL();
+    Repaint();
+}
+
+void TFL_module::AffMessVal(int X) {
+    X = std::clamp(X, 0, Sweep::LastColumn);
+    Sweep::fr = Sweep::xF(X, maxX);
+    const long double mag = Sweep::memMag[Sweep::IdC][X];
+    const long double pha = Sweep::memPh[Sweep::IdC][X];
+    mess_status = QString::fromStdString(ReadoutMessage(Sweep::fr, mag, pha));
+}
+
+void TFL_module::ShowValues(int c) {
+    AffMessVal(c);
+    SetStatusText(mess_status);
+}

@@ -34,6 +34,12 @@ public:
     QAction* SCHEMA1;
     QAction* Quitter1;
 
+    void OriginedB1Click();
+    void EchelledB1Click();
+    void Plagedefrquences1Click();
+    // The readout message of column X, into mess_status.
+    void AffMessVal(int X);
+
     void Phase1Click();
     void SCHEMA1Click();
     void Quitter1Click();
@@ -54,6 +60,11 @@ protected:
     int SweepWidth() const override;
     void Redim() override;
     void closeEvent(QCloseEvent*) override;
+
+    Plot::t_choix ReadoutMode() const override { return Plot::aff_val_mag; }
+    Plot::t_choix OriginMode() const override { return Plot::mod_orig_db; }
+    bool DragMode() const override { return Plot::choix == Plot::mod_orig_db || Plot::choix == Plot::place_cartouche; }
+    void ShowValues(int c) override;
 
     void SetTheme(const Plot::Theme& t);
 };

@@ -1,11 +1,15 @@
 #include "TFL_phase.h"
 
+#include "AppCursor.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
+#include "TFAgArg.h"
 #include "TFL_module.h"
+#include "TFmode.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -23,11 +27,10 @@ TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(parent) {
 
     QMenuBar* mb = menuBar();
     Magnitude1 = mb->addAction("&Magnitude", this, &TFL_phase::Magnitude1Click);
-    Originedesphases2 = mb->addAction("&Origine des phases");
-    Echelledelaphase1 = mb->addAction("&Echelle de la phase");
-    DegrsRadians1 = mb->addAction("&Degrés /Radians");
-    Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs");
-    for (QAction* a : {Originedesphases2, Echelledelaphase1, DegrsRadians1, Afficherlesvaleurs1}) a->setEnabled(false);
+    Originedesphases2 = mb->addAction("&Origine des phases", this, &TFL_phase::Originedesphases1Click);
+    Echelledelaphase1 = mb->addAction("&Echelle de la phase", this, &TFL_phase::Echelledelaphase1Click);
+    DegrsRadians1 = mb->addAction("&Degrés /Radians", this, &TFL_phase::DegrsRadians1Click);
+    Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs", this, &TFL_phase::Afficherlesvaleurs1Click);
     SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_phase::SCHEMA1Click);
     Retour1 = mb->addAction("&Retour", this, &TFL_phase::Retour);
     FormCreate();
@@ -51,7 +54,7 @@ void TFL_phase::FollowMagnitude() {
 
 void TFL_phase::FormPaint() {
     FollowMagnitude();
-    QApplication::restoreOverrideCursor();
+    SetAppCursor(Qt::ArrowCursor);
     PaintPlot(BlackBackground() ? bleuciel : bleumoy);
     StatusBar1->showMessage(sav_status);
     EndPaint();
@@ -125,3 +128,46 @@ void TFL_phase::closeEvent(QCloseEvent* e) {
 }
 
 int TFL_phase::SweepWidth() const { return FL_module->maxX; }
+
+// ---------------------------------------------------------------------------
+// Modes and axis commands
+
+void TFL_phase::Originedesphases1Click() {
+    choix = mod_orig_arg;
+    SetAppCursor(Qt::PointingHandCursor);
+    sav_status = StatusText();
+    SetStatusText(QString::fromUtf8("Faire glisser le cadre - haut  <-> bas   puis relâcher"));
+}
+
+void TFL_phase::Echelledelaphase1Click() {
+    // However the dialog was closed, the factor it shows is applied.
+    FAgArg->exec();
+    Rescale(FAgArg->EdfactAgArg->text(), Sweep::MedP);
+}
+
+void TFL_phase::DegrsRadians1Click() {
+    Fmode->exec();
+    // The factor 57 is the sweep's own: the scale goes back exactly where it was.
+    constexpr long double k = UnComplex_Log::ScaleDegreesPerRadian;
+    if (mode == degre && UnMode::ModeChanged) {
+        gr_uniteY = gr_uniteY / k;
+        Sweep::MedP = Sweep::MedP * k;
+    } else if (mode == radian && UnMode::ModeChanged) {
+        gr_uniteY = gr_uniteY * k;
+        Sweep::MedP = Sweep::MedP / k;
+    }
+    Repaint();
+}
+
+void TFL_phase::EnterReadout() {
+    QPalette pal = StatusBar1->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+    StatusBar1->setPalette(pal);
+    sav_status = StatusText();
+}
+
+void TFL_phase::ShowValues(int c) {
+    FL_module->AffMessVal(c);
+    SetStatusText(FL_module->mess_status);
+    sav_status = FL_module->mess_status;
+}

@@ -25,6 +25,10 @@ public:
     QAction* SCHEMA1;
     QAction* Retour1;
 
+    void Originedesphases1Click();
+    void Echelledelaphase1Click();
+    void DegrsRadians1Click();
+
     void Magnitude1Click();
     void Retour();
     void SCHEMA1Click();
@@ -42,13 +46,17 @@ protected:
     void showEvent(QShowEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    Plot::t_choix ReadoutMode() const override { return Plot::aff_val_arg; }
+    Plot::t_choix OriginMode() const override { return Plot::mod_orig_arg; }
+    void ShowValues(int c) override;
+    void EnterReadout() override;
+    QString StatusAfterMode() const override { return sav_status; }
     bool IsPhase() const override { return true; }
     std::string GraduationSuffix() const override { return mode == Plot::degre ? "°" : ""; }
 
 private:
     void PlaceOnMagnitude();
     bool placeOnFrame = false; // a showing whose placement the window manager may still shift
-
 };
 
 extern TFL_phase* FL_phase;

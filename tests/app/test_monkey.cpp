@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -165,7 +166,14 @@ TEST(Monkey, RandomEventsOverEveryOpenWindow) {
     QObject::connect(&dismiss, &QTimer::timeout, [&] {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->close();
+            // Dialogs whose only way out is OK are confirmed with what they hold.
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : modal->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isVisible()) ok = b;
+            if (ok)
+                ok->click();
+            else
+                modal->close();
             ++dismissed;
         }
     });

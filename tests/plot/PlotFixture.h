@@ -1,0 +1,77 @@
+#pragma once
+// The plot windows as the user finds them after confirming the range window,
+// with what the tests of the modes share: menu clicks, mouse on the plot,
+// pixel reading.
+#include "Application.h"
+#include "Sweep.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+class PlotFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->show();
+        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        Application::DestroyForms();
+        // No mode may leave its cursor behind for the next test.
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+
+    // A click on a menu-bar item, as the user makes it.
+    static void Click(QMainWindow* w, QAction* a) {
+        QMenuBar* mb = w->menuBar();
+        const QRect r = mb->actionGeometry(a);
+        ASSERT_TRUE(r.isValid()) << a->text().toStdString();
+        ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
+        QTest::mouseClick(mb, Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+
+    static void ShowPhase() {
+        Click(FL_module, FL_module->Phase1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_phase));
+        QApplication::processEvents();
+    }
+
+    // Mouse on a window's plot, in client pixels.
+    static void Press(Plot::PlotWindow* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mousePress(w->Canvas(), b, {}, at);
+    }
+    static void Release(Plot::PlotWindow* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(w->Canvas(), b, {}, at);
+        QApplication::processEvents();
+    }
+    // QTest's mouseMove carries no button: the event is sent as a drag with
+    // the left button held.
+    static void DragTo(Plot::PlotWindow* w, QPoint at, Qt::MouseButtons held = Qt::LeftButton) {
+        QMouseEvent e(QEvent::MouseMove, at, w->Canvas()->mapToGlobal(at), Qt::NoButton, held, {});
+        QApplication::sendEvent(w->Canvas(), &e);
+    }
+    static void ClickAt(Plot::PlotWindow* w, QPoint at) {
+        Press(w, at);
+        Release(w, at);
+    }
+
+    static QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
+    static QString Status(Plot::PlotWindow* w) { return w->StatusBar1->currentMessage(); }
+    // The override cursor's shape, or the arrow when there is none.
+    static Qt::CursorShape AppCursor() {
+        const QCursor* c = QApplication::overrideCursor();
+        return c ? c->shape() : Qt::ArrowCursor;
+    }
+};
