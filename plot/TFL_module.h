@@ -25,8 +25,17 @@ public:
     QAction* Plagedefrquences1;
     QAction* Afficherlesvaleurs1;
     QMenu* Lgende1;
+    QAction* Crerlecartouche1;
+    QAction* Editerlecartouche1;
+    QAction* Placerlecartouche1;
+    QAction* Chargerlimagequation1;
+    QAction* ChargerlimageSchma1;
     QMenu* Imprimer1;
+    QAction* Configurerlimpression1;
+    QAction* Impression1;
     QMenu* Sauvegarder1;
+    QAction* Fusionnermagnitudeetphase1;
+    QAction* Copierdanslepressepapier1;
     QMenu* Couleurs1;
     QAction* Fondgrisstandard1;
     QAction* Fondblancimpression1;
