@@ -1,1 +1,3 @@
 #include "Description.h"
+QString Description::Parse(const QByteArray&) { return {}; }
+QString Description::Read(const QString&) { return {}; }

@@ -1,1 +1,18 @@
 #pragma once
+// The one-line description that the settings file "Titre.ini" beside the
+// program adds to the captions of the plot windows.
+#include <QByteArray>
+#include <QString>
+
+namespace Description {
+
+// The value of key "desc" in section "Description" of an ini text, as written
+// (commas, quotes and accents kept; UTF-8); empty when there is none. One pass,
+// bounded work: any bytes are safe.
+QString Parse(const QByteArray& text);
+
+// Parse of "Titre.ini" in `dir`; empty when the file is missing, unreadable,
+// binary or larger than a settings file can be.
+QString Read(const QString& dir);
+
+} // namespace Description

@@ -1,1 +1,34 @@
 #pragma once
+// Pictures the user puts on the plot, read from files by their extension:
+// bmp, ico, png, jpg, gif through Qt's readers, svg through QtSvg, emf and wmf
+// through their metafile libraries. Every reader refuses what it cannot take
+// with a French message instead of crashing, hanging or allocating without
+// bound.
+#include <QImage>
+#include <QString>
+
+namespace Pictures {
+
+// Sides beyond this are refused: no plot shows them, and their pixels would
+// cost gigabytes.
+inline constexpr int MaxSide = 8192;
+
+struct Loaded {
+    QImage image;  // null when refused
+    QString error; // the French message when refused, else empty
+    bool Good() const { return error.isEmpty() && !image.isNull(); }
+};
+
+// The file at `path`, its kind chosen by its extension (case-insensitive).
+// Metafiles take their own size in pixels at `dpi` dots per inch (0: the
+// primary screen's, 96 without one).
+Loaded Load(const QString& path, double dpi = 0);
+
+// The same from bytes already read, `extension` without its dot.
+Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi = 0);
+
+// The open-picture dialog's filter: the five entries of the metafile-era
+// kinds, then one for today's formats.
+QString Filter();
+
+} // namespace Pictures
