@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Description.h"
 #include "Network.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
@@ -36,12 +37,20 @@ void ConnectForms() {
 
 } // namespace
 
-void CreateForms() {
+void CreateForms(bool readDescription) {
     Network::Reset();
     Sweep::Reset();
     FC_trans = new TFC_trans;
     FL_module = new TFL_module;
+    // The description is read once, and only when the program was given an
+    // argument; the magnitude caption then shows the separator even without one.
+    Description::Titre.clear();
+    if (readDescription) {
+        Description::Titre = Description::Read(QCoreApplication::applicationDirPath());
+        FL_module->setWindowTitle(FL_module->windowTitle() + " --- " + Description::Titre);
+    }
     FL_phase = new TFL_phase;
+    if (!Description::Titre.isEmpty()) FL_phase->setWindowTitle(FL_phase->windowTitle() + " --- " + Description::Titre);
     FAgdB = new TFAgdB;
     FAgArg = new TFAgArg;
     Fmode = new TFmode;

@@ -9,7 +9,9 @@ namespace Application {
 
 // Puts the computation back to its start state and creates every window,
 // hidden. The range window is the main one: the caller shows it.
-void CreateForms();
+// readDescription: the program was started with an argument, which asks for
+// the description file beside the program.
+void CreateForms(bool readDescription = false);
 
 // Deletes every window (the program's end; also lets tests start afresh).
 void DestroyForms();

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tonestack");
     Application::LoadFrenchTranslations();
-    Application::CreateForms();
+    Application::CreateForms(argc > 1);
     FC_trans->show();
     const int rc = QApplication::exec();
     Application::DestroyForms();

@@ -6,6 +6,9 @@
 
 namespace Description {
 
+// The description of this run, empty unless one was read at start.
+extern QString Titre;
+
 // The value of key "desc" in section "Description" of an ini text, as written
 // (commas, quotes and accents kept; UTF-8); empty when there is none. One pass,
 // bounded work: any bytes are safe.
