@@ -1,1 +1,241 @@
 #include "Pictures.h"
+
+#include "MetafileRecords.h"
+#include "PicturesRender.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace Pictures {
+
+namespace {
+
+// Larger files are refused before they are read: the largest picture accepted
+// needs far less, and reading them whole would cost their size in memory.
+constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
+// Qt's readers refuse to allocate more than this (MiB) for one image: a side
+// of MaxSide in 32-bit pixels, with a little room.
+constexpr int AllocationLimitMiB = 260;
+
+enum class Kind { Bmp, Ico, Png, Jpg, Gif, Svg, Emf, Wmf };
+
+std::optional<Kind> KindOf(const QString& extension) {
+    const QString e = extension.toLower();
+    if (e == QLatin1String("bmp")) return Kind::Bmp;
+    if (e == QLatin1String("ico")) return Kind::Ico;
+    if (e == QLatin1String("png")) return Kind::Png;
+    if (e == QLatin1String("jpg") || e == QLatin1String("jpeg")) return Kind::Jpg;
+    if (e == QLatin1String("gif")) return Kind::Gif;
+    if (e == QLatin1String("svg")) return Kind::Svg;
+    if (e == QLatin1String("emf")) return Kind::Emf;
+    if (e == QLatin1String("wmf")) return Kind::Wmf;
+    return std::nullopt;
+}
+
+QString BadMessage(Kind kind) {
+    switch (kind) {
+    case Kind::Bmp: return QString::fromUtf8("Image bitmap incorrecte");
+    case Kind::Ico: return QString::fromUtf8("Icône incorrecte");
+    case Kind::Png: return QString::fromUtf8("Image PNG incorrecte");
+    case Kind::Jpg: return QString::fromUtf8("Image JPEG incorrecte");
+    case Kind::Gif: return QString::fromUtf8("Image GIF incorrecte");
+    case Kind::Svg: return QString::fromUtf8("Image SVG incorrecte");
+    case Kind::Emf:
+    case Kind::Wmf: return Render::BadMetafileMessage();
+    }
+    return {};
+}
+
+QByteArray QtFormat(Kind kind) {
+    switch (kind) {
+    case Kind::Bmp: return "bmp";
+    case Kind::Ico: return "ico";
+    case Kind::Png: return "png";
+    case Kind::Jpg: return "jpeg";
+    case Kind::Gif: return "gif";
+    default: return {};
+    }
+}
+
+// The file name as the user chose it, its middle dropped when it would not
+// fit a message box.
+QString ShownName(const QString& path) {
+    constexpr int MaxShown = 80;
+    if (path.size() <= MaxShown) return path;
+    return path.left(MaxShown / 2 - 2) + QString::fromUtf8("…") + path.right(MaxShown / 2 - 1);
+}
+
+QString ExtensionOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+// The size a bitmap or PNG header claims, read before Qt's reader sees it:
+// that reader rejects absurd sizes as a broken header, and the user is better
+// told the size.
+std::optional<QSize> ClaimedSize(const QByteArray& bytes, Kind kind) {
+    const auto* d = bytes.constData();
+    if (kind == Kind::Bmp && bytes.size() >= 26 && bytes.startsWith("BM")) {
+        const quint32 header = qFromLittleEndian<quint32>(d + 14);
+        if (header == 12) return QSize(qFromLittleEndian<quint16>(d + 18), qFromLittleEndian<quint16>(d + 20));
+        if (header >= 40) {
+            const qint64 height = qFromLittleEndian<qint32>(d + 22);
+            return QSize(static_cast<int>(std::min<qint64>(std::abs(qFromLittleEndian<qint32>(d + 18)), INT_MAX)),
+                         static_cast<int>(std::min<qint64>(std::abs(height), INT_MAX)));
+        }
+    }
+    if (kind == Kind::Png && bytes.size() >= 24 && bytes.startsWith("\x89PNG\r\n\x1a\n") && bytes.mid(12, 4) == "IHDR")
+        return QSize(static_cast<int>(std::min<quint32>(qFromBigEndian<quint32>(d + 16), INT_MAX)),
+                     static_cast<int>(std::min<quint32>(qFromBigEndian<quint32>(d + 20), INT_MAX)));
+    return std::nullopt;
+}
+
+// The raster kinds through Qt's reader for that one format: the size its
+// header declares is checked before a single pixel is decoded.
+Loaded Raster(const QByteArray& bytes, Kind kind) {
+    if (const std::optional<QSize> claimed = ClaimedSize(bytes, kind);
+        claimed && Render::Oversized(claimed->width(), claimed->height()))
+        return Render::Refuse(Render::TooLargeMessage(claimed->width(), claimed->height()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QtFormat(kind));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(AllocationLimitMiB);
+    if (!reader.canRead()) return Render::Refuse(BadMessage(kind));
+    const QSize declared = reader.size();
+    if (declared.isValid() && Render::Oversized(declared.width(), declared.height()))
+        return Render::Refuse(Render::TooLargeMessage(declared.width(), declared.height()));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return Render::Refuse(BadMessage(kind));
+    // A header may state one size and the data another.
+    if (Render::Oversized(image.width(), image.height()))
+        return Render::Refuse(Render::TooLargeMessage(image.width(), image.height()));
+    return {image, {}};
+}
+
+} // namespace
+
+namespace Render {
+
+Loaded Refuse(const QString& message) {
+    return {QImage(), message};
+}
+
+QString TooLargeMessage(double width, double height) {
+    auto whole = [](double v) {
+        if (!std::isfinite(v) || v > 1e15) return QString::fromUtf8("plus de 10¹⁵");
+        return QString::number(static_cast<qint64>(std::llround(v)));
+    };
+    return QString::fromUtf8("L'image est trop grande : %1 × %2 pixels (%3 au plus de chaque côté).")
+        .arg(whole(width), whole(height))
+        .arg(MaxSide);
+}
+
+QString BadMetafileMessage() {
+    return QString::fromUtf8("Métafichier incorrect");
+}
+
+QString TooManyRecordsMessage() {
+    return QString::fromUtf8("Métafichier trop complexe : plus de %1 enregistrements.").arg(Metafile::MaxRecords);
+}
+
+double PixelSide(double side) {
+    if (!std::isfinite(side)) return side;
+    return std::max(1.0, std::round(side));
+}
+
+bool Oversized(double width, double height) {
+    return !(width <= MaxSide) || !(height <= MaxSide);
+}
+
+double Dpi(double requested) {
+    if (std::isfinite(requested) && requested > 0) return requested;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->logicalDotsPerInch();
+    return 96;
+}
+
+Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
+    QSvgRenderer renderer;
+    if (!renderer.load(svg) || !renderer.isValid()) return Refuse(bad);
+    if (size.isEmpty()) {
+        const QSizeF own = renderer.viewBoxF().size();
+        const QSize declared = renderer.defaultSize();
+        const double width = declared.isEmpty() ? own.width() : declared.width();
+        const double height = declared.isEmpty() ? own.height() : declared.height();
+        if (!(width > 0) || !(height > 0))
+            return Refuse(QString::fromUtf8("L'image SVG n'a pas de taille (largeur ou hauteur nulle)."));
+        if (Oversized(PixelSide(width), PixelSide(height))) return Refuse(TooLargeMessage(width, height));
+        size = QSize(static_cast<int>(PixelSide(width)), static_cast<int>(PixelSide(height)));
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return Refuse(TooLargeMessage(size.width(), size.height()));
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return {image, {}};
+}
+
+} // namespace Render
+
+Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) {
+    const std::optional<Kind> kind = KindOf(extension);
+    if (!kind) return Render::Refuse(QString::fromUtf8("Extension de fichier image inconnue (.%1)").arg(extension));
+    if (bytes.size() > MaxFileBytes)
+        return Render::Refuse(QString::fromUtf8("Fichier trop gros : %1 Mio (%2 Mio au plus).")
+                                  .arg((bytes.size() + (1 << 20) - 1) >> 20)
+                                  .arg(MaxFileBytes >> 20));
+    switch (*kind) {
+    case Kind::Svg: return Render::Svg(bytes, QSize(), BadMessage(Kind::Svg));
+    case Kind::Emf: return Render::Emf(bytes, Render::Dpi(dpi));
+    case Kind::Wmf: return Render::Wmf(bytes, Render::Dpi(dpi));
+    default: return Raster(bytes, *kind);
+    }
+}
+
+Loaded Load(const QString& path, double dpi) {
+    const QString extension = ExtensionOf(path);
+    if (!KindOf(extension))
+        return Render::Refuse(QString::fromUtf8("Extension de fichier image inconnue (.%1)").arg(extension));
+    const QString cannotOpen = QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(ShownName(path));
+    // Only plain files: a directory, a device or a pipe is no picture, and a
+    // pipe would block the program.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return Render::Refuse(cannotOpen);
+    if (info.size() > MaxFileBytes)
+        return Render::Refuse(QString::fromUtf8("Le fichier %1 est trop gros : %2 Mio (%3 Mio au plus).")
+                                  .arg(ShownName(path))
+                                  .arg((info.size() + (1 << 20) - 1) >> 20)
+                                  .arg(MaxFileBytes >> 20));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Render::Refuse(cannotOpen);
+    // One byte more than allowed tells a file that grew since it was measured.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) return Render::Refuse(cannotOpen);
+    return FromBytes(bytes, extension, dpi);
+}
+
+QString Filter() {
+    return QString::fromUtf8("Tout (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icônes (*.ico);;MétaFichiers "
+                             "améliorés (*.emf);;MetaFichiers (*.wmf);;Images courantes (*.png *.jpg *.jpeg *.gif "
+                             "*.svg)");
+}
+
+} // namespace Pictures

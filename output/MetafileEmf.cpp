@@ -1,0 +1,113 @@
+// Enhanced metafiles: checked here record by record, converted to SVG by
+// libemf2svg, drawn by QtSvg like any SVG picture.
+#include "MetafileRecords.h"
+#include "PicturesRender.h"
+
+#include <QtEndian>
+
+#include <emf2svg.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+// From libUEMF, on which the converter is built and which it installs: the
+// check of one record's inner offsets and counts against its own size. Its
+// header is not packaged, its function is.
+extern "C" int U_emf_record_safe(const char* record);
+
+namespace Pictures::Render {
+
+namespace {
+
+struct FreeC {
+    void operator()(char* p) const { std::free(p); }
+};
+
+// Every record's inner counts and offsets must stay within the record: the
+// converter reads them as given.
+bool RecordsSafe(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const quint32 size = qFromLittleEndian<quint32>(data + at + 4);
+        if (!U_emf_record_safe(data + at)) return false;
+        at += size;
+    }
+    return true;
+}
+
+// Pixels per millimetre of the device the file was recorded on; a screen of
+// 96 dots per inch when the header does not say.
+double PerMm(std::int64_t pixels, std::int64_t millimetres) {
+    if (pixels > 0 && millimetres > 0) return static_cast<double>(pixels) / static_cast<double>(millimetres);
+    return 96 / 25.4;
+}
+
+} // namespace
+
+Loaded Emf(const QByteArray& bytes, double dpi) {
+    Metafile::Emf emf = Metafile::CheckEmf(bytes);
+    if (emf.verdict == Metafile::Verdict::TooManyRecords) return Refuse(TooManyRecordsMessage());
+    if (emf.verdict != Metafile::Verdict::Good || !RecordsSafe(emf.bytes)) return Refuse(BadMetafileMessage());
+
+    const double perMmX = PerMm(emf.deviceWidth, emf.deviceMmWidth);
+    const double perMmY = PerMm(emf.deviceHeight, emf.deviceMmHeight);
+
+    // The picture is its frame (0.01 mm), drawn at `dpi`; a file without one
+    // falls back on the bounds of what it draws, in the pixels of its device.
+    Metafile::Box frame = emf.frame;
+    if (frame.left > frame.right) std::swap(frame.left, frame.right);
+    if (frame.top > frame.bottom) std::swap(frame.top, frame.bottom);
+    Metafile::Box canvas; // in the recording device's pixels
+    double width = 0, height = 0;
+    if (frame.Width() > 0 && frame.Height() > 0) {
+        width = frame.Width() / 2540.0 * dpi;
+        height = frame.Height() / 2540.0 * dpi;
+        canvas = {std::llround(frame.left * perMmX / 100), std::llround(frame.top * perMmY / 100),
+                  std::llround(frame.right * perMmX / 100), std::llround(frame.bottom * perMmY / 100)};
+    } else {
+        canvas = emf.bounds;
+        if (canvas.left > canvas.right) std::swap(canvas.left, canvas.right);
+        if (canvas.top > canvas.bottom) std::swap(canvas.top, canvas.bottom);
+        width = (canvas.Width() + 1) / perMmX / 25.4 * dpi;
+        height = (canvas.Height() + 1) / perMmY / 25.4 * dpi;
+    }
+    if (!(width > 0) || !(height > 0)) return Refuse(BadMetafileMessage());
+    width = PixelSide(width);
+    height = PixelSide(height);
+    if (Oversized(width, height)) return Refuse(TooLargeMessage(width, height));
+    // The converter divides by the canvas: never empty.
+    if (canvas.right == canvas.left) ++canvas.right;
+    if (canvas.bottom == canvas.top) ++canvas.bottom;
+    if (canvas.left < INT32_MIN || canvas.right > INT32_MAX || canvas.top < INT32_MIN || canvas.bottom > INT32_MAX)
+        return Refuse(BadMetafileMessage());
+
+    // The converter makes its canvas of the header's bounds: they become the
+    // frame, so that what the file leaves blank stays blank around the drawing.
+    QByteArray converted = emf.bytes;
+    char* header = converted.data();
+    qToLittleEndian<qint32>(static_cast<qint32>(canvas.left), header + 8);
+    qToLittleEndian<qint32>(static_cast<qint32>(canvas.top), header + 12);
+    qToLittleEndian<qint32>(static_cast<qint32>(canvas.right), header + 16);
+    qToLittleEndian<qint32>(static_cast<qint32>(canvas.bottom), header + 20);
+
+    generatorOptions options{};
+    options.nameSpace = nullptr;
+    options.verbose = false;
+    options.emfplus = false; // the plain records every such file carries are enough
+    options.svgDelimiter = true;
+    options.imgWidth = width;
+    options.imgHeight = height;
+    char* out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(converted.data(), static_cast<size_t>(converted.size()), &out, &outLength,
+                                     &options);
+    const std::unique_ptr<char, FreeC> owned(out);
+    if (!ok || !out || outLength == 0) return Refuse(BadMetafileMessage());
+    return Svg(QByteArray(out, static_cast<qsizetype>(outLength)),
+               QSize(static_cast<int>(width), static_cast<int>(height)), BadMetafileMessage());
+}
+
+} // namespace Pictures::Render

@@ -1,0 +1,72 @@
+#pragma once
+// The two metafile formats walked record by record before any library sees
+// them. The libraries that play them trust the sizes and counts a file gives;
+// here every record must lie inside the file, be as long as its kind needs and
+// be one of a bounded number, so what reaches them is at least well formed.
+// The walk also reads what the picture's size depends on.
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace Metafile {
+
+// Past this many records a picture is refused: no drawing placed on a plot
+// needs them, and each one costs the players time and memory.
+inline constexpr int MaxRecords = 200000;
+
+enum class Verdict { Good, Malformed, TooManyRecords };
+
+struct Box {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int64_t Width() const { return right - left; }
+    std::int64_t Height() const { return bottom - top; }
+};
+
+struct Emf {
+    Verdict verdict = Verdict::Malformed;
+    // From the header through the end-of-file record, one added when the file
+    // stops cleanly without it; trailing bytes dropped.
+    QByteArray bytes;
+    Box frame;  // 0.01 mm
+    Box bounds; // reference-device pixels, both corners inclusive
+    std::int64_t deviceWidth = 0, deviceHeight = 0; // reference device, pixels
+    std::int64_t deviceMmWidth = 0, deviceMmHeight = 0; // and millimetres
+    int records = 0;
+};
+
+Emf CheckEmf(const QByteArray& bytes);
+
+// WMF mapping modes, as the files give them.
+enum MapMode : int {
+    MapText = 1,
+    MapLoMetric,
+    MapHiMetric,
+    MapLoEnglish,
+    MapHiEnglish,
+    MapTwips,
+    MapIsotropic,
+    MapAnisotropic
+};
+
+struct Wmf {
+    Verdict verdict = Verdict::Malformed;
+    // What the player gets: the standard header with its largest-record field
+    // made true, a window origin at the frame's corner first, the records with
+    // those that change the mapping neutralised (the frame is mapped here, not
+    // by the player), and an end record.
+    QByteArray bytes;
+    bool placeable = false;
+    Box placeableBounds; // logical units
+    int unitsPerInch = 0;
+    // The state the first drawing record sees: that is what the picture's
+    // frame is.
+    int mapMode = MapText;
+    bool windowExtentSet = false;
+    std::int64_t windowOrgX = 0, windowOrgY = 0, windowExtX = 0, windowExtY = 0;
+    bool draws = false;
+    int records = 0;
+};
+
+Wmf CheckWmf(const QByteArray& bytes);
+
+} // namespace Metafile

@@ -1,0 +1,36 @@
+#pragma once
+// What the readers of the different kinds share: their refusals, the check of
+// a size before anything is allocated for it, and the one path by which an SVG
+// document becomes pixels (SVG files and the EMF converter's output).
+#include "Pictures.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+namespace Pictures::Render {
+
+Loaded Refuse(const QString& message);
+
+QString TooLargeMessage(double width, double height);
+QString BadMetafileMessage();
+QString TooManyRecordsMessage();
+
+// Whole pixels for a side computed from a physical size: at least one.
+// Non-finite or huge values stay huge so that Oversized refuses them.
+double PixelSide(double side);
+bool Oversized(double width, double height);
+
+// The resolution a metafile is drawn at: `requested`, or the primary screen's
+// when that is 0 (96 without a screen).
+double Dpi(double requested);
+
+// `svg` drawn into a transparent image of `size` pixels, or of the document's
+// own size when `size` is empty. `bad` is the refusal when it does not parse.
+Loaded Svg(const QByteArray& svg, QSize size, const QString& bad);
+
+// The metafile players, each refusing what it cannot take.
+Loaded Emf(const QByteArray& bytes, double dpi);
+Loaded Wmf(const QByteArray& bytes, double dpi);
+
+} // namespace Pictures::Render
