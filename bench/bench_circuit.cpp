@@ -1,7 +1,10 @@
-// Cost of the transmittance: one evaluation, the archiving sweep over the widest
-// plot the store holds, and the same columns through the plain nodal solve of
-// the tests, which is the floor to compare the sweep with.
+// Cost of the transmittance: one evaluation by CalcXmit and by the sweeps' fast
+// path, the archiving sweep over the widest plot the store holds, the same
+// columns through the long double nodal solve of the tests, and through a plain
+// double solve, the floor the sweep is held to (DirectFloor.h).
+#include "DirectFloor.h"
 #include "DirectSolve.h"
+#include "FastXmit.h"
 #include "Network.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
@@ -51,6 +54,20 @@ void BM_CalcXmit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CalcXmit);
+
+// The sweeps' evaluation of the same points: the formulas, without CalcXmit.
+void BM_FastXmit(benchmark::State& state) {
+    SetUpRange();
+    const auto omegas = SomeOmegas();
+    const FastXmit::Evaluator xmit;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto z = xmit(omegas[i++ & 63]);
+        benchmark::DoNotOptimize(z);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FastXmit);
 
 void BM_DirectSolve(benchmark::State& state) {
     SetUpRange();

@@ -1,5 +1,6 @@
 #include "Sweep.h"
 
+#include "FastXmit.h"
 #include "Network.h"
 #include "Rounding.h"
 #include "UnComplex_Log.h"
@@ -55,18 +56,31 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     f.minT = HUGE_VALL;
     maxP = -10000;
     minP = 10000;
+    // CalcXmit's own results, without its trip through the polar form at every
+    // step. The gain's logarithm is the C library's in double: the exact
+    // powers of ten of UnComplex_Log::log matter to the axis labels only, and
+    // its checks and the long double one would cost as much as the rest of a
+    // column.
+    FastXmit::Columns columns(maxX);
+    FastXmit::Point z;
     for (int cp = 0; cp <= maxX; ++cp) {
-        fr = xF(cp, maxX);
-        w = DEUX_PI * fr;
-        Network::CalcXmit(w);
-        const long double g = 20 * UnComplex_Log::log(Network::RS.modu);
+        z = columns.Next();
+        fr = columns.Frequency();
+        const long double g = 20 * std::log10(z.modu);
         memMag[IdC][cp] = g;
         if (g > f.maxT) f.maxT = g;
         if (g < f.minT) f.minT = g;
-        const long double p = Network::RS.arg;
+        const long double p = z.arg;
         memPh[IdC][cp] = p;
         if (p > maxP) maxP = p;
         if (p < minP) minP = p;
+    }
+    // The frequency and the network's outputs hold the last column, as after a
+    // sweep of CalcXmit.
+    if (maxX >= 0) {
+        w = DEUX_PI * fr;
+        Network::RS.modu = z.modu;
+        Network::RS.arg = z.arg;
     }
 
     // No gain above -inf: a grounded output. The frame is drawn as for a
