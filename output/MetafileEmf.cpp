@@ -25,14 +25,42 @@ struct FreeC {
     void operator()(char* p) const { std::free(p); }
 };
 
+// The record kinds the converter passes over without reading them, for which
+// libUEMF has no check either (it would only print a warning).
+bool PassedOver(quint32 type) {
+    switch (type) {
+    case 69:  // undefined
+    case 96:  // POLYTEXTOUTA
+    case 97:  // POLYTEXTOUTW
+    case 102: // GLSRECORD
+    case 103: // GLSBOUNDEDRECORD
+    case 105: // DRAWESCAPE
+    case 106: // EXTESCAPE
+    case 107: // undefined
+    case 109: // FORCEUFIMAPPING
+    case 110: // NAMEDESCAPE
+    case 111: // COLORCORRECTPALETTE
+    case 112: // SETICMPROFILEA
+    case 113: // SETICMPROFILEW
+    case 117: // undefined
+    case 119: // SETLINKEDUFIS
+    case 120: // SETTEXTJUSTIFICATION
+    case 121: // COLORMATCHTOTARGETW
+        return true;
+    default:
+        return type == 0 || type > 122;
+    }
+}
+
 // Every record's inner counts and offsets must stay within the record: the
 // converter reads them as given.
 bool RecordsSafe(const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype at = 0;
     while (at < bytes.size()) {
+        const quint32 type = qFromLittleEndian<quint32>(data + at);
         const quint32 size = qFromLittleEndian<quint32>(data + at + 4);
-        if (!U_emf_record_safe(data + at)) return false;
+        if (!PassedOver(type) && !U_emf_record_safe(data + at)) return false;
         at += size;
     }
     return true;
@@ -88,6 +116,11 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
     // frame, so that what the file leaves blank stays blank around the drawing.
     QByteArray converted = emf.bytes;
     char* header = converted.data();
+    // The converter reads the header's description (two strings) past the
+    // header when its offset and length say so, and only to throw it away:
+    // it gets none.
+    qToLittleEndian<quint32>(0, header + 60);
+    qToLittleEndian<quint32>(0, header + 64);
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.left), header + 8);
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.top), header + 12);
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.right), header + 16);

@@ -193,8 +193,12 @@ QPen PenOf(Device* device, const wmfDC* dc) {
     const wmfPen* pen = dc->pen;
     if (!pen || WMF_PEN_STYLE(pen) == PS_NULL) return Qt::NoPen;
     QPen qpen(ColorOf(pen->lopnColor));
-    // Thinner than one output pixel, the pen draws one pixel, as on a screen.
-    const double width = (std::abs(pen->width) + std::abs(pen->height)) / 2;
+    // Thinner than one output pixel, the pen draws one pixel, as on a screen;
+    // wider than the largest picture, it covers it all anyway. A pen whose
+    // object slot the file has reused for something else has any width.
+    double width = (std::abs(pen->width) + std::abs(pen->height)) / 2;
+    if (!std::isfinite(width)) width = 0;
+    width = std::min(width, 4.0 * MaxSide / device->scale);
     qpen.setWidthF(width * device->scale < 1.5 ? 0 : width);
     switch (WMF_PEN_STYLE(pen)) {
     case PS_DASH: qpen.setStyle(Qt::DashLine); break;
@@ -280,12 +284,13 @@ void DrawPixel(wmfAPI* api, wmfDrawPixel_t* pixel) {
 enum class ArcKind { Open, Pie, Chord };
 
 // Arcs run counterclockwise from the start point's direction to the end
-// point's, both given from the ellipse's centre.
+// point's, both given from the ellipse's centre. The player names them the
+// other way round: its `end` is the record's start point.
 void DrawArc(wmfAPI* api, wmfDrawArc_t* arc, ArcKind kind) {
     Device* device = DeviceOf(api);
     const QRectF box = RectOf(arc->TL, arc->BR);
-    const double start = std::atan2(-arc->start.y, arc->start.x) * 180 / M_PI;
-    const double end = std::atan2(-arc->end.y, arc->end.x) * 180 / M_PI;
+    const double start = std::atan2(-arc->end.y, arc->end.x) * 180 / M_PI;
+    const double end = std::atan2(-arc->start.y, arc->start.x) * 180 / M_PI;
     double sweep = std::fmod(end - start, 360.0);
     if (sweep <= 0) sweep += 360;
     QPainterPath path;

@@ -84,17 +84,55 @@ QString ExtensionOf(const QString& path) {
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-// The size a bitmap or PNG header claims, read before Qt's reader sees it:
-// that reader rejects absurd sizes as a broken header, and the user is better
-// told the size.
+// The extent of a GIF: its screen, grown to hold every frame as Qt's reader
+// grows it. Walked from block to block without decoding anything: Qt's own
+// answer to "what size" decodes the frames first.
+std::optional<QSize> GifExtent(const QByteArray& bytes) {
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 13 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))) return std::nullopt;
+    int width = qFromLittleEndian<quint16>(d + 6), height = qFromLittleEndian<quint16>(d + 8);
+    qsizetype at = 13;
+    if (d[10] & 0x80) at += 3 << ((d[10] & 7) + 1);
+    // Data sub-blocks, each counted by its first byte, up to an empty one.
+    const auto skipBlocks = [&] {
+        while (at < n && d[at] != 0) at += 1 + d[at];
+        ++at;
+    };
+    while (at < n) {
+        if (d[at] == 0x21) { // extension: label, then its blocks
+            at += 2;
+            skipBlocks();
+        } else if (d[at] == 0x2C && n - at >= 10) { // a frame
+            width = std::max(width, qFromLittleEndian<quint16>(d + at + 1) + qFromLittleEndian<quint16>(d + at + 5));
+            height = std::max(height, qFromLittleEndian<quint16>(d + at + 3) + qFromLittleEndian<quint16>(d + at + 7));
+            const uchar flags = d[at + 9];
+            at += 10;
+            if (flags & 0x80) at += 3 << ((flags & 7) + 1);
+            ++at; // the code size
+            skipBlocks();
+        } else {
+            break; // the end, or bytes Qt will refuse anyway
+        }
+    }
+    return QSize(width, height);
+}
+
+// The size a bitmap, PNG or GIF header claims, read before Qt's reader sees
+// it: that reader rejects absurd sizes as a broken header (the user is better
+// told the size), or decodes the image to tell its size.
 std::optional<QSize> ClaimedSize(const QByteArray& bytes, Kind kind) {
+    if (kind == Kind::Gif) return GifExtent(bytes);
     const auto* d = bytes.constData();
     if (kind == Kind::Bmp && bytes.size() >= 26 && bytes.startsWith("BM")) {
         const quint32 header = qFromLittleEndian<quint32>(d + 14);
         if (header == 12) return QSize(qFromLittleEndian<quint16>(d + 18), qFromLittleEndian<quint16>(d + 20));
         if (header >= 40) {
+            // 64 bits: the sides are signed, and the most negative has no
+            // opposite in 32.
+            const qint64 width = qFromLittleEndian<qint32>(d + 18);
             const qint64 height = qFromLittleEndian<qint32>(d + 22);
-            return QSize(static_cast<int>(std::min<qint64>(std::abs(qFromLittleEndian<qint32>(d + 18)), INT_MAX)),
+            return QSize(static_cast<int>(std::min<qint64>(std::abs(width), INT_MAX)),
                          static_cast<int>(std::min<qint64>(std::abs(height), INT_MAX)));
         }
     }
@@ -107,9 +145,12 @@ std::optional<QSize> ClaimedSize(const QByteArray& bytes, Kind kind) {
 // The raster kinds through Qt's reader for that one format: the size its
 // header declares is checked before a single pixel is decoded.
 Loaded Raster(const QByteArray& bytes, Kind kind) {
-    if (const std::optional<QSize> claimed = ClaimedSize(bytes, kind);
-        claimed && Render::Oversized(claimed->width(), claimed->height()))
+    const std::optional<QSize> claimed = ClaimedSize(bytes, kind);
+    if (claimed && Render::Oversized(claimed->width(), claimed->height()))
         return Render::Refuse(Render::TooLargeMessage(claimed->width(), claimed->height()));
+    // Qt's GIF reader takes more than GIF files: it would decode them to
+    // find their size.
+    if (kind == Kind::Gif && !claimed) return Render::Refuse(BadMessage(kind));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

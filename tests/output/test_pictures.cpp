@@ -202,6 +202,10 @@ QByteArray Font(int height) {
     for (int i = 0; i < face.size(); i += 2) p << (static_cast<unsigned char>(face[i]) | face[i + 1] << 8);
     return WmfRecord(0x02FB, p);
 }
+// ARC, PIE or CHORD: the bounding box, then the start and end points.
+QByteArray Arc(int function, QRect box, QPoint start, QPoint end) {
+    return WmfRecord(function, {end.y(), end.x(), start.y(), start.x(), box.bottom(), box.right(), box.top(), box.left()});
+}
 QByteArray TextOut(int x, int y, const QByteArray& text) {
     QList<int> p{static_cast<int>(text.size())};
     const QByteArray padded = text.size() % 2 ? text + '\0' : text;
@@ -374,6 +378,29 @@ TEST_F(Pictures_, EnhancedMetafileAtTheAskedResolution) {
     }
 }
 
+// Header fields the picture does not depend on may be anything: a description
+// said to run past the header, bounds left empty.
+TEST_F(Pictures_, EnhancedMetafileHeaderExtrasAreNotRead) {
+    const QByteArray emf = Emf(2540, 2540, {emr::Brush(1, qRgb(0x65, 0x43, 0x21)), emr::Select(1), emr::Rectangle(24, 24, 72, 72), emr::Eof()});
+    const struct Case {
+        const char* name;
+        int at;
+        QByteArray field;
+    } cases[] = {
+        {"description past the header", 60, Bytes().u32(4000).u32(84).data},
+        {"description without its end", 60, Bytes().u32(0).u32(86).data},
+        {"empty bounds", 8, QByteArray(16, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray changed = QByteArray(emf).replace(c.at, c.field.size(), c.field);
+        const Pictures::Loaded loaded = Pictures::FromBytes(changed, "emf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.image.size(), QSize(96, 96));
+        ExpectPixels(loaded.image, {{48, 48, 0xFF654321}, {8, 8, Clear}});
+    }
+}
+
 TEST_F(Pictures_, EnhancedMetafileAtTheScreenResolution) {
     const QByteArray emf = Emf(2540, 1270, {emr::Brush(1, qRgb(9, 8, 7)), emr::Select(1), emr::Rectangle(0, 0, 96, 48), emr::Eof()});
     const Pictures::Loaded loaded = Pictures::Load(Write("screen.emf", emf));
@@ -431,6 +458,34 @@ TEST_F(Pictures_, WindowOfAPlainMetafileIsItsFrame) {
         ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
         EXPECT_EQ(loaded.image.size(), QSize(200, 100));
         ExpectPixels(loaded.image, c.pixels);
+    }
+}
+
+// Arcs turn counterclockwise from their start point to their end point: a pie
+// from three o'clock to twelve is the upper right quarter, from twelve to
+// three all the rest.
+TEST_F(Pictures_, MetafileArcsTurnCounterclockwise) {
+    const QRgb fill = qRgb(0x3C, 0x9D, 0x01);
+    const struct Case {
+        const char* name;
+        QPoint start, end;
+        bool upperRight, upperLeft, lowerLeft, lowerRight;
+    } cases[] = {
+        {"three to twelve", {100, 50}, {50, 0}, true, false, false, false},
+        {"twelve to three", {50, 0}, {100, 50}, false, true, true, true},
+        {"nine to three", {0, 50}, {100, 50}, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray wmf = Wmf(Placeable{0, 0, 100, 100, 96},
+                                   {meta::Brush(fill), meta::Select(0), meta::NullPen(), meta::Select(1),
+                                    meta::Arc(0x081A, QRect(QPoint(0, 0), QPoint(100, 100)), c.start, c.end)});
+        const Pictures::Loaded loaded = Pictures::FromBytes(wmf, "wmf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        ExpectPixels(loaded.image, {{70, 30, c.upperRight ? fill : Clear},
+                                    {30, 30, c.upperLeft ? fill : Clear},
+                                    {30, 70, c.lowerLeft ? fill : Clear},
+                                    {70, 70, c.lowerRight ? fill : Clear}});
     }
 }
 
