@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the libFuzzer targets of fuzz/ with clang-14 (AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for SECONDS on
-# its seed corpus. A crash, a sanitizer report or a failed check stops that
-# target, leaves the input in build-fuzz/artifacts/ and makes the exit status 1.
+# its seed corpus. A crash, a sanitizer report, a failed check or an input
+# taking over 10 s stops that target, leaves the input in build-fuzz/artifacts/
+# and makes the exit status 1.
 #
 #   ./fuzz.sh [SECONDS]      default 60 per target
 set -u
@@ -25,6 +26,11 @@ command -v clang++-14 >/dev/null || missing+=(clang-14)
 fuzzer_lib || missing+=(libclang-rt-14-dev)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
+# The picture targets: Qt with its SVG module, and the two metafile libraries.
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+pkg-config --exists Qt6Svg 2>/dev/null || missing+=(qt6-svg-dev)
+pkg-config --exists libwmf 2>/dev/null || missing+=(libwmf-dev)
+[ -f /usr/include/emf2svg.h ] || missing+=(libemf2svg-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -eq 0 ]; then
         sudo=()
@@ -45,12 +51,15 @@ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUI
     cmake --build build-fuzz || exit 1
 
 status=0
-for target in number_text cli; do
+# The picture targets run on Qt, whose font database leaves fontconfig's
+# memory allocated at exit: fuzz/lsan.supp names it.
+export LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp:print_suppressions=0"
+for target in number_text cli picture_raster picture_svg picture_emf picture_wmf description; do
     # New inputs go to build-fuzz/; the committed seeds stay as they are.
     mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts
     echo "== fuzz_$target, $seconds s"
     UBSAN_OPTIONS=print_stacktrace=1 \
-        "build-fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+        "build-fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/artifacts/$target-" "build-fuzz/corpus/$target" "fuzz/corpus/$target" \
         2>"build-fuzz/fuzz_$target.log"
     rc=$?
