@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AppCursor.h"
 #include "Description.h"
 #include "Network.h"
 #include "Sweep.h"
@@ -15,7 +16,10 @@
 #include "TFmode.h"
 #include "TypedText.h"
 #include "Navigation.h"
+#include "Printing.h"
+#include "WindowImage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -33,6 +37,22 @@ void ConnectForms() {
     QObject::connect(FL_phase, &TFL_phase::schemaRequested, FSchema, showSchema);
     QObject::connect(FL_module, &TFL_module::quitting, FSchema, &QWidget::close);
     QObject::connect(FL_module, &TFL_module::closed, FC_trans, &QWidget::close);
+
+    // Printing, the clipboard and the merge belong to the output; the plot
+    // windows only offer their menu items.
+    for (QAction* a : {FL_module->Configurerlimpression1, FL_module->Impression1,
+                       FL_module->Fusionnermagnitudeetphase1, FL_module->Copierdanslepressepapier1})
+        a->setEnabled(true);
+    QObject::connect(FL_module->Configurerlimpression1, &QAction::triggered, FL_module, [] {
+        Plot::SetAppCursor(Qt::ArrowCursor);
+        Printing::ConfigureRunPrinter(FL_module);
+    });
+    QObject::connect(FL_module->Impression1, &QAction::triggered, FL_module,
+                     [] { Printing::PrintOnRunPrinter(FL_module->Canvas()); });
+    QObject::connect(FL_module->Fusionnermagnitudeetphase1, &QAction::triggered, FL_mag_phase,
+                     &TFL_mag_phase::Fusionner);
+    QObject::connect(FL_module->Copierdanslepressepapier1, &QAction::triggered, FL_module,
+                     [] { Plot::CopyToClipboard(Plot::WindowImage(FL_module)); });
 }
 
 } // namespace

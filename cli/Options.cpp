@@ -288,16 +288,14 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     return o;
 }
 
-PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
-    PlotOptions o;
-    std::map<std::string, Handler> h;
+namespace {
+
+// What the plot and print commands draw: the circuit, the range, the size,
+// the theme and the phase unit.
+void AddPicture(std::map<std::string, Handler>& h, PlotOptions& o) {
     AddCircuit(h, o.circuit);
     AddRange(h, o.range);
     h.erase("--columns"); // the width sets the columns
-    h["--out"] = [&o](const Arg& a) {
-        if (a.value.empty()) Refuse(a, "must name a folder");
-        o.outDir = a.value;
-    };
     h["--width"] = [&o](const Arg& a) { o.width = Integer(a, 100, 1440); };
     h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 4000); };
     h["--theme"] = [&o](const Arg& a) {
@@ -312,13 +310,52 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
         else
             Refuse(a, "must be deg or rad");
     };
-    Walk(args, h, {}, help);
-    if (help) return o;
-    if (o.outDir.empty()) throw UsageError("--out: missing (the folder for magnitude.png and phase.png)");
+}
+
+void CheckPicture(const PlotOptions& o) {
     CheckCircuit(o.circuit);
     CheckRange(o.range);
     // The plots sweep one column per pixel of the width, before any picture is made.
     CheckComputable(o.circuit, Range{o.range.from, o.range.to, o.width});
+}
+
+} // namespace
+
+PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
+    PlotOptions o;
+    std::map<std::string, Handler> h;
+    AddPicture(h, o);
+    h["--out"] = [&o](const Arg& a) {
+        if (a.value.empty()) Refuse(a, "must name a folder");
+        o.outDir = a.value;
+    };
+    Walk(args, h, {}, help);
+    if (help) return o;
+    if (o.outDir.empty()) throw UsageError("--out: missing (the folder for magnitude.png and phase.png)");
+    CheckPicture(o);
+    return o;
+}
+
+PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help) {
+    PrintOptions o;
+    std::map<std::string, Handler> h;
+    AddPicture(h, o.picture);
+    h["--pdf"] = [&o](const Arg& a) {
+        if (a.value.empty()) Refuse(a, "must name a file");
+        o.pdf = a.value;
+    };
+    h["--page"] = [&o](const Arg& a) {
+        if (a.value == "A4")
+            o.letter = false;
+        else if (a.value == "Letter")
+            o.letter = true;
+        else
+            Refuse(a, "must be A4 or Letter");
+    };
+    Walk(args, h, {{"--combined", [&o] { o.combined = true; }}}, help);
+    if (help) return o;
+    if (o.pdf.empty()) throw UsageError("--pdf: missing (the PDF file to print into)");
+    CheckPicture(o.picture);
     return o;
 }
 
@@ -404,11 +441,31 @@ std::string PlotHelp() {
            "  --help               this text\n";
 }
 
+std::string PrintHelp() {
+    return std::string("Usage: tonestack-cli print --pdf FILE [options]\n"
+                       "Prints the magnitude window, as the program prints it, on one page of a PDF file:\n"
+                       "the window's picture at the page's top-left corner at its size on a screen of\n"
+                       "the same resolution, cut at the page's edge.\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "\nPicture:\n"
+           "  --width W            plot width in pixels, 100..1440 (default 800)\n"
+           "  --height H           plot height in pixels, 100..4000 (default 488)\n"
+           "  --theme gris|blanc|noir  colour theme (default gris)\n"
+           "  --unit deg|rad       unit of the phase plot (default deg)\n"
+           "  --combined           print the combined window instead: both plots merged at\n"
+           "                       680 x 360, their scales fitted at --width x --height\n\n"
+           "Output:\n"
+           "  --pdf FILE           the PDF file to write (replaced if it exists; written whole or not at all)\n"
+           "  --page A4|Letter     paper size (default A4)\n"
+           "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
            "  response   print the transmittance (gain in dB, phase in radians)\n"
-           "  plot       write the magnitude and phase plots as PNG pictures\n\n"
+           "  plot       write the magnitude and phase plots as PNG pictures\n"
+           "  print      print the magnitude window (or the combined window) into a PDF file\n\n"
            "tonestack-cli COMMAND --help lists the options of a command.\n";
 }
 

@@ -48,6 +48,13 @@ struct PlotOptions {
     bool radians = false;
 };
 
+struct PrintOptions {
+    PlotOptions picture; // what is drawn; its outDir is not used
+    std::string pdf;
+    bool letter = false;   // --page Letter, else A4
+    bool combined = false; // the combined window, after a merge
+};
+
 // A number in plain or exponent notation, or with an SI suffix (250p, 47n, 1M;
 // micro as u, µ or μ), 0 or within the doubles' range.
 std::optional<long double> ParseValue(const std::string& text);
@@ -59,6 +66,7 @@ std::string Echo(const std::string& text);
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
+PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help);
 
 // The component variables of the network for these options.
 void ApplyCircuit(const Circuit& c);
@@ -71,6 +79,7 @@ void CheckComputable(const Circuit& c, const std::vector<long double>& freqs);
 
 std::string ResponseHelp();
 std::string PlotHelp();
+std::string PrintHelp();
 std::string MainHelp();
 
 } // namespace Cli

@@ -5,10 +5,11 @@
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
+#include "WindowImage.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
+#include <QImage>
 
 #include <iostream>
 
@@ -16,42 +17,27 @@ namespace Cli {
 
 namespace {
 
-// The client area as on screen: the canvas with the status bar lying over it.
-bool Save(Plot::PlotWindow* w, const QString& path) {
-    return w->Canvas()->grab().save(path, "PNG");
-}
-
-// Only the two windows that are drawn, in the order the program creates them:
-// the phase window takes its size from the magnitude window.
-struct PlotWindows {
-    PlotWindows() {
-        Network::Reset();
-        Sweep::Reset();
-        FL_module = new TFL_module;
-        FL_phase = new TFL_phase;
-    }
-    ~PlotWindows() {
-        delete FL_phase;
-        FL_phase = nullptr;
-        delete FL_module;
-        FL_module = nullptr;
-    }
-    PlotWindows(const PlotWindows&) = delete;
-    PlotWindows& operator=(const PlotWindows&) = delete;
-};
+// The client area as on screen: the canvas with the status bar lying over it,
+// the same picture the program copies and prints.
+bool Save(Plot::PlotWindow* w, const QString& path) { return Plot::WindowImage(w).save(path, "PNG"); }
 
 } // namespace
 
-int RunPlot(const PlotOptions& o, int argc, char** argv) {
-    // Pictures need no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!QDir().mkpath(QString::fromStdString(o.outDir))) {
-        std::cerr << "tonestack-cli plot: --out: '" << Echo(o.outDir) << "' cannot be created\n";
-        return 1;
-    }
-    const PlotWindows windows;
+PlotWindows::PlotWindows() {
+    Network::Reset();
+    Sweep::Reset();
+    FL_module = new TFL_module;
+    FL_phase = new TFL_phase;
+}
 
+PlotWindows::~PlotWindows() {
+    delete FL_phase;
+    FL_phase = nullptr;
+    delete FL_module;
+    FL_module = nullptr;
+}
+
+void DrawAsConfirmed(const PlotOptions& o) {
     // What a confirmation does, with this circuit and range in place of the defaults.
     Sweep::p1 = o.range.from;
     Sweep::p2 = o.range.to;
@@ -71,6 +57,18 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     FL_module->ArchiveVAL();
     FL_module->FormPaint();
     FL_phase->FormPaint();
+}
+
+int RunPlot(const PlotOptions& o, int argc, char** argv) {
+    // Pictures need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!QDir().mkpath(QString::fromStdString(o.outDir))) {
+        std::cerr << "tonestack-cli plot: --out: '" << Echo(o.outDir) << "' cannot be created\n";
+        return 1;
+    }
+    const PlotWindows windows;
+    DrawAsConfirmed(o);
 
     const QDir dir(QString::fromStdString(o.outDir));
     const QString mag = dir.filePath("magnitude.png");

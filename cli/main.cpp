@@ -3,6 +3,7 @@
 #include "Response.h"
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
+#include "PrintCommand.h"
 #endif
 
 #include <iostream>
@@ -43,7 +44,21 @@ int main(int argc, char** argv) {
             return 1;
 #endif
         }
-        std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command) << "' (response or plot; see --help)\n";
+        if (command == "print") {
+            const auto o = Cli::ParsePrint(args, help);
+            if (help) {
+                std::cout << Cli::PrintHelp();
+                return 0;
+            }
+#ifdef TONESTACK_WITH_PLOT
+            return Cli::RunPrint(o, argc, argv);
+#else
+            std::cerr << "tonestack-cli: print: this build has no plot windows\n";
+            return 1;
+#endif
+        }
+        std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
+                  << "' (response, plot or print; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';

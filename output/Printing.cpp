@@ -1,1 +1,103 @@
 #include "Printing.h"
+
+#include "TypedText.h"
+#include "WindowImage.h"
+
+#include <QCoreApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWidget>
+
+namespace Printing {
+
+namespace {
+
+// Qt falls back to PDF output when no printer is installed: without a file
+// name such a printer has nowhere to print.
+bool HasDestination(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty()) return true;
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
+}
+
+QString Destination(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty()) return QString::fromUtf8("le fichier « %1 »").arg(printer.outputFileName());
+    return QString::fromUtf8("l'imprimante « %1 »").arg(printer.printerName());
+}
+
+// Where the printable area begins on the paper, in printer pixels: the
+// printer's own unprintable margins, none for a PDF file.
+QPointF PrintableCorner(const QPrinter& printer) {
+    QPageLayout least = printer.pageLayout();
+    least.setMode(QPageLayout::StandardMode);
+    least.setMargins(least.minimumMargins());
+    return least.paintRectPixels(printer.resolution()).topLeft();
+}
+
+QString NoDestinationMessage() {
+    return QString::fromUtf8("Aucune imprimante n'est installée et aucun fichier PDF n'est choisi : rien n'a été "
+                             "imprimé.\nChoisissez une imprimante ou un fichier PDF dans « Configurer l'impression » "
+                             "(menu Impression), puis imprimez à nouveau.");
+}
+
+QString FailedMessage(const QString& destination) {
+    return QString::fromUtf8("L'impression sur %1 a échoué : rien n'a été imprimé.\nVérifiez l'imprimante ou le "
+                             "fichier choisi dans « Configurer l'impression ».")
+        .arg(destination);
+}
+
+QPrinter* runPrinter = nullptr;
+
+// The printer goes with the application, while its print plugins still exist.
+void DropRunPrinter() {
+    delete runPrinter;
+    runPrinter = nullptr;
+}
+
+} // namespace
+
+QString Print(QPrinter& printer, QWidget* client) {
+    if (!HasDestination(printer)) return NoDestinationMessage();
+    const QImage picture = Plot::ClientImage(client);
+    // The picture's size on the screen, in the client's own pixels.
+    const QSizeF shown = QSizeF(picture.size()) / picture.devicePixelRatio();
+    const QSizeF printed(shown.width() * printer.logicalDpiX() / client->logicalDpiX(),
+                         shown.height() * printer.logicalDpiY() / client->logicalDpiY());
+
+    // Placed from the paper's corner, whatever margins a page setup left on the
+    // printer: the picture starts where the printer can first print.
+    const bool fullPage = printer.fullPage();
+    printer.setFullPage(true);
+    QPainter p;
+    bool printedOk = p.begin(&printer);
+    if (printedOk) {
+        // Lines and text one pixel wide: JPEG would blur them on paper.
+        p.setRenderHint(QPainter::LosslessImageRendering);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRectF(PrintableCorner(printer), printed), picture);
+        printedOk = p.end();
+    }
+    printer.setFullPage(fullPage);
+    return printedOk ? QString() : FailedMessage(Destination(printer));
+}
+
+QPrinter& RunPrinter() {
+    if (!runPrinter) {
+        runPrinter = new QPrinter(QPrinter::HighResolution);
+        qAddPostRoutine(DropRunPrinter);
+    }
+    return *runPrinter;
+}
+
+void PrintOnRunPrinter(QWidget* client) {
+    const QString why = Print(RunPrinter(), client);
+    if (!why.isEmpty()) TypedText::ShowError(why);
+}
+
+bool ConfigureRunPrinter(QWidget* parent) {
+    QPrintDialog dialog(&RunPrinter(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace Printing

@@ -1,5 +1,105 @@
 #include "TFL_mag_phase.h"
 
+#include "PlotState.h"
+#include "Printing.h"
+#include "QtCanvas.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+#include "WindowImage.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+
 TFL_mag_phase* FL_mag_phase = nullptr;
 
-TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QWidget(parent) { setWindowTitle("Magnitude et phase"); }
+namespace {
+// Where the window stands on the screen, frame included.
+const QRect outerBounds(247, 0, 720, 780);
+
+QLabel* PictureBox(QWidget* parent, int left, int top) {
+    auto* box = new QLabel(parent);
+    box->setGeometry(left, top, 690, 360);
+    // The plot as it was, at the box's corner: the box is wider than the
+    // plot and its last columns show the window's background.
+    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    box->setScaledContents(false);
+    return box;
+}
+} // namespace
+
+TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Magnitude et phase");
+    setFont(Plot::PlotFont());
+    menuBar()->setFont(Plot::PlotFont());
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    Image1 = PictureBox(client, 4, 4);
+    Image2 = PictureBox(client, 4, 368);
+
+    QMenuBar* mb = menuBar();
+    Copie1 = mb->addAction("&Copier l'image", this, &TFL_mag_phase::Copie1Click);
+    Impression1 = mb->addMenu("Im&pression");
+    Configurerlimprimante1 =
+        Impression1->addAction("Con&figurer l'imprimante", this, &TFL_mag_phase::Configurerlimprimante1Click);
+    Iprimer1 = Impression1->addAction("&Imprimer", this, &TFL_mag_phase::Iprimer1Click);
+    Retour1 = mb->addAction("&Retour/ou corriger", this, &TFL_mag_phase::Retour1Click);
+
+    // Until a window manager frames it, the frame is the window itself.
+    setGeometry(outerBounds);
+}
+
+void TFL_mag_phase::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (placed) return;
+    // Once, when the frame is known: the frame, not the client area, takes the
+    // outer bounds. Later showings leave the window where the user put it.
+    const QRect frame = frameGeometry(), inner = geometry();
+    if (frame == inner) return;
+    placed = true;
+    setGeometry(outerBounds.marginsRemoved(QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                    frame.right() - inner.right(), frame.bottom() - inner.bottom())));
+}
+
+void TFL_mag_phase::SetPicture(QLabel* box, const QImage& picture) { box->setPixmap(QPixmap::fromImage(picture)); }
+
+void TFL_mag_phase::Fusionner() {
+    using namespace Plot;
+    const QColor background = ToQColor(theme[fond]);
+    FL_module->Canvas()->image.fill(background);
+    // The window keeps its place; only its client area changes.
+    FL_module->SetClientSize(PlotWidth, PlotHeight);
+    FL_module->maxX = PlotWidth;
+    FL_module->maxY = PlotHeight;
+    // What a resize does to each plot: the magnitude plot asks for a paint, the
+    // phase plot is cleared and painted at once (at the magnitude plot's size
+    // and place) unless the program is ending.
+    FL_module->Invalidate();
+    FL_phase->Canvas()->image.fill(background);
+    if (!FL_phase->fermer) FL_phase->Repaint();
+
+    // Each picture is painted first if its paint is still due, so the copies
+    // are 680 x 360 plots, also that of a phase window never shown. Both go to
+    // the clipboard in turn: the phase plot is the one left there.
+    const QImage magnitude = WindowImage(FL_module);
+    CopyToClipboard(magnitude);
+    SetPicture(Image1, magnitude);
+    const QImage phase = WindowImage(FL_phase);
+    CopyToClipboard(phase);
+    SetPicture(Image2, phase);
+    show();
+}
+
+void TFL_mag_phase::Copie1Click() { Plot::CopyToClipboard(Plot::ClientImage(Client())); }
+
+void TFL_mag_phase::Configurerlimprimante1Click() { Printing::ConfigureRunPrinter(this); }
+
+void TFL_mag_phase::Iprimer1Click() { Printing::PrintOnRunPrinter(Client()); }
+
+void TFL_mag_phase::Retour1Click() {
+    // The combined window stays open behind it.
+    FL_module->show();
+    FL_module->raise();
+    FL_module->activateWindow();
+}

@@ -1,11 +1,51 @@
 #pragma once
-// The two plots in one picture.
-#include <QWidget>
+// The two plots in one picture: the magnitude plot above the phase plot, both
+// at 680 x 360, as "Fusionner magnitude et phase" made them. The window keeps
+// them until the next merge; closing it only hides it. It can copy or print
+// its picture and lead back to the magnitude plot.
+#include <QMainWindow>
 
-class TFL_mag_phase : public QWidget {
+class QAction;
+class QImage;
+class QLabel;
+class QMenu;
+
+class TFL_mag_phase : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFL_mag_phase(QWidget* parent = nullptr);
+
+    // The size both plots take for the merge.
+    static constexpr int PlotWidth = 680, PlotHeight = 360;
+
+    QLabel* Image1; // the magnitude plot
+    QLabel* Image2; // the phase plot
+
+    QAction* Copie1;
+    QMenu* Impression1;
+    QAction* Configurerlimprimante1;
+    QAction* Iprimer1;
+    QAction* Retour1;
+
+    // "Fusionner magnitude et phase " of the magnitude window: both plots at
+    // 680 x 360, each put on the clipboard in turn (the phase plot stays there)
+    // and into this window, which is then shown.
+    void Fusionner();
+
+    // The client area, the two pictures on the window's background.
+    QWidget* Client() const { return centralWidget(); }
+
+    void Copie1Click();
+    void Configurerlimprimante1Click();
+    void Iprimer1Click();
+    void Retour1Click();
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void SetPicture(QLabel* box, const QImage& picture);
+    bool placed = false; // the outer bounds were fitted to the window manager's frame
 };
 
 extern TFL_mag_phase* FL_mag_phase;

@@ -13,9 +13,11 @@
 #include "TFSchema.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -163,19 +165,36 @@ TEST(Monkey, RandomEventsOverEveryOpenWindow) {
     int dismissed = 0;
     QTimer dismiss;
     dismiss.setInterval(0);
+    bool pending = false;
+    // OK clicks per dialog while dialogs stay open: an OK that opens a warning
+    // and leaves its dialog open would otherwise be clicked for ever.
+    std::map<QWidget*, int> confirmations;
     QObject::connect(&dismiss, &QTimer::timeout, [&] {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            // Dialogs whose only way out is OK are confirmed with what they hold.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && !pending) confirmations.clear();
+        if (!modal || pending) return;
+        // The dialog is answered from the event loop, not from this timer: a
+        // button that opens a dialog of its own (the print dialog's warning
+        // about its file) must leave the timer free to dismiss that one too.
+        pending = true;
+        QTimer::singleShot(0, &dismiss, [&, target = QPointer<QWidget>(modal)] {
+            pending = false;
+            if (!target || QApplication::activeModalWidget() != target) return;
+            // Dialogs whose only way out is OK are confirmed with what they
+            // hold; one that refuses it twice (a file dialog without a file)
+            // is closed.
             QPushButton* ok = nullptr;
-            for (QPushButton* b : modal->findChildren<QPushButton*>())
+            for (QPushButton* b : target->findChildren<QPushButton*>())
                 if (b->isDefault() && b->isVisible()) ok = b;
-            if (ok)
+            if (ok && confirmations[target]++ < 2)
                 ok->click();
+            else if (auto* d = qobject_cast<QDialog*>(target.data()))
+                d->reject();
             else
-                modal->close();
+                target->close();
             ++dismissed;
-        }
+        });
     });
     dismiss.start();
 

@@ -4,6 +4,7 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSchema.h"
+#include "ModalHelper.h"
 #include "Navigation.h"
 
 #include <QMenuBar>
@@ -94,7 +95,11 @@ TEST_F(Navigation, SchemaFromEitherPlot) {
 
 TEST_F(Navigation, QuitClosesEveryWindow) {
     Click(FL_module, FL_module->SCHEMA1);
+    // Closing the magnitude plot asks whether to copy its picture first.
+    const auto modals = AcceptModals();
     Click(FL_module, FL_module->Quitter1);
+    EXPECT_EQ(modals->seen, 1);
+    EXPECT_EQ(modals->text, "Voulez-vous copier l'image dans le presse-papier avant de quitter ?");
     EXPECT_TRUE(FL_phase->fermer);
     EXPECT_FALSE(FL_phase->isVisible());
     EXPECT_FALSE(FSchema->isVisible());

@@ -1,1 +1,496 @@
+// Copying, printing and merging the plots, and the question asked when the
+// magnitude window closes: what reaches the clipboard, a PDF page and the
+// combined window, measured on the pictures themselves. PDF pages are read
+// back as a viewer shows them, through poppler's pdftoppm and pdfinfo.
+#include "AppCursor.h"
+#include "Application.h"
+#include "ModalHelper.h"
+#include "Printing.h"
+#include "TFC_trans.h"
+#include "TFL_mag_phase.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QImage Rgb(const QImage& im) { return im.convertToFormat(QImage::Format_RGB32); }
+// What a widget shows, children included.
+QImage Shown(QWidget* w) { return Rgb(w->grab().toImage()); }
+QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
+
+// Pixels where two pictures differ; a difference of size counts every pixel.
+long Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return long(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
+    return n;
+}
+
+std::string Size(QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
+
+// A PDF file as a viewer at 96 dpi shows it.
+struct Pdf {
+    int pages = 0;
+    QImage page; // the first page
+};
+
+Pdf Read(const QString& file) {
+    Pdf pdf;
+    QProcess info;
+    info.start("pdfinfo", {file});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo cannot read " << file.toStdString() << ": " << info.readAllStandardError().toStdString();
+        return pdf;
+    }
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:")) pdf.pages = line.mid(6).trimmed().toInt();
+    const QString base = file + ".page";
+    QProcess ppm;
+    ppm.start("pdftoppm", {"-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", file, base});
+    if (!ppm.waitForFinished(60000) || ppm.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm cannot render " << file.toStdString();
+        return pdf;
+    }
+    pdf.page = Rgb(QImage(base + ".png"));
+    return pdf;
+}
+
+// The smallest rectangle holding every pixel of the page that is not paper.
+QRect Ink(const QImage& page) {
+    QRect r;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if ((page.pixel(x, y) & 0xffffff) != 0xffffff) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The picture lies on the page with its corner at `corner`, one page pixel per
+// picture pixel, as far as the page reaches. Checked where the picture is of
+// one colour around the point, so that the viewer's smoothing of edges does
+// not count; returns the places that disagree.
+std::string SameAsPicture(const QImage& page, const QImage& picture, QPoint corner = {}) {
+    std::string wrong;
+    int checked = 0, bad = 0;
+    for (int y = 2; y < picture.height() - 2; y += 3)
+        for (int x = 2; x < picture.width() - 2; x += 3) {
+            const QPoint at = corner + QPoint(x, y);
+            if (at.x() >= page.width() - 1 || at.y() >= page.height() - 1) continue;
+            const QRgb c = picture.pixel(x, y);
+            bool flat = true;
+            for (int dy = -2; dy <= 2 && flat; ++dy)
+                for (int dx = -2; dx <= 2 && flat; ++dx) flat = (picture.pixel(x + dx, y + dy) & 0xffffff) == (c & 0xffffff);
+            if (!flat) continue;
+            ++checked;
+            if (!Near(page.pixel(at), c, 10) && ++bad <= 5)
+                wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    if (checked < 100) return "only " + std::to_string(checked) + " places to check";
+    return bad ? std::to_string(bad) + " of " + std::to_string(checked) + " places differ:" + wrong : "";
+}
+
+// Waits for the paint the window asked for.
+void Settle(Plot::PlotWindow* w) {
+    for (int i = 0; i < 200 && w->NeedsPaint(); ++i) QTest::qWait(5);
+    ASSERT_FALSE(w->NeedsPaint());
+}
+
+// Answers every message box with the button that reads `answer`, keeping the
+// text and the buttons of the last one.
+struct Answerer {
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    int seen = 0;
+    QTimer timer;
+};
+
+std::shared_ptr<Answerer> AnswerWith(const QString& answer) {
+    auto a = std::make_shared<Answerer>();
+    a->timer.setInterval(5);
+    Answerer* w = a.get();
+    QObject::connect(&a->timer, &QTimer::timeout, [w, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ++w->seen;
+        w->text = box->text();
+        w->buttons.clear();
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            w->buttons << b->text();
+            if (b->text() == answer) chosen = b;
+        }
+        w->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (chosen)
+            chosen->click();
+        else
+            box->reject();
+    });
+    a->timer.start();
+    return a;
+}
+
+// Runs `inside` on the first modal dialog that opens while `open` runs.
+void WithDialog(const std::function<void()>& open, const std::function<void(QDialog*)>& inside) {
+    bool ran = false;
+    QTimer t;
+    t.setInterval(5);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || ran) return;
+        ran = true;
+        inside(d);
+        if (d->isVisible()) d->reject();
+    });
+    t.start();
+    open();
+    EXPECT_TRUE(ran) << "no dialog opened";
+}
+
+class Output : public testing::Test {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { Application::DestroyForms(); }
+
+    // The program as the user finds it after confirming the range.
+    static void Start() {
+        Application::DestroyForms();
+        Application::CreateForms();
+        FC_trans->show();
+        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+        Settle(FL_module);
+    }
+
+    static QPrinter& PdfPrinter(const QString& file) {
+        QPrinter& p = Printing::RunPrinter();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
+        p.setPageSize(QPageSize(QPageSize::A4));
+        return p;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+TEST_F(Output, CopyPutsTheWindowPictureOnTheClipboard) {
+    ASSERT_TRUE(FL_module->Copierdanslepressepapier1->isEnabled());
+    FL_module->SetStatusText("Barre d'état sur le tracé");
+    Clipboard()->setText("ancien contenu");
+    FL_module->Copierdanslepressepapier1->trigger();
+
+    const QImage held = Rgb(Clipboard()->image());
+    EXPECT_FALSE(Clipboard()->mimeData()->hasText()) << "the old content stays beside the picture";
+    const QImage shown = Shown(FL_module->Canvas());
+    ASSERT_EQ(held.size(), QSize(800, 488));
+    EXPECT_EQ(Differences(held, shown), 0);
+    // The status bar lying over the plot is part of the picture, not only the plot's image.
+    EXPECT_GT(Differences(held, Rgb(FL_module->Image())), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Printing to a PDF file
+
+TEST_F(Output, PrintPutsThePictureAtThePageCornerAtItsScreenSize) {
+    struct Case {
+        const char* what;
+        QSize client;
+        int resolution; // printer dots per inch
+        QPageSize::PageSizeId page;
+        QSize pagePixels; // at 96 dpi
+        QMarginsF margins; // left by a page setup, in millimetres
+    } cases[] = {
+        {"fits on A4 at 1200 dpi", {600, 400}, 1200, QPageSize::A4, {794, 1123}, {}},
+        {"fits on Letter at 300 dpi", {600, 400}, 300, QPageSize::Letter, {816, 1056}, {}},
+        {"margins of a page setup", {500, 300}, 600, QPageSize::A4, {794, 1123}, {25, 30, 25, 30}},
+        {"wider than A4: cut, not shrunk", {1440, 488}, 1200, QPageSize::A4, {794, 1123}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FL_module->SetClientSize(c.client.width(), c.client.height());
+        Settle(FL_module);
+        ASSERT_EQ(FL_module->maxX, c.client.width());
+        const QImage picture = Shown(FL_module->Canvas());
+        ASSERT_EQ(picture.size(), c.client);
+
+        const QString file = dir.filePath(QString("%1.pdf").arg(c.client.width() * 10000 + c.resolution));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setResolution(c.resolution);
+        printer.setPageSize(QPageSize(c.page));
+        printer.setPageMargins(c.margins, QPageLayout::Millimeter);
+        EXPECT_EQ(Printing::Print(printer, FL_module->Canvas()), "");
+        EXPECT_FALSE(printer.fullPage()) << "the printer's own setting is given back";
+
+        const Pdf pdf = Read(file);
+        EXPECT_EQ(pdf.pages, 1);
+        ASSERT_EQ(pdf.page.size(), c.pagePixels) << Size(pdf.page.size());
+        // Physical size: as many inches as on the screen, whatever the printer's resolution.
+        const double dpiX = FL_module->Canvas()->logicalDpiX(), dpiY = FL_module->Canvas()->logicalDpiY();
+        const int w = std::min(int(std::lround(c.client.width() * 96 / dpiX)), c.pagePixels.width());
+        const int h = std::min(int(std::lround(c.client.height() * 96 / dpiY)), c.pagePixels.height());
+        const QRect ink = Ink(pdf.page);
+        EXPECT_EQ(ink.topLeft(), QPoint(0, 0));
+        EXPECT_NEAR(ink.width(), w, 1);
+        EXPECT_NEAR(ink.height(), h, 1);
+        if (dpiX == 96 && dpiY == 96) {
+            EXPECT_EQ(SameAsPicture(pdf.page, picture), "");
+            // A known colour at a known place: the plot's background.
+            EXPECT_TRUE(Near(pdf.page.pixel(300, 100), picture.pixel(300, 100), 10));
+        }
+    }
+}
+
+TEST_F(Output, PrintWithoutPrinterOrFileSaysWhereToChoose) {
+    QPrinter& p = PdfPrinter({});
+    ASSERT_TRUE(FL_module->Impression1->isEnabled());
+    Clipboard()->setText("inchangé");
+    const auto modals = AcceptModals();
+    FL_module->Impression1->trigger();
+    EXPECT_EQ(modals->seen, 1);
+    for (const char* part : {"imprimante", "fichier PDF", "Configurer l'impression"})
+        EXPECT_TRUE(modals->text.contains(QString::fromUtf8(part))) << part << " in " << modals->text.toStdString();
+    EXPECT_TRUE(p.outputFileName().isEmpty());
+    EXPECT_EQ(p.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(Clipboard()->text(), QString::fromUtf8("inchangé"));
+    // The direct call says the same, and the menu's message is that one.
+    EXPECT_EQ(Printing::Print(p, FL_module->Canvas()), modals->text);
+}
+
+TEST_F(Output, FailedPrintSaysSoOnceAndLeavesNoFile) {
+    const QString file = dir.filePath("absent/plot.pdf");
+    QPrinter& p = PdfPrinter(file);
+    const auto modals = AcceptModals();
+    FL_module->Impression1->trigger();
+    QTest::qWait(50); // time for a retry to show itself
+    EXPECT_EQ(modals->seen, 1);
+    EXPECT_TRUE(modals->text.contains(QString::fromUtf8("échoué"))) << modals->text.toStdString();
+    EXPECT_TRUE(modals->text.contains(file)) << modals->text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(p.outputFileName(), file);
+}
+
+TEST_F(Output, BothWindowsPrintOnTheOnePrinterWithoutDialog) {
+    const QString magFile = dir.filePath("magnitude.pdf");
+    PdfPrinter(magFile);
+    const auto modals = AcceptModals();
+    FL_module->Impression1->trigger();
+    const QImage magnitude = Shown(FL_module->Canvas());
+    Pdf pdf = Read(magFile);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(SameAsPicture(pdf.page, magnitude), "");
+
+    FL_module->Fusionnermagnitudeetphase1->trigger();
+    const QString combinedFile = dir.filePath("combined.pdf");
+    Printing::RunPrinter().setOutputFileName(combinedFile);
+    FL_mag_phase->Iprimer1->trigger();
+    pdf = Read(combinedFile);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(SameAsPicture(pdf.page, Shown(FL_mag_phase->Client())), "");
+    EXPECT_EQ(modals->seen, 0) << modals->text.toStdString();
+}
+
+TEST_F(Output, PrintDialogCancelledChangesNothing) {
+    const QString file = dir.filePath("kept.pdf");
+    QPrinter& p = PdfPrinter(file);
+    p.setPageSize(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(FL_module->Configurerlimpression1->isEnabled());
+    Plot::SetAppCursor(Qt::PointingHandCursor);
+    bool arrow = false;
+    QString kind;
+    WithDialog([] { FL_module->Configurerlimpression1->trigger(); },
+               [&](QDialog* d) {
+                   arrow = QApplication::overrideCursor() == nullptr;
+                   kind = d->metaObject()->className();
+                   if (auto* name = d->findChild<QLineEdit*>("filename")) name->setText(dir.filePath("other.pdf"));
+                   d->reject();
+               });
+    EXPECT_TRUE(arrow) << "the mode's cursor is still in force over the dialog";
+    EXPECT_EQ(kind, "QPrintDialog");
+    EXPECT_EQ(p.outputFileName(), file);
+    EXPECT_EQ(p.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::Letter);
+}
+
+TEST_F(Output, PdfFileChosenInTheDialogIsKeptForTheRun) {
+    QPrinter& p = PdfPrinter({});
+    const QString chosen = dir.filePath("chosen.pdf");
+    // The combined window's dialog sets the printer the magnitude window prints on.
+    FL_module->Fusionnermagnitudeetphase1->trigger();
+    WithDialog([] { FL_mag_phase->Configurerlimprimante1->trigger(); },
+               [&](QDialog* d) {
+                   auto* printers = d->findChild<QComboBox*>("printers");
+                   auto* name = d->findChild<QLineEdit*>("filename");
+                   ASSERT_TRUE(printers && name) << "Qt's print dialog has changed its parts";
+                   printers->setCurrentIndex(printers->count() - 1); // printing to a file comes last
+                   name->setText(chosen);
+                   d->accept();
+               });
+    EXPECT_EQ(p.outputFileName(), chosen);
+    FL_mag_phase->Retour1->trigger();
+    const auto modals = AcceptModals();
+    FL_module->Impression1->trigger();
+    EXPECT_EQ(modals->seen, 0) << modals->text.toStdString();
+    EXPECT_EQ(Read(chosen).pages, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Merging magnitude and phase
+
+TEST_F(Output, MergePutsBothPlotsAt680By360InTheCombinedWindow) {
+    ASSERT_FALSE(FL_phase->isVisible());
+    ASSERT_TRUE(FL_module->Fusionnermagnitudeetphase1->isEnabled());
+    const QPoint place = FL_module->pos();
+    FL_module->Fusionnermagnitudeetphase1->trigger();
+
+    EXPECT_EQ(FL_module->pos(), place);
+    EXPECT_EQ(QSize(FL_module->ClientWidth(), FL_module->ClientHeight()), QSize(680, 360));
+    EXPECT_EQ(FL_module->maxX, 680);
+    EXPECT_EQ(FL_module->maxY, 360);
+    EXPECT_FALSE(FL_phase->isVisible());
+    ASSERT_TRUE(FL_mag_phase->isVisible());
+    EXPECT_EQ(FL_mag_phase->windowTitle(), "Magnitude et phase");
+    QStringList items, printing;
+    for (QAction* a : FL_mag_phase->menuBar()->actions()) items << a->text();
+    for (QAction* a : FL_mag_phase->Impression1->actions()) printing << a->text();
+    EXPECT_EQ(items, QStringList({"&Copier l'image", "Im&pression", "&Retour/ou corriger"}));
+    EXPECT_EQ(printing, QStringList({"Con&figurer l'imprimante", "&Imprimer"}));
+    EXPECT_EQ(FL_mag_phase->frameGeometry(), QRect(247, 0, 720, 780));
+
+    const QImage magnitude = Rgb(FL_mag_phase->Image1->pixmap().toImage());
+    const QImage phase = Rgb(FL_mag_phase->Image2->pixmap().toImage());
+    ASSERT_EQ(magnitude.size(), QSize(680, 360));
+    ASSERT_EQ(phase.size(), QSize(680, 360));
+    EXPECT_EQ(Differences(Rgb(Clipboard()->image()), phase), 0) << "the phase plot is left on the clipboard";
+
+    // The magnitude picture is the plot painted at its new size, not the old
+    // plot cut down: painting it again changes nothing.
+    FL_module->FormPaint();
+    EXPECT_EQ(Differences(magnitude, Shown(FL_module->Canvas())), 0);
+    // The phase picture was made without the window ever showing: it is what
+    // the window shows once it does.
+    FL_module->Phase1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_phase));
+    Settle(FL_phase);
+    EXPECT_EQ(Differences(phase, Shown(FL_phase->Canvas())), 0);
+
+    // Each picture at its box's corner, unscaled; the box's last ten columns
+    // show the window's background.
+    EXPECT_EQ(FL_mag_phase->Image1->geometry(), QRect(4, 4, 690, 360));
+    EXPECT_EQ(FL_mag_phase->Image2->geometry(), QRect(4, 368, 690, 360));
+    const QImage client = Shown(FL_mag_phase->Client());
+    const QRgb background = FL_mag_phase->Client()->palette().color(QPalette::Window).rgb() & 0xffffff;
+    const struct {
+        const char* name;
+        int top;
+        const QImage& picture;
+    } boxes[] = {{"Image1", 4, magnitude}, {"Image2", 368, phase}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(Differences(client.copy(4, b.top, 680, 360), b.picture), 0);
+        int strip = 0;
+        for (int y = b.top; y < b.top + 360; ++y)
+            for (int x = 684; x < 694; ++x) strip += (client.pixel(x, y) & 0xffffff) == background;
+        EXPECT_EQ(strip, 10 * 360);
+        EXPECT_NE(b.picture.pixel(679, 100) & 0xffffff, background) << "the strip would not show";
+    }
+}
+
+TEST_F(Output, CombinedWindowCopiesItsPictureAndKeepsItUntilTheNextMerge) {
+    FL_module->Fusionnermagnitudeetphase1->trigger();
+    const QImage first = Rgb(FL_mag_phase->Image1->pixmap().toImage());
+    FL_mag_phase->Copie1->trigger();
+    EXPECT_EQ(Differences(Rgb(Clipboard()->image()), Shown(FL_mag_phase->Client())), 0);
+
+    // "&Retour/ou corriger" brings the magnitude plot back; the combined window stays.
+    FL_module->hide();
+    FL_mag_phase->Retour1->trigger();
+    EXPECT_TRUE(FL_module->isVisible());
+    EXPECT_TRUE(FL_mag_phase->isVisible());
+
+    // Its close box hides it; the pictures stay.
+    FL_mag_phase->close();
+    EXPECT_FALSE(FL_mag_phase->isVisible());
+    EXPECT_EQ(Differences(Rgb(FL_mag_phase->Image1->pixmap().toImage()), first), 0);
+
+    // The next merge replaces them.
+    FL_module->Fondnoir1Click();
+    FL_module->Fusionnermagnitudeetphase1->trigger();
+    EXPECT_TRUE(FL_mag_phase->isVisible());
+    const QImage second = Rgb(FL_mag_phase->Image1->pixmap().toImage());
+    EXPECT_GT(Differences(second, first), 0);
+    EXPECT_EQ(second.pixel(300, 100) & 0xffffff, 0u) << "the black background";
+}
+
+// ---------------------------------------------------------------------------
+// The question when the magnitude window closes
+
+TEST_F(Output, CloseQuestionCopiesUnlessAnsweredNo) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"close box", [] { FL_module->close(); }},
+        {"&Quitter", [] { FL_module->Quitter1->trigger(); }},
+    };
+    const struct {
+        const char* answer;
+        bool copies;
+    } answers[] = {{"&Oui", true}, {"&Non", false}};
+    for (const auto& [way, close] : ways)
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(way) + ", " + a.answer);
+            Start();
+            FL_module->SetStatusText("avant de quitter");
+            const QImage shown = Shown(FL_module->Canvas());
+            Clipboard()->setText("texte d'avant");
+            const auto answerer = AnswerWith(a.answer);
+            close();
+            EXPECT_EQ(answerer->seen, 1);
+            EXPECT_EQ(answerer->text, "Voulez-vous copier l'image dans le presse-papier avant de quitter ?");
+            QStringList buttons = answerer->buttons;
+            buttons.sort();
+            EXPECT_EQ(buttons, QStringList({"&Non", "&Oui"}));
+            EXPECT_EQ(answerer->defaultButton, "&Oui");
+            if (a.copies) {
+                EXPECT_EQ(Differences(Rgb(Clipboard()->image()), shown), 0);
+                EXPECT_FALSE(Clipboard()->mimeData()->hasText());
+            } else {
+                EXPECT_EQ(Clipboard()->text(), "texte d'avant");
+                EXPECT_TRUE(Clipboard()->image().isNull());
+            }
+            // Closed whatever the answer, and the program with it.
+            EXPECT_FALSE(FL_module->isVisible());
+            EXPECT_FALSE(FC_trans->isVisible());
+        }
+}

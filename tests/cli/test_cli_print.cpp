@@ -1,0 +1,235 @@
+// tonestack-cli print: the PDF page carries the very picture that
+// tonestack-cli plot writes for the same options, at the page's corner and at
+// its screen size; refusals leave no file behind. The pages are read back
+// with poppler's pdfinfo and pdftoppm, as a viewer shows them at 96 dpi.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Outcome {
+    int status;
+    QString out, err;
+};
+
+Outcome Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+Outcome Cli(const QStringList& args) { return Run(TONESTACK_CLI, args); }
+
+std::string Joined(const QStringList& args) { return args.join(' ').toStdString(); }
+
+QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
+
+struct Pdf {
+    int pages = 0;
+    QString pageSize; // as pdfinfo names it
+    QImage page;
+};
+
+Pdf Read(const QString& file) {
+    Pdf pdf;
+    const Outcome info = Run("pdfinfo", {file});
+    EXPECT_EQ(info.status, 0) << info.err.toStdString();
+    for (const QString& line : info.out.split('\n')) {
+        if (line.startsWith("Pages:")) pdf.pages = line.mid(6).trimmed().toInt();
+        if (line.startsWith("Page size:")) pdf.pageSize = line.mid(10).trimmed();
+    }
+    const QString base = file + ".page";
+    EXPECT_EQ(Run("pdftoppm", {"-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", file, base}).status, 0);
+    pdf.page = QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
+    return pdf;
+}
+
+// The pictures that tonestack-cli plot writes for these options.
+struct Plots {
+    QImage magnitude, phase;
+};
+
+Plots Plotted(const QStringList& options) {
+    QTemporaryDir dir;
+    const Outcome r = Cli(QStringList{"plot", "--out", dir.path()} + options);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    return {QImage(dir.filePath("magnitude.png")).convertToFormat(QImage::Format_RGB32),
+            QImage(dir.filePath("phase.png")).convertToFormat(QImage::Format_RGB32)};
+}
+
+// The picture lies on the page with its corner at `corner`, one page pixel
+// per picture pixel (the tool draws on the offscreen screen of 96 dpi, the
+// page is read at 96 dpi), as far as the page reaches. Checked where the
+// picture is of one colour around the point, away from smoothed edges.
+std::string SameAsPicture(const QImage& page, const QImage& picture, QPoint corner = {}) {
+    std::string wrong;
+    int checked = 0, bad = 0;
+    for (int y = 2; y < picture.height() - 2; y += 3)
+        for (int x = 2; x < picture.width() - 2; x += 3) {
+            const QPoint at = corner + QPoint(x, y);
+            if (at.x() >= page.width() - 1 || at.y() >= page.height() - 1) continue;
+            const QRgb c = At(picture, x, y);
+            bool flat = true;
+            for (int dy = -2; dy <= 2 && flat; ++dy)
+                for (int dx = -2; dx <= 2 && flat; ++dx) flat = At(picture, x + dx, y + dy) == c;
+            if (!flat) continue;
+            ++checked;
+            const QRgb got = At(page, at.x(), at.y());
+            if ((std::abs(qRed(got) - qRed(c)) > 10 || std::abs(qGreen(got) - qGreen(c)) > 10 ||
+                 std::abs(qBlue(got) - qBlue(c)) > 10) &&
+                ++bad <= 5)
+                wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    if (checked < 100) return "only " + std::to_string(checked) + " places to check";
+    return bad ? std::to_string(bad) + " of " + std::to_string(checked) + " places differ:" + wrong : "";
+}
+
+// The smallest rectangle holding every pixel of the page that is not paper.
+QRect Ink(const QImage& page) {
+    QRect r;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (At(page, x, y) != 0xffffff) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+mode_t Umask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+} // namespace
+
+TEST(CliPrint, PdfPageCarriesTheMagnitudeWindowAtItsCorner) {
+    struct Case {
+        QStringList options;
+        QString pageSize;
+        QSize pagePixels, picture;
+    } cases[] = {
+        {{}, "595 x 842 pts (A4)", {794, 1123}, {800, 488}}, // a little wider than A4: cut
+        {{"--width", "400", "--height", "300", "--theme", "noir", "--bass", "3", "--page", "Letter"},
+         "612 x 792 pts (letter)", {816, 1056}, {400, 300}},
+        {{"--width", "1440", "--unit", "rad", "--page", "A4"}, "595 x 842 pts (A4)", {794, 1123}, {1440, 488}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.options));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tracé.pdf");
+        {
+            QFile old(file); // an older file of that name is replaced
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("ancien");
+        }
+        QStringList options = c.options;
+        options.removeAll("--page");
+        options.removeAll("Letter");
+        options.removeAll("A4");
+        const QImage expected = Plotted(options).magnitude;
+        ASSERT_EQ(expected.size(), c.picture);
+
+        const Outcome r = Cli(QStringList{"print", "--pdf", file} + c.options);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tracé.pdf"});
+        // Readable as any new file of the user, not as a private temporary one.
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~Umask());
+
+        const Pdf pdf = Read(file);
+        EXPECT_EQ(pdf.pages, 1);
+        EXPECT_EQ(pdf.pageSize, c.pageSize);
+        ASSERT_EQ(pdf.page.size(), c.pagePixels);
+        const QRect ink = Ink(pdf.page);
+        EXPECT_EQ(ink.topLeft(), QPoint(0, 0));
+        EXPECT_NEAR(ink.width(), std::min(c.picture.width(), c.pagePixels.width()), 1);
+        EXPECT_NEAR(ink.height(), std::min(c.picture.height(), c.pagePixels.height()), 1);
+        EXPECT_EQ(SameAsPicture(pdf.page, expected), "");
+    }
+}
+
+TEST(CliPrint, CombinedWindowHoldsBothPlotsAfterAMerge) {
+    // Plots fitted at the merge's own size are the same before and after it.
+    const QStringList options = {"--width", "680", "--height", "360", "--treble", "4"};
+    const Plots plots = Plotted(options);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("both.pdf");
+    const Outcome r = Cli(QStringList{"print", "--combined", "--pdf", file} + options);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const Pdf pdf = Read(file);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(SameAsPicture(pdf.page, plots.magnitude, {4, 4}), "");
+    EXPECT_EQ(SameAsPicture(pdf.page, plots.phase, {4, 368}), "");
+    // Right of each plot, a strip of the window's background, as in its margin.
+    const QRgb background = At(pdf.page, 1, 1);
+    EXPECT_NE(background, 0xffffffu);
+    EXPECT_NE(background, At(plots.magnitude, 679, 100));
+    for (int top : {4, 368})
+        for (int y = top + 2; y < top + 358; y += 7)
+            for (int x = 685; x < 693; ++x) ASSERT_EQ(At(pdf.page, x, y), background) << x << "," << y;
+}
+
+TEST(CliPrint, RefusalsSayWhyOnOneLineAndLeaveNoFile) {
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.pdf");
+    const QByteArray oldBytes = "ancien contenu";
+    struct Case {
+        QStringList args;
+        std::string named;
+    } cases[] = {
+        {{"--pdf", "/proc/tonestack-print.pdf"}, "--pdf"},          // a folder no one writes into
+        {{"--pdf", dir.filePath("absent/plot.pdf")}, "--pdf"},      // a folder that is not there
+        {{"--pdf", old + "/plot.pdf"}, "--pdf"},                     // a file taken for a folder
+        {{"--pdf", dir.path()}, "--pdf"},                            // a folder taken for the file
+        {{"--pdf"}, "--pdf"},                                        // the value missing
+        {{"--pdf", ""}, "--pdf"},
+        {{}, "--pdf"},                                               // the option missing
+        {{"--pdf", old, "--page", "A5"}, "--page"},
+        {{"--pdf", old, "--width", "50"}, "--width"},
+        {{"--pdf", old, "--theme", "rose"}, "--theme"},
+        {{"--pdf", old, "--combined=oui"}, "--combined"},
+        {{"--pdf", old, "--out", dir.path()}, "--out"},
+        {{"--pdf", old, "--R6", "1e308"}, "overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(oldBytes);
+        }
+        const Outcome r = Cli(QStringList{"print"} + c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith('\n'));
+        EXPECT_NE(r.err.toStdString().find(c.named), std::string::npos) << r.err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"old.pdf"});
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), oldBytes);
+    }
+    EXPECT_FALSE(QFileInfo::exists("/proc/tonestack-print.pdf"));
+}
+
+TEST(CliPrint, HelpListsTheOptions) {
+    const Outcome r = Cli({"print", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--pdf FILE", "--page A4|Letter", "--combined", "--width", "--height", "--theme",
+                               "--unit", "--from", "--to", "--R6", "--treble", "--help"})
+        EXPECT_TRUE(r.out.contains(option)) << option;
+    const Outcome main = Cli({"--help"});
+    EXPECT_TRUE(main.out.contains("  print ")) << main.out.toStdString();
+}
