@@ -38,6 +38,24 @@ void ConnectForms() {
     QObject::connect(FL_module, &TFL_module::quitting, FSchema, &QWidget::close);
     QObject::connect(FL_module, &TFL_module::closed, FC_trans, &QWidget::close);
 
+    // The title block's editor and the pictures are the output's; the plot only shows them.
+    for (QAction* a : {FL_module->Crerlecartouche1, FL_module->Editerlecartouche1, FL_module->Chargerlimagequation1,
+                       FL_module->ChargerlimageSchma1})
+        a->setEnabled(true);
+    QObject::connect(FL_module->Crerlecartouche1, &QAction::triggered, FLegend, [] {
+        Plot::SetAppCursor(Qt::ArrowCursor);
+        FLegend->show();
+    });
+    QObject::connect(FL_module->Editerlecartouche1, &QAction::triggered, FLegend, [] {
+        FLegend->show();
+        FLegend->raise();
+        FLegend->activateWindow();
+    });
+    QObject::connect(FL_module->Chargerlimagequation1, &QAction::triggered, FL_module,
+                     [] { UnLegend::ChargerImage(FL_module->ImageEq); });
+    QObject::connect(FL_module->ChargerlimageSchma1, &QAction::triggered, FL_module,
+                     [] { UnLegend::ChargerImage(FL_module->ImageSchem); });
+
     // Printing, the clipboard and the merge belong to the output; the plot
     // windows only offer their menu items.
     for (QAction* a : {FL_module->Configurerlimpression1, FL_module->Impression1,

@@ -1,5 +1,185 @@
 #include "TFLegend.h"
 
+#include "AppCursor.h"
+#include "NumberText.h"
+#include "PictureControl.h"
+#include "Pictures.h"
+#include "QtCanvas.h"
+#include "RadioGroup.h"
+#include "TFL_module.h"
+#include "TypedText.h"
+#include "UpDown.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTextEdit>
+
 TFLegend* FLegend = nullptr;
 
-TFLegend::TFLegend(QWidget* parent) : QWidget(parent) { setWindowTitle("Editer le cartouche"); }
+namespace {
+
+void SetJustification(QTextEdit* zone, Qt::Alignment a) {
+    QTextOption o = zone->document()->defaultTextOption();
+    o.setAlignment(a);
+    zone->document()->setDefaultTextOption(o);
+}
+
+// A size box's text as a size: a whole number above 0, anything else ignored.
+std::optional<int> Size(const QLineEdit* box) {
+    const auto v = NumberText::ReadInt(box->text().toStdString());
+    if (!v || *v <= 0) return std::nullopt;
+    // No screen shows a larger box, and Qt's widgets stop at this size.
+    return std::min(*v, QWIDGETSIZE_MAX);
+}
+
+} // namespace
+
+TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Editer le cartouche");
+    setFont(Plot::PlotFont());
+    // Outer bounds of about 658 x 369 at 268, 217.
+    move(268, 217);
+    resize(650, 335);
+    menuBar()->setFont(Plot::PlotFont());
+    Police1 = menuBar()->addAction("&Police", this, &TFLegend::Police1Click);
+    Couleurdufond1 = menuBar()->addAction("&Couleur du fond", this, &TFLegend::Couleurdufond1Click);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    Memo1 = new QTextEdit(client);
+    Memo1->setAcceptRichText(false);
+    Memo1->setGeometry(40, 48, 157, 35);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+    SetJustification(Memo1, Qt::AlignLeft);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", client);
+    BitBtn1->setGeometry(268, 272, 121, 29);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFLegend::BitBtn1Click);
+
+    RadioGroup1 = new Plot::RadioGroup(3, client);
+    RadioGroup1->setTitle("Justification du texte");
+    RadioGroup1->setGeometry(396, 20, 237, 65);
+    RadioGroup1->SetColumns(3);
+    const char* items[] = {"Standard", "Centré", "Droite"};
+    for (int i = 0; i < 3; ++i) RadioGroup1->Item(i)->setText(QString::fromUtf8(items[i]));
+    RadioGroup1->SetItemIndex(0);
+    connect(RadioGroup1, &Plot::RadioGroup::itemClicked, this, &TFLegend::RadioGroup1Click);
+
+    GroupBox1 = new QGroupBox("Modifier les dimensions", client);
+    GroupBox1->setGeometry(396, 100, 237, 121);
+    Label1 = new QLabel("Largeur", GroupBox1);
+    Label1->move(61, 32);
+    EditL = new QLineEdit(GroupBox1);
+    EditL->setGeometry(112, 28, 37, 21);
+    UpDownL = new Plot::UpDown(EditL, 0, 1000, 1, 157, GroupBox1);
+    UpDownL->setGeometry(149, 28, 16, 21);
+    Label2 = new QLabel("Hauteur", GroupBox1);
+    Label2->move(63, 80);
+    EditH = new QLineEdit(GroupBox1);
+    EditH->setGeometry(112, 76, 37, 21);
+    UpDownH = new Plot::UpDown(EditH, 0, 1000, 1, 35, GroupBox1);
+    UpDownH->setGeometry(149, 76, 16, 21);
+
+    StaticText1 = new QLabel("Zone de saisie ", client);
+    StaticText1->setGeometry(40, 24, 76, 17);
+    Plot::FitWidth(StaticText1, StaticText1->width());
+
+    dialogFont = Plot::PlotFont();
+    FormCreate();
+    connect(EditL, &QLineEdit::textChanged, this, &TFLegend::EditLChange);
+    connect(EditH, &QLineEdit::textChanged, this, &TFLegend::EditHChange);
+}
+
+void TFLegend::FormCreate() {
+    Memo1->resize(157, 35);
+    EditL->setText(QString::number(Memo1->width()));
+    EditH->setText(QString::number(Memo1->height()));
+}
+
+void TFLegend::EditLChange() {
+    if (const auto w = Size(EditL)) Memo1->resize(*w, Memo1->height());
+}
+
+void TFLegend::EditHChange() {
+    if (const auto h = Size(EditH)) Memo1->resize(Memo1->width(), *h);
+}
+
+void TFLegend::Police1Click() {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, dialogFont, this);
+    if (!ok) return;
+    dialogFont = f;
+    Memo1->setFont(f);
+}
+
+void TFLegend::Couleurdufond1Click() {
+    const QColor c = QColorDialog::getColor(dialogColour, this);
+    if (!c.isValid()) return;
+    dialogColour = c;
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Base, c);
+    Memo1->setPalette(pal);
+}
+
+void TFLegend::RadioGroup1Click() {
+    switch (RadioGroup1->ItemIndex()) {
+    case 0: SetJustification(Memo1, Qt::AlignLeft); break;
+    case 1: SetJustification(Memo1, Qt::AlignHCenter); break;
+    case 2: SetJustification(Memo1, Qt::AlignRight); break;
+    default: break;
+    }
+}
+
+Qt::Alignment TFLegend::Justification() const {
+    return Memo1->document()->defaultTextOption().alignment();
+}
+
+void TFLegend::BitBtn1Click() {
+    hide();
+    QTextEdit* block = FL_module->Memo1;
+    block->setFont(Memo1->font());
+    SetJustification(block, Justification());
+    block->resize(Memo1->size());
+    QPalette pal = block->palette();
+    pal.setColor(QPalette::Base, Memo1->palette().color(QPalette::Base));
+    block->setPalette(pal);
+    block->setPlainText(Memo1->toPlainText());
+    block->show();
+}
+
+namespace UnLegend {
+
+QString pictureFolder;
+
+void ChargerImage(Plot::PictureControl* target) {
+    Plot::SetAppCursor(Qt::ArrowCursor);
+    if (pictureFolder.isEmpty()) {
+        // Where the schematic's own pictures are: under the current folder, else beside the program.
+        const QString here = QDir::current().filePath("images");
+        pictureFolder = QFileInfo(here).isDir() ? here : QCoreApplication::applicationDirPath() + "/images";
+    }
+    const QString path = QFileDialog::getOpenFileName(FL_module, QString::fromUtf8("Ouvrir"), pictureFolder,
+                                                      Pictures::Filter());
+    if (path.isEmpty()) return;
+    pictureFolder = QFileInfo(path).absolutePath();
+    const Pictures::Loaded p = Pictures::Load(path);
+    if (!p.Good()) {
+        TypedText::ShowError(p.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : p.error);
+        return;
+    }
+    target->SetPicture(p.image);
+}
+
+} // namespace UnLegend

@@ -1,11 +1,67 @@
 #pragma once
-// Editor of the title block.
-#include <QWidget>
+// Editor of the title block: the block is composed in an input zone of its
+// own and copied onto the magnitude plot when the editor is confirmed. The
+// editor keeps its content for the next opening.
+#include <QColor>
+#include <QFont>
+#include <QMainWindow>
 
-class TFLegend : public QWidget {
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+namespace Plot {
+class PictureControl;
+class RadioGroup;
+class UpDown;
+} // namespace Plot
+
+class TFLegend : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFLegend(QWidget* parent = nullptr);
+
+    QTextEdit* Memo1; // the input zone
+    QAction* Police1;
+    QAction* Couleurdufond1;
+    QPushButton* BitBtn1;
+    Plot::RadioGroup* RadioGroup1;
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLineEdit* EditL;
+    Plot::UpDown* UpDownL;
+    QLabel* Label2;
+    QLineEdit* EditH;
+    Plot::UpDown* UpDownH;
+    QLabel* StaticText1;
+
+    // What the font and colour dialogs open on: their own last choice.
+    QFont dialogFont;
+    QColor dialogColour = Qt::black;
+
+    void FormCreate();
+    void EditLChange();
+    void EditHChange();
+    void Police1Click();
+    void Couleurdufond1Click();
+    void RadioGroup1Click();
+    void BitBtn1Click();
+
+    // The input zone's justification.
+    Qt::Alignment Justification() const;
 };
 
 extern TFLegend* FLegend;
+
+namespace UnLegend {
+
+// Opens the picture dialog and loads the chosen file into `target`; a file
+// that cannot be read is reported and the picture keeps what it had.
+void ChargerImage(Plot::PictureControl* target);
+
+// The picture dialog's folder: the last picture's, at first the program's images.
+extern QString pictureFolder;
+
+} // namespace UnLegend

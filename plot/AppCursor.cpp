@@ -16,4 +16,9 @@ void SetAppCursor(Qt::CursorShape shape) {
         QApplication::setOverrideCursor(QCursor(shape));
 }
 
+Qt::CursorShape AppCursorShape() {
+    const QCursor* c = QApplication::overrideCursor();
+    return c ? c->shape() : Qt::ArrowCursor;
+}
+
 } // namespace Plot

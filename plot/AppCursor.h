@@ -8,5 +8,7 @@ namespace Plot {
 
 // Qt::ArrowCursor is the default cursor: no override.
 void SetAppCursor(Qt::CursorShape shape);
+// The shape in force: Qt::ArrowCursor when there is no override.
+Qt::CursorShape AppCursorShape();
 
 } // namespace Plot

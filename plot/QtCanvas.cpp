@@ -1,5 +1,6 @@
 #include "QtCanvas.h"
 
+#include <QLabel>
 #include <QString>
 
 #include <algorithm>
@@ -15,6 +16,15 @@ QFont PlotFont() {
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     return f;
+}
+
+void FitWidth(QLabel* label, int width) {
+    QFont f = label->font();
+    for (int stretch = 100; stretch >= 70; stretch -= 2) {
+        f.setStretch(stretch);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= width) break;
+    }
+    label->setFont(f);
 }
 
 void DrawLine(QPainter& p, int x0, int y0, int x1, int y1) {

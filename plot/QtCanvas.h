@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QPainter>
 
+class QLabel;
+
 namespace Plot {
 
 QColor ToQColor(Colour c);
@@ -16,6 +18,11 @@ Colour FromQColor(QColor c);
 
 // The window font of the plots and its bold-free copy for labels.
 QFont PlotFont();
+
+// Narrows the label's font until its text fits in `width` pixels: the fonts
+// that stand in for the dialogs' own are wider, and a label must not run
+// under the box beside it.
+void FitWidth(QLabel* label, int width);
 
 // The pen of a window's canvas. It outlives a paint: a mode may leave it
 // dotted and XOR, and every line drawn until the mode ends, frame and curve

@@ -22,6 +22,7 @@ TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
     UpDown1->setGeometry(249, 44, 16, 21);
     Label1 = new QLabel(QString::fromUtf8("Facteur d'agrandissement / réduction"), this);
     Label1->move(12, 48);
+    Plot::FitWidth(Label1, 200 - 12 - 4); // clear of the box
     StaticText1 = new QLabel("%", this);
     QFont big = Plot::PlotFont();
     big.setPixelSize(19);

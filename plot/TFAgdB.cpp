@@ -27,6 +27,7 @@ TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
     Label1->move(272, 32);
     Label2 = new QLabel(QString::fromUtf8("Facteur d'agrandissement / réduction"), this);
     Label2->move(8, 32);
+    Plot::FitWidth(Label2, 200 - 8 - 4); // clear of the box
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
     BitBtn1->setGeometry(144, 80, 113, 25);
     BitBtn1->setDefault(true);

@@ -1,19 +1,29 @@
 #include "TFL_module.h"
 
 #include "AppCursor.h"
+#include "PictureControl.h"
 #include "Placement.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFAgdB.h"
 #include "TFL_phase.h"
 #include "TFSelFreq.h"
+#include "WindowImage.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QTextEdit>
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Plot;
 
@@ -42,7 +52,7 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     Lgende1 = mb->addMenu("&Légende");
     Crerlecartouche1 = Disabled(Lgende1->addAction("Créer le cartouche"));
     Editerlecartouche1 = Disabled(Lgende1->addAction("&Modifier le cartouche"));
-    Placerlecartouche1 = Disabled(Lgende1->addAction("Placer le ca&rtouche"));
+    Placerlecartouche1 = Lgende1->addAction("Placer le ca&rtouche", this, &TFL_module::Placerlecartouche1Click);
     Lgende1->addSeparator();
     Chargerlimagequation1 = Disabled(Lgende1->addAction("Charger l'image équation"));
     ChargerlimageSchma1 = Disabled(Lgende1->addAction("Charger l'image Schéma"));
@@ -61,6 +71,31 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     Quitter1 = mb->addAction("&Quitter", this, &TFL_module::Quitter1Click);
 
     StatusBar1->showMessage("Tracé de transmittances (Lieux de BODE) ..");
+
+    // Children of the plot's canvas, so that every picture of the window carries them.
+    Memo1 = new QTextEdit(canvas);
+    Memo1->setAcceptRichText(false);
+    Memo1->setGeometry(440, 200, 157, 113);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+    {
+        QTextOption o = Memo1->document()->defaultTextOption();
+        o.setAlignment(Qt::AlignHCenter);
+        Memo1->document()->setDefaultTextOption(o);
+        QFont f("Verdana");
+        f.setStyleHint(QFont::SansSerif);
+        f.setPixelSize(13);
+        Memo1->setFont(f);
+        QPalette pal = Memo1->palette();
+        pal.setColor(QPalette::Base, QColor(234, 249, 185));
+        pal.setColor(QPalette::Text, Qt::black);
+        Memo1->setPalette(pal);
+    }
+    Memo1->hide();
+    ImageEq = new PictureControl(canvas, {52, 28}, {17, 9});
+    ImageSchem = new PictureControl(canvas, {56, 4}, {9, 13});
+    StatusBar1->raise();
 
     // A client area of 800 x 488, centred.
     SetClientSize(800, 488);
@@ -137,7 +172,20 @@ void TFL_module::Quitter1Click() {
     close();
 }
 
+void TFL_module::FormCloseQuery() {
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    "Voulez-vous copier l'image dans le presse-papier avant de quitter ?",
+                    QMessageBox::Yes | QMessageBox::No, this);
+    // Qt's French texts may be missing: the buttons say it themselves.
+    box.button(QMessageBox::Yes)->setText("&Oui");
+    box.button(QMessageBox::No)->setText("&Non");
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::No) CopyToClipboard(WindowImage(this));
+}
+
 void TFL_module::closeEvent(QCloseEvent* e) {
+    FormCloseQuery();
     e->accept();
     // Closing the magnitude plot ends the program: the application closes its main window.
     emit closed();
@@ -147,6 +195,65 @@ int TFL_module::SweepWidth() const { return maxX; }
 
 // ---------------------------------------------------------------------------
 // Modes and axis commands
+
+// The title block's drag started by "Placer le cartouche": it does not wait
+// for a press on the block. Like a drag of the platform it holds the mouse:
+// it starts once the pointer has moved by the drag distance, and the next
+// button let go drops the block where it is, without reaching the windows.
+class BlockDrag : public QObject {
+public:
+    explicit BlockDrag(TFL_module* w) : QObject(w), window(w) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseMove: {
+            const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            if (!from) from = at;
+            if ((at - *from).manhattanLength() >= QApplication::startDragDistance()) started = true;
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (started) PictureControl::Drop(window->Memo1, window->canvas, static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+            End();
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+            End();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void End() {
+        qApp->removeEventFilter(this);
+        window->blockDrag = nullptr;
+        deleteLater();
+    }
+    TFL_module* window;
+    std::optional<QPoint> from;
+    bool started = false;
+};
+
+void TFL_module::Placerlecartouche1Click() {
+    choix = place_cartouche;
+    SetAppCursor(Qt::DragMoveCursor);
+    if (!blockDrag) blockDrag = new BlockDrag(this);
+    SetStatusText("Cliquer gauche sur le cartouche puis faire glisser");
+}
+
+void TFL_module::OtherDragStep(int x, int y) {
+    Xmo = x;
+    Ymo = y;
+    Memo1->move(Memo1->x(), Ymo);
+    Memo1->move(Xmo, Memo1->y());
+    Invalidate();
+}
 
 void TFL_module::OriginedB1Click() {
     choix = mod_orig_db;

@@ -4,6 +4,10 @@
 
 class QAction;
 class QMenu;
+class QTextEdit;
+namespace Plot {
+class PictureControl;
+}
 
 class TFL_module : public Plot::PlotWindow {
     Q_OBJECT
@@ -43,6 +47,12 @@ public:
     QAction* SCHEMA1;
     QAction* Quitter1;
 
+    // The title block and the two pictures lying over the plot.
+    QTextEdit* Memo1;
+    Plot::PictureControl* ImageEq;
+    Plot::PictureControl* ImageSchem;
+    void Placerlecartouche1Click();
+
     void OriginedB1Click();
     void EchelledB1Click();
     void Plagedefrquences1Click();
@@ -55,6 +65,11 @@ public:
     void Fondgrisstandard1Click();
     void Fondblancimpression1Click();
     void Fondnoir1Click();
+
+    // Asked whenever the window is to close (close box or "&Quitter"): unless
+    // the answer is No, the picture goes to the clipboard. The window closes
+    // whatever the answer.
+    void FormCloseQuery();
 
 signals:
     // "&Quitter", before the window closes: the application closes its other windows.
@@ -73,9 +88,15 @@ protected:
     Plot::t_choix ReadoutMode() const override { return Plot::aff_val_mag; }
     Plot::t_choix OriginMode() const override { return Plot::mod_orig_db; }
     bool DragMode() const override { return Plot::choix == Plot::mod_orig_db || Plot::choix == Plot::place_cartouche; }
+    // Moves the title block: its top to y, then its left to x.
+    void OtherDragStep(int x, int y) override;
     void ShowValues(int c) override;
 
     void SetTheme(const Plot::Theme& t);
+
+private:
+    friend class BlockDrag;
+    QObject* blockDrag = nullptr; // the title block's drag, while one is pending
 };
 
 extern TFL_module* FL_module;

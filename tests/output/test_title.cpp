@@ -1,1 +1,240 @@
-#include <gtest/gtest.h>
+// The title block, its editor, the pictures on the plot and the description
+// file, driven as the user drives them.
+#include "Application.h"
+#include "Description.h"
+#include "PictureControl.h"
+#include "PlotFixture.h"
+#include "RadioGroup.h"
+#include "TFLegend.h"
+#include "Typing.h"
+#include "UpDown.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+using namespace Plot;
+
+TEST(DescriptionFile, ValueAsWritten) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QString value;
+    } cases[] = {
+        {"plain", "[Description]\ndesc=Ampli 50 W\n", "Ampli 50 W"},
+        {"comma and quotes kept", "[Description]\ndesc=\"Ampli\", 50 W, 'essai'\n", "\"Ampli\", 50 W, 'essai'"},
+        {"accents in UTF-8", "[Description]\r\ndesc = Réglé à l'été \r\n", QString::fromUtf8("Réglé à l'été")},
+        {"western code page", "[Description]\ndesc=R\xe9gl\xe9\n", QString::fromUtf8("Réglé")},
+        {"case of names", "[description]\nDESC=x\n", "x"},
+        {"other section first", "[Autre]\ndesc=non\n[Description]\ndesc=oui\n", "oui"},
+        {"key in another section", "[Autre]\ndesc=non\n", ""},
+        {"comment and blank lines", "; titre\n\n[Description]\n;desc=non\ndesc=oui", "oui"},
+        {"byte-order mark", "\xEF\xBB\xBF[Description]\ndesc=oui\n", "oui"},
+        {"no key", "[Description]\nautre=1\n", ""},
+        {"empty value", "[Description]\ndesc=\n", ""},
+        {"binary", QByteArray("[Description]\ndesc=a\0b\n", 22), ""},
+        {"empty file", "", ""},
+        {"unclosed section", "[Description\ndesc=x\n", ""},
+        {"huge", "[Description]\ndesc=" + QByteArray(100000, 'a') + "\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Description::Parse(c.text), c.value);
+    }
+}
+
+namespace {
+
+class Captions : public testing::Test {
+protected:
+    QString file = QCoreApplication::applicationDirPath() + "/Titre.ini";
+    void TearDown() override {
+        Application::DestroyForms();
+        QFile::remove(file);
+    }
+    void Write(const QByteArray& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+} // namespace
+
+TEST_F(Captions, WithAndWithoutArgumentAndFile) {
+    struct Case {
+        const char* name;
+        bool argument;
+        const char* file; // nullptr: no file
+        QString magnitude, phase;
+    } cases[] = {
+        {"no argument, file present", false, "[Description]\ndesc=Essai, 2\n", "Magnitude de la transmittance",
+         "Phase de la transmittance"},
+        {"argument, no file", true, nullptr, "Magnitude de la transmittance --- ", "Phase de la transmittance"},
+        {"argument and file", true, "[Description]\ndesc=Essai, 2\n", "Magnitude de la transmittance --- Essai, 2",
+         "Phase de la transmittance --- Essai, 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (c.file) Write(c.file);
+        Application::DestroyForms();
+        Application::CreateForms(c.argument);
+        EXPECT_EQ(FL_module->windowTitle(), c.magnitude);
+        EXPECT_EQ(FL_phase->windowTitle(), c.phase);
+    }
+}
+
+namespace {
+
+class TitleBlock : public PlotFixture {
+protected:
+    static void Confirm() {
+        QTest::mouseClick(FLegend->BitBtn1, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static QPoint Global(QWidget* w, QPoint p) { return w->mapToGlobal(p); }
+};
+
+} // namespace
+
+TEST_F(TitleBlock, HiddenWithItsOwnLookUntilTheEditorIsConfirmed) {
+    QTextEdit* block = FL_module->Memo1;
+    EXPECT_FALSE(block->isVisible());
+    EXPECT_EQ(block->geometry(), QRect(440, 200, 157, 113));
+    EXPECT_EQ(block->palette().color(QPalette::Base), QColor(234, 249, 185));
+    EXPECT_EQ(block->font().family(), "Verdana");
+    EXPECT_EQ(block->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+}
+
+TEST_F(TitleBlock, ConfirmingTheEditorUnchangedGivesTheBlockAllItsSettings) {
+    Click(FL_module, FL_module->Lgende1, FL_module->Crerlecartouche1);
+    ASSERT_TRUE(FLegend->isVisible());
+    Confirm();
+    QTextEdit* block = FL_module->Memo1;
+    EXPECT_FALSE(FLegend->isVisible());
+    EXPECT_TRUE(block->isVisible());
+    EXPECT_EQ(block->geometry(), QRect(440, 200, 157, 35));
+    EXPECT_EQ(block->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+    EXPECT_EQ(block->toPlainText(), "");
+    EXPECT_EQ(block->palette().color(QPalette::Base), FLegend->Memo1->palette().color(QPalette::Base));
+    EXPECT_EQ(block->font(), PlotFont());
+    // The block lies over the plot: the window's picture shows it.
+    const QImage shown = FL_module->Canvas()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(440 + 80, 200 + 17)), FLegend->Memo1->palette().color(QPalette::Base));
+}
+
+TEST_F(TitleBlock, SizeBoxesTakeWholeNumbersAboveZero) {
+    struct Step {
+        const char* text;
+        int width; // of the input zone afterwards
+    } steps[] = {{"0", 157}, {"5", 5}, {"abc", 5}, {"-3", 5}, {"1500", 1500}, {"", 1500}, {"200", 200}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        TypeInto(FLegend->EditL, s.text);
+        EXPECT_EQ(FLegend->Memo1->width(), s.width);
+    }
+    TypeInto(FLegend->EditH, "60");
+    EXPECT_EQ(FLegend->Memo1->height(), 60);
+    // The arrows step by one and stop at 1000 and 0.
+    TypeInto(FLegend->EditL, "999");
+    QTest::mouseClick(FLegend->UpDownL->UpButton(), Qt::LeftButton);
+    QTest::mouseClick(FLegend->UpDownL->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(FLegend->EditL->text(), "1000");
+    TypeInto(FLegend->EditH, "1");
+    QTest::mouseClick(FLegend->UpDownH->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(FLegend->EditH->text(), "0");
+    EXPECT_EQ(FLegend->Memo1->height(), 1); // 0 is not a size
+    Confirm();
+    EXPECT_EQ(FL_module->Memo1->size(), QSize(1000, 1));
+}
+
+TEST_F(TitleBlock, JustificationAndTextGoOntoTheBlockAndStayInTheEditor) {
+    struct Case {
+        int item;
+        Qt::Alignment alignment;
+    } cases[] = {{1, Qt::AlignHCenter}, {2, Qt::AlignRight}, {0, Qt::AlignLeft}};
+    FLegend->show();
+    FLegend->Memo1->setPlainText("Ampli\nTone stack");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QTest::mouseClick(FLegend->RadioGroup1->Item(c.item), Qt::LeftButton);
+        Confirm();
+        EXPECT_EQ(FL_module->Memo1->document()->defaultTextOption().alignment(), c.alignment);
+        EXPECT_EQ(FL_module->Memo1->toPlainText(), "Ampli\nTone stack");
+        FLegend->show();
+        EXPECT_EQ(FLegend->Memo1->toPlainText(), "Ampli\nTone stack");
+    }
+}
+
+TEST_F(TitleBlock, PlacedByPressAndDragOnThePlot) {
+    FLegend->show();
+    Confirm();
+    const QString before = Status(FL_module);
+    Click(FL_module, FL_module->Lgende1, FL_module->Placerlecartouche1);
+    EXPECT_EQ(choix, place_cartouche);
+    EXPECT_EQ(AppCursor(), Qt::DragMoveCursor);
+    EXPECT_EQ(Status(FL_module), "Cliquer gauche sur le cartouche puis faire glisser");
+    // The drag of the block holds the mouse first: moved past the drag
+    // distance and let go over the plot, the block's corner lands there.
+    QWidget* c = FL_module->Canvas();
+    QTest::mouseMove(c, {100, 100});
+    DragTo(FL_module, {100, 100}, Qt::NoButton);
+    DragTo(FL_module, {130, 140}, Qt::NoButton);
+    Release(FL_module, {130, 140});
+    EXPECT_EQ(FL_module->Memo1->pos(), QPoint(130, 140));
+    EXPECT_EQ(choix, place_cartouche); // the drop did not reach the window
+    // Then pressing and dragging on the plot moves it again; the release ends the mode.
+    Press(FL_module, {200, 60});
+    DragTo(FL_module, {250, 80});
+    EXPECT_EQ(FL_module->Memo1->pos(), QPoint(250, 80));
+    Release(FL_module, {250, 80});
+    EXPECT_EQ(choix, aucun);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Status(FL_module), "");
+    Q_UNUSED(before);
+}
+
+TEST_F(TitleBlock, PicturesDropWhereTheButtonIsLetGo) {
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QImage blue(20, 50, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    PictureControl* eq = FL_module->ImageEq;
+    PictureControl* schem = FL_module->ImageSchem;
+    EXPECT_EQ(eq->geometry(), QRect(52, 28, 17, 9));
+    EXPECT_EQ(schem->geometry(), QRect(56, 4, 9, 13));
+    eq->SetPicture(red);
+    schem->SetPicture(blue);
+    schem->move(300, 300);
+    EXPECT_EQ(eq->geometry(), QRect(52, 28, 40, 30)); // sized to its picture, corner kept
+    FLegend->show();
+    Confirm();
+    struct Case {
+        const char* name;
+        QPoint release; // in the picture's own pixels
+        QPoint where;   // the picture's corner afterwards
+    } cases[] = {
+        {"on the plot", {200, 150}, {52 + 200, 28 + 150}},
+        {"over itself", {10, 10}, {252, 178}},
+        {"over the other picture", {300 - 252 + 5, 300 - 178 + 5}, {252, 178}},
+        {"over the title block", {440 - 252 + 20, 200 - 178 + 10}, {252, 178}},
+        {"over the status bar", {0, FL_module->ClientHeight() - 5 - 178}, {252, 178}},
+        {"outside the window", {-600, -600}, {252, 178}},
+        {"back on the plot", {-200, -100}, {52, 78}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mousePress(eq, Qt::LeftButton, {}, {5, 5});
+        QTest::mouseRelease(eq, Qt::LeftButton, {}, c.release);
+        EXPECT_EQ(eq->pos(), c.where);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // Both show in the window's picture, over the plot.
+    const QImage shown = FL_module->Canvas()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(52 + 3, 78 + 3)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shown.pixel(300 + 3, 300 + 3)), QColor(0, 0, 255));
+}

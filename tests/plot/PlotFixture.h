@@ -9,6 +9,7 @@
 #include "TFL_phase.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -39,6 +40,16 @@ protected:
         ASSERT_TRUE(r.isValid()) << a->text().toStdString();
         ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
         QTest::mouseClick(mb, Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+
+    // An item of a menu of the menu bar: the menu opened, then the item clicked.
+    static void Click(QMainWindow* w, QMenu* menu, QAction* a) {
+        Click(w, menu->menuAction());
+        ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString();
+        const QRect r = menu->actionGeometry(a);
+        ASSERT_TRUE(r.isValid() && a->isEnabled()) << a->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());
         QApplication::processEvents();
     }
 
