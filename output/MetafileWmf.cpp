@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -89,9 +90,18 @@ struct Device {
     // freed while a device context still points at the font.
     std::vector<std::unique_ptr<QString>> faces;
     std::set<const void*> faceKeys;
+    // Bitmaps read from the records, until the player frees them. Their
+    // pointers are looked up before use: the player may still hold one in a
+    // brush it has freed.
     std::vector<std::unique_ptr<QImage>> bitmaps;
     std::set<const void*> bitmapKeys;
+    std::int64_t bitmapBytesRead = 0;
 };
+
+// All the bitmaps of one picture together, decoded (the player reads some
+// twice): a few of the largest size. Past it, bitmaps are left out; the
+// players' time and memory stay bounded whatever the records claim.
+constexpr std::int64_t BitmapBudget = std::int64_t(4) * MaxSide * MaxSide * 4;
 
 Device* DeviceOf(wmfAPI* api) {
     return static_cast<Device*>(api->device_data);
@@ -423,9 +433,11 @@ void BmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoDetectImageFormat(false);
-    reader.setAllocationLimit(260);
+    reader.setAllocationLimit(AllocationLimitMiB);
     const QSize declared = reader.size();
     if (!declared.isValid() || Oversized(declared.width(), declared.height())) return;
+    device->bitmapBytesRead += std::int64_t(4) * declared.width() * declared.height();
+    if (device->bitmapBytesRead > BitmapBudget) return;
     auto image = std::make_unique<QImage>();
     if (!reader.read(image.get()) || image->isNull() || Oversized(image->width(), image->height())) return;
     read->bmp.width = static_cast<U16>(image->width());
@@ -435,9 +447,12 @@ void BmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
     device->bitmaps.push_back(std::move(image));
 }
 
-// Bitmaps live until the picture is done: the player may still hold one in a
-// brush it has not deleted.
-void BmpFree(wmfAPI*, wmfBMP*) {}
+void BmpFree(wmfAPI* api, wmfBMP* bmp) {
+    Device* device = DeviceOf(api);
+    if (!device || !bmp || !device->bitmapKeys.erase(bmp->data)) return;
+    std::erase_if(device->bitmaps, [bmp](const std::unique_ptr<QImage>& image) { return image.get() == bmp->data; });
+    bmp->data = nullptr;
+}
 
 void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
     Device* device = DeviceOf(api);

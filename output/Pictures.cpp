@@ -26,10 +26,6 @@ namespace {
 // needs far less, and reading them whole would cost their size in memory.
 constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
-// Qt's readers refuse to allocate more than this (MiB) for one image: a side
-// of MaxSide in 32-bit pixels, with a little room.
-constexpr int AllocationLimitMiB = 260;
-
 enum class Kind { Bmp, Ico, Png, Jpg, Gif, Svg, Emf, Wmf };
 
 std::optional<Kind> KindOf(const QString& extension) {
@@ -157,7 +153,7 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
     QImageReader reader(&buffer, QtFormat(kind));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(AllocationLimitMiB);
+    reader.setAllocationLimit(Render::AllocationLimitMiB);
     if (!reader.canRead()) return Render::Refuse(BadMessage(kind));
     const QSize declared = reader.size();
     if (declared.isValid() && Render::Oversized(declared.width(), declared.height()))

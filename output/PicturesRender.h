@@ -10,6 +10,10 @@
 
 namespace Pictures::Render {
 
+// Qt's readers refuse to allocate more than this (MiB) for one image: a side
+// of MaxSide in 32-bit pixels, with a little room.
+inline constexpr int AllocationLimitMiB = 260;
+
 Loaded Refuse(const QString& message);
 
 QString TooLargeMessage(double width, double height);
