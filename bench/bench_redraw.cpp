@@ -1,0 +1,88 @@
+// A step of the bass pot as the user makes it, on the real windows under
+// offscreen Qt: the magnitude plot shown at a given client width, the
+// schematic open, the bass scroll bar moved by one step (alternately down and
+// back up). Timed from the step until the magnitude canvas has been painted
+// and copied to its window and the scroll bar and the step box have redrawn.
+// The floor of bench_circuit runs here too, so that the two compare within one
+// run.
+#include "Application.h"
+#include "DirectFloor.h"
+#include "PlotWindow.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFSchema.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+// Counts the paints a widget receives: the canvas's paint is the copy of the
+// plot to the window.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void BM_PotStepRedraw(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    Application::DestroyForms();
+    Application::CreateForms();
+    FC_trans->show();
+    if (!QTest::qWaitForWindowExposed(FC_trans)) return state.SkipWithError("range window not shown");
+    FC_trans->BTbornesClick(); // 10..40000 Hz, default circuit
+    if (!QTest::qWaitForWindowExposed(FL_module)) return state.SkipWithError("magnitude window not shown");
+    FL_module->SetClientSize(width, 488);
+    FL_module->SCHEMA1Click();
+    if (!QTest::qWaitForWindowExposed(FSchema)) return state.SkipWithError("schematic not shown");
+    QApplication::processEvents();
+
+    PaintCount canvas;
+    FL_module->Canvas()->installEventFilter(&canvas);
+    QScrollBar* bar = FSchema->ScrollBarB;
+    const int top = bar->value();
+    bool down = true;
+    for (auto _ : state) {
+        const int before = canvas.paints;
+        bar->setValue(down ? top + bar->singleStep() : top);
+        down = !down;
+        QApplication::processEvents();
+        if (canvas.paints == before) {
+            state.SkipWithError("the magnitude canvas was not painted");
+            break;
+        }
+    }
+    if (FL_module->maxX != width) state.SkipWithError("the magnitude plot is not as wide as asked");
+    state.counters["columns"] = FL_module->maxX + 1;
+    FL_module->Canvas()->removeEventFilter(&canvas);
+    Application::DestroyForms();
+}
+BENCHMARK(BM_PotStepRedraw)->Arg(800)->Arg(1440)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt and the benchmark library each take their own options out of argv.
+    std::vector<char*> qtArgs(argv, argv + argc);
+    qtArgs.push_back(nullptr);
+    int qtArgc = argc;
+    QApplication app(qtArgc, qtArgs.data());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
