@@ -95,10 +95,11 @@ private:
 // Whether every column c in 0..maxX of the range p1..p2 comes back from its
 // frequency: Round(log(xF(c, maxX) / p1) / log(p2 / p1) maxX) = c, so that a
 // curve pass may plot column c without those two logarithms. The exponent of
-// xF, kp1 + kp2p1 c / maxX, carries a rounding of about 1e-19 of |kp1|, which
-// on a range kp2p1 decades wide moves the column by about
-// 1e-19 (1 + |kp1|) maxX / kp2p1; this holds it under a thousandth of a
-// column. Only ranges a few parts in 1e12 wide or narrower are left out.
+// xF, kp1 + kp2p1 c / maxX, carries a rounding of a unit or two in the last
+// place of |kp1|, which on a range kp2p1 decades wide moves the column by
+// about 2e-19 (1 + |kp1|) maxX / kp2p1; this holds it to a few thousandths of
+// a column, far from the half that would move it. Only ranges a few parts in
+// 1e12 wide or narrower are left out.
 bool ColumnsRoundTrip(long double p1, long double p2, int maxX);
 
 } // namespace FastXmit
