@@ -137,7 +137,7 @@ int FixedParameters(std::uint16_t function) {
     case 0x081A: // PIE
     case 0x0830: // CHORD
         return 8;
-    case 0x02FB: // CREATEFONTINDIRECT: the fixed part before the face name
+    case 0x02FB: // CREATEFONTINDIRECT: the fixed fields before the face name
         return 9;
     // the placement words, then at least the smallest bitmap header
     case MetaDibCreatePatternBrush:
