@@ -34,7 +34,11 @@ QString Parse(const QByteArray& text) {
     if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3); // the mark some editors put first
     bool inSection = false;
     while (!rest.isEmpty()) {
-        const qsizetype end = rest.indexOf('\n');
+        // A lone carriage return ends a line too, as old editors write them: it
+        // must not reach a window caption.
+        qsizetype end = rest.indexOf('\n');
+        const qsizetype cr = rest.indexOf('\r');
+        if (cr >= 0 && (end < 0 || cr < end)) end = cr;
         const QByteArrayView line = Trimmed(end < 0 ? rest : rest.first(end));
         rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
         if (line.isEmpty() || line.front() == ';') continue;
@@ -47,8 +51,12 @@ QString Parse(const QByteArray& text) {
         const qsizetype eq = line.indexOf('=');
         if (eq < 0) continue;
         if (Trimmed(line.first(eq)).compare("desc", Qt::CaseInsensitive) != 0) continue;
-        // As written: commas, quotes and all.
-        return Decode(Trimmed(line.sliced(eq + 1)));
+        // As written: commas, quotes and all; control characters are no text
+        // for a caption and become blanks.
+        QString value = Decode(Trimmed(line.sliced(eq + 1)));
+        for (QChar& c : value)
+            if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+        return value;
     }
     return {};
 }

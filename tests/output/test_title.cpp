@@ -37,6 +37,8 @@ TEST(DescriptionFile, ValueAsWritten) {
         {"empty value", "[Description]\ndesc=\n", ""},
         {"binary", QByteArray("[Description]\ndesc=a\0b\n", 22), ""},
         {"empty file", "", ""},
+        {"old line ends", "[Description]\rdesc=a\rb\r", "a"},
+        {"control characters", "[Description]\ndesc=a\x01" "b\tc\n", "a b c"},
         {"unclosed section", "[Description\ndesc=x\n", ""},
         {"huge", "[Description]\ndesc=" + QByteArray(100000, 'a') + "\n", ""},
     };
