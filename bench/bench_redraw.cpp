@@ -12,6 +12,8 @@
 #include "TFL_module.h"
 #include "TFSchema.h"
 
+#include "PaintCount.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
@@ -22,19 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the paints a widget receives: the canvas's paint is the copy of the
-// plot to the window.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 void BM_PotStepRedraw(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));

@@ -10,6 +10,8 @@
 #include "TFL_phase.h"
 #include "TFSchema.h"
 
+#include "PaintCount.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -23,17 +25,6 @@
 #include <string>
 
 namespace {
-
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 // Events are handled until the window has painted itself, or a few seconds pass.
 bool UntilPainted(QWidget* w) {

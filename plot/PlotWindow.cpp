@@ -299,6 +299,9 @@ void PlotWindow::Afficherlesvaleurs1Click() {
 
 int PlotWindow::Column(int x) const { return std::clamp(x, 0, std::min(maxX, Sweep::LastColumn)); }
 
+// The readout draws in its own colour, with the pen's style and mode.
+void PlotWindow::ReadoutPen(QPainter& p) const { ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode}); }
+
 void PlotWindow::Crosshair(QPainter& p, int c) {
     const int row = CrosshairRow(c);
     DrawLine(p, 0, row, maxX, row);
@@ -310,7 +313,7 @@ void PlotWindow::ReadoutPress(int x, int y) {
     Ymo = y;
     {
         QPainter p(&canvas->image);
-        ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode});
+        ReadoutPen(p);
         DrawLine(p, Xmo, maxY, Xmo, 0);
         const int row = CrosshairRow(Xmo);
         DrawLine(p, 0, row, maxX, row);
@@ -322,7 +325,7 @@ void PlotWindow::ReadoutPress(int x, int y) {
 void PlotWindow::ReadoutMove(int x) {
     {
         QPainter p(&canvas->image);
-        ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode});
+        ReadoutPen(p);
         Crosshair(p, Xmo);
         Xmo = Column(x);
         Crosshair(p, Xmo);
@@ -333,7 +336,7 @@ void PlotWindow::ReadoutMove(int x) {
 
 void PlotWindow::ReadoutRelease(int x) {
     QPainter p(&canvas->image);
-    ApplyPen(p, {crosshairColour, pen.dotted, pen.xorMode});
+    ReadoutPen(p);
     Crosshair(p, Xmo);
     Xmo = Column(x);
     Crosshair(p, Xmo);

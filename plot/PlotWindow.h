@@ -152,6 +152,7 @@ protected:
     PlotCanvas* canvas;
 
 private:
+    void ReadoutPen(QPainter& p) const;
     void Crosshair(QPainter& p, int c);
     void ReadoutPress(int x, int y);
     void ReadoutMove(int x);

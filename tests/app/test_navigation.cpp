@@ -6,6 +6,7 @@
 #include "TFSchema.h"
 #include "ModalHelper.h"
 #include "Navigation.h"
+#include "PlotFixture.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -19,26 +20,7 @@
 
 namespace {
 
-class Navigation : public testing::Test {
-protected:
-    void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
-        FC_trans->show();
-        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
-    }
-    void TearDown() override { Application::DestroyForms(); }
-
-    // A click on a menu-bar item, as the user makes it.
-    static void Click(QMainWindow* w, QAction* a) {
-        QMenuBar* mb = w->menuBar();
-        const QRect r = mb->actionGeometry(a);
-        ASSERT_TRUE(r.isValid()) << a->text().toStdString();
-        QTest::mouseClick(mb, Qt::LeftButton, {}, r.center());
-        QApplication::processEvents();
-    }
-};
+class Navigation : public PlotFixture {};
 
 } // namespace
 

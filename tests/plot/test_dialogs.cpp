@@ -1,5 +1,6 @@
 // The small dialogs of the plot windows: the scale factors with their arrows,
 // the phase unit and the frequency range, driven as the user drives them.
+#include "PlotFixture.h"
 #include "Application.h"
 #include "PlotState.h"
 #include "RadioGroup.h"
@@ -89,19 +90,15 @@ void ClickSeen(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-class Dialogs : public testing::Test {
+// As the user reaches them: the range window confirmed, the magnitude plot up.
+class Dialogs : public PlotFixture {
 protected:
-    // As the user reaches them: the range window confirmed, the magnitude plot up.
     void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
-        FC_trans->show();
-        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+        PlotFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(Sweep::p1, 10);
         ASSERT_EQ(Sweep::p2, 40000);
     }
-    void TearDown() override { Application::DestroyForms(); }
 };
 
 } // namespace
