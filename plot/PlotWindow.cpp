@@ -1,6 +1,8 @@
 #include "PlotWindow.h"
 
 #include "AppCursor.h"
+#include "Family.h"
+#include "FastXmit.h"
 #include "Network.h"
 #include "NumberText.h"
 #include "TypedText.h"
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace Plot {
 
@@ -193,22 +196,78 @@ void PlotWindow::PaintPlot(Colour curve) {
     recale_graduations();
     Graphique(frame);
     couleur_courbe = curve;
-    Sweep::IdC = 1;
+    // A family keeps the curve the user chose.
+    if (!Sweep::multic) Sweep::IdC = 1;
     tracepoints(p);
 }
+
+namespace {
+// The slots of the drawn curves, the current one last so that it lies on top.
+std::vector<int> DrawingOrder() {
+    if (!Sweep::multic) return {Sweep::IdC};
+    std::vector<int> order;
+    for (int slot = 1; slot <= Family::Curves; ++slot)
+        if (slot != Sweep::IdC) order.push_back(slot);
+    if (Sweep::IdC >= 1 && Sweep::IdC <= Family::Curves) order.push_back(Sweep::IdC);
+    return order;
+}
+} // namespace
 
 void PlotWindow::tracepoints(QPainter& p) {
     pave_def(p, 0, 0, UnitCaption());
     pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
     Sweep::RecomputeRange();
     const int width = SweepWidth();
-    for (int cp = 0; cp <= maxX; ++cp) {
-        Sweep::fr = Sweep::xF(cp, width);
-        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
-        Network::CalcXmit(Sweep::w);
-        Trace(Network::RS);
+    // Where every column is known to come back from its own frequency, the
+    // two logarithms of xgraph are not worth taking.
+    const bool ownColumns = maxX == width && FastXmit::ColumnsRoundTrip(Sweep::p1, Sweep::p2, width);
+    const int current = Sweep::IdC;
+    const Colour single = couleur_courbe;
+    {
+        const Family::NetworkKept kept;
+        for (const int slot : DrawingOrder()) {
+            if (Sweep::multic) {
+                Family::ApplySlot(Family::pot, slot);
+                couleur_courbe = SlotColour(slot);
+            }
+            Sweep::IdC = slot;
+            for (int cp = 0; cp <= maxX; ++cp) {
+                Sweep::fr = Sweep::xF(cp, width);
+                Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
+                Network::CalcXmit(Sweep::w);
+                Trace(Network::RS, ownColumns ? cp : xgraph(Sweep::fr));
+            }
+            complete_courbe(p, CurveRows());
+        }
     }
-    complete_courbe(p, CurveRows());
+    Sweep::IdC = current;
+    couleur_courbe = Sweep::multic ? SlotColour(current) : single;
+}
+
+void PlotWindow::PaintVectors(QPainter& p) {
+    p.fillRect(0, 0, ClientWidth(), ClientHeight(), ToQColor(theme[fond]));
+    if (!Sweep::RangeSet() || maxX < 1) return;
+    // The window's own pen stays as the window keeps it (a readout may hold it dotted).
+    CanvasPen plain;
+    plain.colour = theme[trcol];
+    {
+        QtCanvas frame(p, plain, theme[txcol]);
+        Graphique(frame);
+    }
+    pave_def(p, 0, 0, UnitCaption());
+    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
+    const int current = Sweep::IdC;
+    for (const int slot : DrawingOrder()) {
+        Sweep::IdC = slot;
+        const Sweep::memo_points& rows = CurveRows();
+        QPolygon line(maxX + 1);
+        for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, rows[c]);
+        plain.colour = Sweep::multic ? SlotColour(slot) : couleur_courbe;
+        ApplyPen(p, plain);
+        p.drawPolyline(line);
+    }
+    Sweep::IdC = current;
+    PlainDrawing(p);
 }
 
 // ---------------------------------------------------------------------------

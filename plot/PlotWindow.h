@@ -89,6 +89,14 @@ public:
     QString StatusText() const;
     void SetStatusText(const QString& s);
 
+    // The plot as the last paint left it, drawn as vectors on p: background,
+    // frame, unit boxes and one polyline per drawn curve through the stored
+    // rows (the current curve last). Nothing is computed.
+    void PaintVectors(QPainter& p);
+
+    // Colour of the curve in slot `slot`.
+    virtual Plot::Colour SlotColour(int slot) const = 0;
+
 signals:
     // "SCHEMA": the schematic is the application's to show.
     void schemaRequested();
@@ -114,8 +122,9 @@ protected:
 
     virtual QString UnitCaption() const = 0;
     // Computes, stores and plots the point of frequency Sweep::fr.
-    virtual void Trace(const UnComplex_Log::complex& Z) = 0;
-    // The window rows of this window's curve in the store.
+    // xg is the column of Sweep::fr.
+    virtual void Trace(const UnComplex_Log::complex& Z, int xg) = 0;
+    // The window rows of this window's curve in slot IdC of the store.
     virtual const Sweep::memo_points& CurveRows() const = 0;
     // Columns map to frequencies on the magnitude window's width.
     virtual int SweepWidth() const = 0;

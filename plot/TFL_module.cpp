@@ -63,6 +63,9 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     Sauvegarder1->setToolTip("Copie l'image dans le presse-papier");
     Fusionnermagnitudeetphase1 = Disabled(Sauvegarder1->addAction("Fusionner magnitude et phase "));
     Copierdanslepressepapier1 = Disabled(Sauvegarder1->addAction("Copier dans le presse-papier"));
+    Exporterlimage1 = Disabled(Sauvegarder1->addAction("Exporter l'image (PNG, SVG)…"));
+    Exporterlesvaleurs1 = Disabled(Sauvegarder1->addAction("Exporter les valeurs (CSV)…"));
+    Exporterlecircuit1 = Disabled(Sauvegarder1->addAction("Exporter le circuit (SPICE)…"));
     Couleurs1 = mb->addMenu("Couleurs");
     Fondgrisstandard1 = Couleurs1->addAction("Fond gris standard", this, &TFL_module::Fondgrisstandard1Click);
     Fondblancimpression1 = Couleurs1->addAction("Fond blanc impression", this, &TFL_module::Fondblancimpression1Click);
@@ -124,9 +127,8 @@ void TFL_module::FormPaint() {
     EndPaint();
 }
 
-void TFL_module::Trace(const UnComplex_Log::complex& Z) {
+void TFL_module::Trace(const UnComplex_Log::complex& Z, int xg) {
     const long double gain = 20 * UnComplex_Log::log(Z.modu);
-    const int xg = xgraph(Sweep::fr);
     const int yg = RoundRow(yorig - gain * gr_uniteY);
     Sweep::mem1_Y[Sweep::IdC][xg] = yg;
     Sweep::memMag[Sweep::IdC][xg] = gain;

@@ -40,6 +40,9 @@ public:
     QMenu* Sauvegarder1;
     QAction* Fusionnermagnitudeetphase1;
     QAction* Copierdanslepressepapier1;
+    QAction* Exporterlimage1;
+    QAction* Exporterlesvaleurs1;
+    QAction* Exporterlecircuit1;
     QMenu* Couleurs1;
     QAction* Fondgrisstandard1;
     QAction* Fondblancimpression1;
@@ -79,7 +82,8 @@ signals:
 
 protected:
     QString UnitCaption() const override { return "dB"; }
-    void Trace(const UnComplex_Log::complex& Z) override;
+    void Trace(const UnComplex_Log::complex& Z, int xg) override;
+    Plot::Colour SlotColour(int slot) const override { return Plot::theme[slot]; }
     const Sweep::memo_points& CurveRows() const override { return Sweep::mem1_Y[Sweep::IdC]; }
     int SweepWidth() const override;
     void Redim() override;

@@ -55,14 +55,18 @@ void TFL_phase::FollowMagnitude() {
 void TFL_phase::FormPaint() {
     FollowMagnitude();
     SetAppCursor(Qt::ArrowCursor);
-    PaintPlot(BlackBackground() ? bleuciel : bleumoy);
+    PaintPlot(SlotColour(Sweep::IdC));
     StatusBar1->showMessage(sav_status);
     EndPaint();
 }
 
-void TFL_phase::Trace(const UnComplex_Log::complex& Z) {
+Plot::Colour TFL_phase::SlotColour(int slot) const {
+    if (slot != Sweep::IdC) return theme[slot];
+    return BlackBackground() ? bleuciel : bleumoy;
+}
+
+void TFL_phase::Trace(const UnComplex_Log::complex& Z, int xg) {
     long double ph = Z.arg;
-    const int xg = xgraph(Sweep::fr);
     const long double k = mode == radian ? gr_uniteY : gr_uniteY * UnComplex_Log::DegreesPerRadian;
     auto& rows = Sweep::mem2_Y[Sweep::IdC];
     rows[xg] = RoundRow(yorig - ph * k);

@@ -39,7 +39,9 @@ public:
 
 protected:
     QString UnitCaption() const override { return mode == Plot::radian ? "Radians" : "Degrés"; }
-    void Trace(const UnComplex_Log::complex& Z) override;
+    void Trace(const UnComplex_Log::complex& Z, int xg) override;
+    // The current curve in the window's own colour, the others in the theme's.
+    Plot::Colour SlotColour(int slot) const override;
     const Sweep::memo_points& CurveRows() const override { return Sweep::mem2_Y[Sweep::IdC]; }
     int SweepWidth() const override;
     void Redim() override;

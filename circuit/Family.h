@@ -1,0 +1,56 @@
+#pragma once
+// Curve families: one potentiometer over its whole travel, eleven curves in
+// slots 1..11 of the store, the other controls as they stand.
+#include <optional>
+#include <string>
+
+namespace Family {
+
+enum class Pot { mid, bass, treble };
+
+inline constexpr int Curves = 11; // settings 10, 9, .. 0 in slots 1..11
+
+// The family drawn while Sweep::multic is true.
+extern Pot pot;
+
+// The bass leg's fixed resistor as last applied to the network: a bass family
+// needs it to rebuild the leg at each setting.
+extern long double R26;
+
+// Setting of slot 1..11: 10 for slot 1 down to 0 for slot 11.
+inline int Setting(int slot) { return Curves - slot; }
+
+// Legend label of a setting: "Pot mediums à N", "Pot basses à N", "Pot aigus à N".
+std::string Label(Pot p, int setting);
+
+// Labels cmt[1..11] of that family.
+void SetLabels(Pot p);
+
+// Number of slots drawn: 11 while a family is shown, else 1.
+int DrawnCurves();
+
+// The network's component variables, to put back after a family's slots.
+class NetworkKept {
+public:
+    NetworkKept();
+    ~NetworkKept();
+    NetworkKept(const NetworkKept&) = delete;
+    NetworkKept& operator=(const NetworkKept&) = delete;
+
+private:
+    long double r1_, r5_, r6_, c2_, c3_, c4_, ra1_, ra2_;
+};
+
+// Writes the network's legs for slot 1..11 of the family of p: that pot at
+// setting Setting(slot) (thumb position 10 (slot - 1)), the totals Network::Ra,
+// Rb, Rm and R26 as they stand.
+void ApplySlot(Pot p, int slot);
+
+// The first frequency of the sweep p1..p2 over columns at which some slot of the
+// family cannot be computed; the network is left as it was.
+std::optional<long double> FirstFailure(Pot p, long double p1, long double p2, int columns);
+
+// Single curve, bass leg resistor back to its start value.
+void Reset();
+
+} // namespace Family

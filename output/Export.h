@@ -1,0 +1,26 @@
+#pragma once
+// Exports of the magnitude plot and of the circuit into files other tools read.
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+namespace Plot {
+class PlotWindow;
+}
+
+namespace Export {
+
+// Each writes the whole file or nothing: an existing file stays as it was when
+// anything fails. The result is the French message of a failure.
+std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path);
+std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path);
+std::optional<QString> WriteCsv(const QString& path);
+std::optional<QString> WriteNetlist(const QString& path);
+
+// The menu items: a save dialog, then the file, or a message box.
+void ExporterImage(Plot::PlotWindow& w, QWidget* parent);
+void ExporterValeurs(QWidget* parent);
+void ExporterCircuit(QWidget* parent);
+
+} // namespace Export
