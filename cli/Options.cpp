@@ -208,8 +208,8 @@ std::size_t Utf8At(const std::string& text, std::size_t i, char32_t& cp) {
 
 } // namespace
 
-std::string Echo(const std::string& text) {
-    constexpr std::size_t shown = 40; // characters; a value longer than that is a mistake, not a number to read
+// 40 characters by default: a value longer than that is a mistake, not a number to read.
+std::string Echo(const std::string& text, std::size_t shown) {
     std::string out;
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
@@ -329,9 +329,17 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
         if (a.value.empty()) Refuse(a, "must name a folder");
         o.outDir = a.value;
     };
+    h["--format"] = [&o](const Arg& a) {
+        if (a.value == "png")
+            o.svg = false;
+        else if (a.value == "svg")
+            o.svg = true;
+        else
+            Refuse(a, "must be png or svg");
+    };
     Walk(args, h, {}, help);
     if (help) return o;
-    if (o.outDir.empty()) throw UsageError("--out: missing (the folder for magnitude.png and phase.png)");
+    if (o.outDir.empty()) throw UsageError("--out: missing (the folder for the magnitude and phase pictures)");
     CheckPicture(o);
     return o;
 }
@@ -356,6 +364,92 @@ PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help) {
     if (help) return o;
     if (o.pdf.empty()) throw UsageError("--pdf: missing (the PDF file to print into)");
     CheckPicture(o.picture);
+    return o;
+}
+
+NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
+    NetlistOptions o;
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    AddRange(h, o.range);
+    Walk(args, h, {}, help);
+    if (help) return o;
+    CheckCircuit(o.circuit);
+    CheckRange(o.range);
+    CheckComputable(o.circuit, o.range);
+    return o;
+}
+
+int& PotSetting(Circuit& c, Family::Pot p) {
+    switch (p) {
+    case Family::Pot::treble: return c.treblePc;
+    case Family::Pot::bass: return c.bassPc;
+    case Family::Pot::mid: break;
+    }
+    return c.midPc;
+}
+
+namespace {
+
+struct PotName {
+    Family::Pot pot;
+    const char* name;    // as --pot takes it
+    const char* setting; // the option of its setting
+};
+constexpr PotName potNames[] = {
+    {Family::Pot::mid, "mid", "--mid"}, {Family::Pot::bass, "bass", "--bass"}, {Family::Pot::treble, "treble", "--treble"}};
+
+const PotName& NameOf(Family::Pot p) {
+    for (const PotName& n : potNames)
+        if (n.pot == p) return n;
+    return potNames[0];
+}
+
+} // namespace
+
+FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
+    FamilyOptions o;
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    AddRange(h, o.range);
+    std::vector<std::string> settingsGiven;
+    for (const PotName& n : potNames) {
+        h[n.setting] = [inner = h[n.setting], &settingsGiven](const Arg& a) {
+            inner(a);
+            settingsGiven.push_back(a.name);
+        };
+    }
+    h["--pot"] = [&o](const Arg& a) {
+        for (const PotName& n : potNames) {
+            if (a.value == n.name) {
+                o.pot = n.pot;
+                return;
+            }
+        }
+        Refuse(a, "must be mid, bass or treble");
+    };
+    Walk(args, h, {}, help);
+    if (help) return o;
+    const PotName& family = NameOf(o.pot);
+    // The family turns that knob itself: a setting given for it would be
+    // silently ignored, which is never what was meant.
+    for (const std::string& given : settingsGiven)
+        if (given == family.setting)
+            throw UsageError(given + ": the family of --pot " + family.name +
+                             " takes that pot from 10 down to 0; leave it out");
+    CheckCircuit(o.circuit);
+    CheckRange(o.range);
+    // Every curve is checked before any is printed: a refusal half-way
+    // through the table would leave a file that looks whole.
+    for (int setting = Family::Curves - 1; setting >= 0; --setting) {
+        Circuit c = o.circuit;
+        PotSetting(c, o.pot) = setting * 10;
+        try {
+            CheckComputable(c, o.range);
+        } catch (const UsageError& e) {
+            throw UsageError(std::string("--pot ") + family.name + " at " + std::to_string(setting) + ": " + e.what());
+        }
+    }
     return o;
 }
 
@@ -429,11 +523,12 @@ std::string ResponseHelp() {
 
 std::string PlotHelp() {
     return std::string("Usage: tonestack-cli plot --out DIR [options]\n"
-                       "Writes DIR/magnitude.png and DIR/phase.png, the two plots as the program shows them\n"
-                       "right after confirming the range.\n\n") +
+                       "Writes DIR/magnitude.png and DIR/phase.png (or .svg), the two plots as the program\n"
+                       "shows them right after confirming the range.\n\n") +
            circuitHelp + "\n" + rangeHelp +
            "\nPicture:\n"
            "  --out DIR            folder to write into (created if missing)\n"
+           "  --format png|svg     picture format (default png)\n"
            "  --width W            plot width in pixels, 100..1440 (default 800)\n"
            "  --height H           plot height in pixels, 100..4000 (default 488)\n"
            "  --theme gris|blanc|noir  colour theme (default gris)\n"
@@ -460,11 +555,38 @@ std::string PrintHelp() {
            "  --help               this text\n";
 }
 
+std::string NetlistHelp() {
+    return std::string("Usage: tonestack-cli netlist [options]\n"
+                       "Prints the circuit as a SPICE netlist that 'ngspice -b FILE' runs as it is: a 1 V AC\n"
+                       "source at node in, the output at node out, and one AC analysis per column 0..N at the\n"
+                       "sweep's own frequencies, each printing the frequency (Hz), the gain as a ratio (vm)\n"
+                       "and the phase in radians (vp). A resistance of 0 is written as a 0 V source.\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "  --columns N          sweep columns: analyses at columns 0..N (default 800, at most 1440)\n"
+           "  --help               this text\n";
+}
+
+std::string FamilyHelp() {
+    return std::string("Usage: tonestack-cli family [options]\n"
+                       "Prints the curve family of one pot as CSV: the pot at settings 10, 9, .. 0, the rest of\n"
+                       "the circuit as the options give. One row per column 0..N:\n"
+                       "  column,frequency_hz,gain_db_10,phase_rad_10,...,gain_db_0,phase_rad_0\n"
+                       "(17 significant digits; each curve is what 'response --format csv' gives at that setting).\n\n"
+                       "Family:\n"
+                       "  --pot mid|bass|treble  the pot that takes the 11 settings (default mid); its own\n"
+                       "                       setting option (--mid, --bass or --treble) is then refused\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "  --columns N          sweep columns: rows for columns 0..N (default 800, at most 1440)\n"
+           "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
            "  response   print the transmittance (gain in dB, phase in radians)\n"
-           "  plot       write the magnitude and phase plots as PNG pictures\n"
+           "  family     print the curves of one pot at settings 10 down to 0, as CSV\n"
+           "  netlist    print the circuit as a SPICE netlist for ngspice\n"
+           "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n\n"
            "tonestack-cli COMMAND --help lists the options of a command.\n";
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Options of the command-line tool: parsing and checking, nothing printed.
+#include "Family.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,7 +48,23 @@ struct PlotOptions {
     int width = 800, height = 488;
     std::string theme = "gris";
     bool radians = false;
+    bool svg = false; // --format svg, else PNG
 };
+
+struct NetlistOptions {
+    Circuit circuit;
+    Range range;
+};
+
+// One pot from setting 10 down to 0, the rest of the circuit as given.
+struct FamilyOptions {
+    Circuit circuit;
+    Range range;
+    Family::Pot pot = Family::Pot::mid;
+};
+
+// The setting of p in c, in hundredths of the travel.
+int& PotSetting(Circuit& c, Family::Pot p);
 
 struct PrintOptions {
     PlotOptions picture; // what is drawn; its outDir is not used
@@ -60,13 +78,16 @@ struct PrintOptions {
 std::optional<long double> ParseValue(const std::string& text);
 
 // Text given by the user as it may be shown inside a one-line message: control
-// characters escaped, and cut after 40 characters with "...".
-std::string Echo(const std::string& text);
+// characters escaped, and cut after `shown` characters with "...".
+std::string Echo(const std::string& text, std::size_t shown = 40);
 
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
 PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help);
+NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help);
+// Also checks that the circuit is computable at each of the pot's 11 settings.
+FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);
 
 // The component variables of the network for these options.
 void ApplyCircuit(const Circuit& c);
@@ -80,6 +101,8 @@ void CheckComputable(const Circuit& c, const std::vector<long double>& freqs);
 std::string ResponseHelp();
 std::string PlotHelp();
 std::string PrintHelp();
+std::string NetlistHelp();
+std::string FamilyHelp();
 std::string MainHelp();
 
 } // namespace Cli

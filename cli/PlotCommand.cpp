@@ -1,5 +1,6 @@
 #include "PlotCommand.h"
 
+#include "Export.h"
 #include "Network.h"
 #include "PlotState.h"
 #include "Sweep.h"
@@ -12,14 +13,33 @@
 #include <QImage>
 
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace Cli {
 
 namespace {
 
-// The client area as on screen: the canvas with the status bar lying over it,
-// the same picture the program copies and prints.
-bool Save(Plot::PlotWindow* w, const QString& path) { return Plot::WindowImage(w).save(path, "PNG"); }
+// A PNG is the client area as on screen: the canvas with the status bar lying
+// over it, the same picture the program copies and prints. An SVG is the
+// program's own export of the plot, as vectors. Nothing on success, else why.
+std::optional<std::string> Save(Plot::PlotWindow* w, const QString& path, bool svg) {
+    if (!svg) {
+        if (Plot::WindowImage(w).save(path, "PNG")) return std::nullopt;
+        return std::string("the image writer failed");
+    }
+    const std::optional<QString> failure = Export::WriteSvg(*w, path);
+    if (!failure) return std::nullopt;
+    // The export's message is for a message box; here it must stay one line.
+    return Echo(failure->simplified().toStdString(), 200);
+}
+
+// One line on stderr, the status of a file that cannot be written.
+int CannotWrite(const std::string& path, const std::string& why) {
+    // A path is worth showing whole, up to a length that still fits a line.
+    std::cerr << "tonestack-cli plot: --out: '" << Echo(path, 160) << "' " << why << '\n';
+    return 2;
+}
 
 } // namespace
 
@@ -63,20 +83,18 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // Pictures need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!QDir().mkpath(QString::fromStdString(o.outDir))) {
-        std::cerr << "tonestack-cli plot: --out: '" << Echo(o.outDir) << "' cannot be created\n";
-        return 1;
-    }
+    if (!QDir().mkpath(QString::fromStdString(o.outDir)))
+        return CannotWrite(o.outDir, "cannot be created");
     const PlotWindows windows;
     DrawAsConfirmed(o);
 
     const QDir dir(QString::fromStdString(o.outDir));
-    const QString mag = dir.filePath("magnitude.png");
-    const QString ph = dir.filePath("phase.png");
-    const bool ok = Save(FL_module, mag) && Save(FL_phase, ph);
-    if (!ok) {
-        std::cerr << "tonestack-cli plot: --out: cannot write the pictures into '" << Echo(o.outDir) << "'\n";
-        return 1;
+    const QString suffix = o.svg ? ".svg" : ".png";
+    const QString mag = dir.filePath("magnitude" + suffix);
+    const QString ph = dir.filePath("phase" + suffix);
+    for (const auto& [window, path] : {std::pair<Plot::PlotWindow*, QString>{FL_module, mag}, {FL_phase, ph}}) {
+        if (const auto why = Save(window, path, o.svg))
+            return CannotWrite(path.toStdString(), "cannot be written (" + *why + ")");
     }
     std::cout << mag.toStdString() << '\n' << ph.toStdString() << '\n';
     return 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iomanip>
 #include <optional>
+#include <string>
 
 namespace Cli {
 
@@ -86,7 +87,31 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
     for (const auto& [name, value] : items) Item(o, name, value, out);
 }
 
+// The archiving sweep of the network as it stands over r, into slot 1; the
+// fit is that of plots `height` rows high.
+Sweep::Fit Archive(const Range& r, int height) {
+    Sweep::p1 = r.from;
+    Sweep::p2 = r.to;
+    Sweep::IdC = 1;
+    // The summary's scales are those of the degree mode, the phase plot's start-up unit.
+    return Sweep::Archive(r.columns, height, height, true);
+}
+
+// Columns 0..columns of slot 1 as the last archiving sweep left them.
+std::vector<SweepRow> Stored(int columns) {
+    std::vector<SweepRow> rows;
+    rows.reserve(static_cast<std::size_t>(columns) + 1);
+    for (int c = 0; c <= columns; ++c) rows.push_back({Sweep::xF(c, columns), Sweep::memMag[1][c], Sweep::memPh[1][c]});
+    return rows;
+}
+
 } // namespace
+
+std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
+    ApplyCircuit(c);
+    Archive(r, ResponseOptions{}.height);
+    return Stored(r.columns);
+}
 
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     ApplyCircuit(o.circuit);
@@ -98,14 +123,32 @@ void PrintResponse(const ResponseOptions& o, std::ostream& out) {
         }
         return;
     }
-    Sweep::p1 = o.range.from;
-    Sweep::p2 = o.range.to;
-    Sweep::IdC = 1;
-    // The summary's scales are those of the degree mode, the phase plot's start-up unit.
-    const Sweep::Fit fit = Sweep::Archive(o.range.columns, o.height, o.height, true);
-    for (int c = 0; c <= o.range.columns; ++c)
-        Print(o, {c, Sweep::xF(c, o.range.columns), Sweep::memMag[1][c], Sweep::memPh[1][c]}, out);
+    const Sweep::Fit fit = Archive(o.range, o.height);
+    const std::vector<SweepRow> rows = Stored(o.range.columns);
+    for (std::size_t c = 0; c < rows.size(); ++c)
+        Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase}, out);
     if (o.summary) Summary(o, fit, out);
+}
+
+void PrintFamily(const FamilyOptions& o, std::ostream& out) {
+    // Settings 10 down to 0, the order of the program's family slots.
+    std::vector<std::vector<SweepRow>> curves;
+    std::string header = "column,frequency_hz";
+    for (int setting = Family::Curves - 1; setting >= 0; --setting) {
+        Circuit c = o.circuit;
+        PotSetting(c, o.pot) = setting * 10;
+        curves.push_back(SweepRows(c, o.range));
+        const std::string n = std::to_string(setting);
+        header += ",gain_db_" + n + ",phase_rad_" + n;
+    }
+    out << header << '\n';
+    // Every curve sweeps the same columns: the first one's frequencies are all of theirs.
+    const std::vector<SweepRow>& first = curves.front();
+    for (std::size_t col = 0; col < first.size(); ++col) {
+        out << col << ',' << Digits(first[col].freq);
+        for (const auto& curve : curves) out << ',' << Digits(curve[col].gain) << ',' << Digits(curve[col].phase);
+        out << '\n';
+    }
 }
 
 } // namespace Cli

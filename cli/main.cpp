@@ -1,4 +1,5 @@
 // tonestack-cli: the tone stack's response and plots from the command line.
+#include "Netlist.h"
 #include "Options.h"
 #include "Response.h"
 #ifdef TONESTACK_WITH_PLOT
@@ -31,6 +32,32 @@ int main(int argc, char** argv) {
             std::cout << out.str();
             return 0;
         }
+        if (command == "family") {
+            const auto o = Cli::ParseFamily(args, help);
+            if (help) {
+                std::cout << Cli::FamilyHelp();
+                return 0;
+            }
+            std::ostringstream out;
+            Cli::PrintFamily(o, out);
+            std::cout << out.str();
+            return 0;
+        }
+        if (command == "netlist") {
+            const auto o = Cli::ParseNetlist(args, help);
+            if (help) {
+                std::cout << Cli::NetlistHelp();
+                return 0;
+            }
+            Cli::ApplyCircuit(o.circuit);
+            try {
+                std::cout << Netlist::Text(o.range.from, o.range.to, o.range.columns);
+            } catch (const Netlist::Unwritable& e) {
+                std::cerr << "tonestack-cli netlist: " << e.what() << '\n';
+                return 2;
+            }
+            return 0;
+        }
         if (command == "plot") {
             const auto o = Cli::ParsePlot(args, help);
             if (help) {
@@ -58,7 +85,7 @@ int main(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, plot or print; see --help)\n";
+                  << "' (response, family, netlist, plot or print; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';

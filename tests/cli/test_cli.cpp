@@ -9,13 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -664,6 +668,16 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
     }
 }
 
+// As a whole word: "--R2" inside "--R21" or "--treble" inside "--treble-pot"
+// does not count.
+bool ListsWord(const std::string& text, const std::string& name) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const char next = at + name.size() < text.size() ? text[at + name.size()] : ' ';
+        if (next == ' ' || next == ',' || next == '\n' || next == '=') return true;
+    }
+    return false;
+}
+
 TEST(CliResponse, HelpListsEveryOption) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"--R6", "1k", "-h"}}) {
         const Outcome r = Response(args);
@@ -671,17 +685,8 @@ TEST(CliResponse, HelpListsEveryOption) {
         EXPECT_EQ(r.err, "") << Joined(args);
         for (const char* option : {"--R6", "--R21", "--switch", "--C2", "--C3", "--C4", "--treble-pot", "--bass-pot",
                                    "--mid-pot", "--R26", "--treble", "--bass", "--mid", "--from", "--to", "--columns",
-                                   "--freq", "--format", "--summary", "--height", "--help"}) {
-            const std::string name = option;
-            // As a whole word: "--R2" inside "--R21" or "--treble" inside
-            // "--treble-pot" does not count.
-            bool found = false;
-            for (std::size_t at = r.out.find(name); at != std::string::npos; at = r.out.find(name, at + 1)) {
-                const char next = at + name.size() < r.out.size() ? r.out[at + name.size()] : ' ';
-                if (next == ' ' || next == ',' || next == '\n' || next == '=') found = true;
-            }
-            EXPECT_TRUE(found) << Joined(args) << ": help does not list " << name << "\n" << r.out;
-        }
+                                   "--freq", "--format", "--summary", "--height", "--help"})
+            EXPECT_TRUE(ListsWord(r.out, option)) << Joined(args) << ": help does not list " << option << "\n" << r.out;
     }
 }
 
@@ -854,6 +859,19 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
         {"plot",     "--switch",     "RRRRRRRRRRRR"},
         {"plot",     "--theme",      "RRRRRRRRRRRR"},
         {"plot",     "--unit",       "RRRRRRRRRRRR"},
+        {"plot",     "--format",     "RRRRRRRRRRRR"},
+        {"netlist",  "--R6",         "RRRARARRRRRR"},
+        {"netlist",  "--C2",         "RRRARRRRRRRR"},
+        {"netlist",  "--treble",     "RRRARARRRRRR"},
+        {"netlist",  "--from",       "RRRARRRRRRRR"},
+        {"netlist",  "--columns",    "RRRRRRRRRRRR"},
+        {"family",   "--R26",        "RRRARARRRRRR"},
+        {"family",   "--C4",         "RRRARRRRRRRR"},
+        {"family",   "--bass",       "RRRARARRRRRR"},
+        {"family",   "--mid",        "RRRRRRRRRRRR"}, // the default family's own pot
+        {"family",   "--to",         "RRRARRRRRRRR", {"--from", "1"}},
+        {"family",   "--columns",    "RRRRRRRRRRRR"},
+        {"family",   "--pot",        "RRRRRRRRRRRR"},
     };
     // clang-format on
     for (const Option& o : options) {
@@ -863,7 +881,7 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
             args.insert(args.end(), o.context.begin(), o.context.end());
             if (o.command == "plot") args.insert(args.end(), {"--out", dir});
             // Short tables: the values, not the rows, are under test.
-            if (o.command == "response" && o.name != "--columns" && o.name != "--freq")
+            if (o.command != "plot" && o.name != "--columns" && o.name != "--freq")
                 args.insert(args.end(), {"--columns", "4"});
             args.insert(args.end(), {o.name, values[i]});
             const std::string what = Joined(args);
@@ -877,7 +895,7 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
                 EXPECT_NE(r.err.find(o.name + ":"), std::string::npos) << what << "\nstderr: " << r.err;
                 continue;
             }
-            if (o.command == "response") {
+            if (o.command != "plot") {
                 EXPECT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
                 EXPECT_EQ(r.err, "") << what;
                 EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 2) << what;
@@ -931,6 +949,399 @@ TEST(CliPlot, RefusesWhatResponseRefusesBeforeDrawing) {
         EXPECT_FALSE(std::filesystem::exists(dir)) << what << ": a refused plot made its folder";
     }
     std::filesystem::remove_all(dir);
+}
+
+#ifdef TONESTACK_CLI_HAS_PLOT
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// --format picks the pictures' format; PNG as before when it is left out.
+TEST(CliPlot, FormatChoosesThePictures) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string suffix, other;
+    };
+    const Case cases[] = {
+        {{}, ".png", ".svg"},
+        {{"--format", "png"}, ".png", ".svg"},
+        {{"--format=svg"}, ".svg", ".png"},
+    };
+    const std::string dir = testing::TempDir() + "tonestack-cli-format";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::vector<std::string> args = {"--out", dir, "--width", "300", "--height", "200"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string what = Joined(args);
+        const Outcome r = Plot(args);
+        // Qt may say things of its own on stderr; the pictures' paths are the output.
+        ASSERT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+        EXPECT_EQ(r.out, dir + "/magnitude" + c.suffix + "\n" + dir + "/phase" + c.suffix + "\n") << what;
+        for (const std::string name : {"magnitude", "phase"}) {
+            const std::string text = FileText(dir + "/" + name + c.suffix);
+            if (c.suffix == ".png")
+                EXPECT_EQ(text.substr(0, 8), "\x89PNG\r\n\x1a\n") << what << ": " << name;
+            else
+                EXPECT_TRUE(text.rfind("<?xml", 0) == 0 && text.find("<svg") != std::string::npos)
+                    << what << ": " << name << " begins " << text.substr(0, 80);
+            EXPECT_FALSE(std::filesystem::exists(dir + "/" + name + c.other)) << what;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A picture that cannot be written is one line naming it, status 2, and no
+// paths on stdout.
+TEST(CliPlot, PicturesThatCannotBeWrittenFailOnOneLine) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-unwritable";
+    struct Case {
+        std::vector<std::string> args;
+        std::string blocker; // made a folder, or a file for "out"
+        std::string named;
+    };
+    const Case cases[] = {
+        {{}, "magnitude.png", "magnitude.png"},
+        {{"--format", "svg"}, "magnitude.svg", "magnitude.svg"},
+        {{"--format", "svg"}, "phase.svg", "phase.svg"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/" + c.blocker);
+        std::vector<std::string> args = {"--out", dir, "--width", "200", "--height", "150"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string what = Joined(args) + " with " + c.blocker + " a folder";
+        const Outcome r = Plot(args);
+        EXPECT_EQ(r.status, 2) << what << "\nstderr: " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        std::size_t ours = 0;
+        for (const std::string& line : Split(r.err, '\n')) {
+            if (line.rfind("tonestack-cli plot: --out: ", 0) != 0) continue;
+            ++ours;
+            EXPECT_NE(line.find(c.named), std::string::npos) << what << ": " << line;
+        }
+        EXPECT_EQ(ours, 1u) << what << "\nstderr: " << r.err;
+    }
+    // A folder that cannot be made.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/file") << "x";
+    const Outcome r = Plot({"--out", dir + "/file/sub", "--format", "svg"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot be created"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Help
+
+TEST(Cli, EveryCommandsHelpListsItsOptions) {
+    const std::vector<std::string> circuit = {"--R6",       "--R21",    "--switch", "--C2",  "--C3",
+                                              "--C4",       "--treble-pot", "--bass-pot", "--mid-pot", "--R26",
+                                              "--treble",   "--bass",   "--mid",    "--from", "--to"};
+    struct Case {
+        std::string command;
+        std::vector<std::string> options; // besides the circuit's and the range's
+    };
+    const Case cases[] = {
+        {"family", {"--pot", "--columns", "--help"}},
+        {"netlist", {"--columns", "--help"}},
+        {"plot", {"--out", "--format", "--width", "--height", "--theme", "--unit", "--help"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunTool({c.command, "--help"});
+        EXPECT_EQ(r.status, 0) << c.command;
+        EXPECT_EQ(r.err, "") << c.command;
+        std::vector<std::string> options = circuit;
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        for (const std::string& o : options)
+            EXPECT_TRUE(ListsWord(r.out, o)) << c.command << " --help does not list " << o << "\n" << r.out;
+    }
+    const Outcome main = RunTool({"--help"});
+    EXPECT_EQ(main.status, 0);
+    for (const char* command : {"response", "family", "netlist", "plot", "print"})
+        EXPECT_TRUE(ListsWord(main.out, std::string("  ") + command)) << "main help lacks " << command << "\n" << main.out;
+}
+
+// ---------------------------------------------------------------------------
+// The curve family of one pot
+
+Outcome Family(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"family"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunTool(all);
+}
+
+std::string FamilyHeader() {
+    std::string h = "column,frequency_hz";
+    for (int s = 10; s >= 0; --s) h += ",gain_db_" + std::to_string(s) + ",phase_rad_" + std::to_string(s);
+    return h;
+}
+
+// The family's rows as fields, after checking what every family has: the
+// header, one row per column 0..columns, 24 fields each.
+std::vector<std::vector<std::string>> FamilyRows(const Outcome& r, int columns, const std::string& what) {
+    EXPECT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+    EXPECT_EQ(r.err, "") << what;
+    std::vector<std::string> lines = Split(r.out, '\n');
+    EXPECT_TRUE(!lines.empty() && lines.back().empty()) << what << ": no final newline";
+    if (!lines.empty()) lines.pop_back();
+    std::vector<std::vector<std::string>> rows;
+    if (lines.empty()) return rows;
+    EXPECT_EQ(lines[0], FamilyHeader()) << what;
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(columns) + 2) << what;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        rows.push_back(Split(lines[i], ','));
+        EXPECT_EQ(rows.back().size(), 24u) << what << ": " << lines[i];
+        EXPECT_EQ(rows.back()[0], std::to_string(i - 1)) << what;
+    }
+    return rows;
+}
+
+// Each curve of a family is, digit for digit, what `response` prints for the
+// pot at that setting with the rest of the circuit unchanged.
+TEST(CliFamily, EachCurveIsTheResponseAtThatSetting) {
+    struct Case {
+        std::string pot; // and the setting option of that pot
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"mid", {"--switch", "closed", "--C3", "22n", "--bass", "4.5", "--treble", "7"}},
+        {"bass", {"--treble", "3", "--mid", "6", "--mid-pot", "250k", "--R26", "10k"}},
+        {"treble", {"--treble-pot", "500k", "--mid", "0", "--from", "20", "--to", "20k"}},
+        // Treble at 0 with the bass leg shorted grounds the wiper: -inf, as response says.
+        {"treble", {"--bass", "0", "--R26", "0"}},
+        // Only the family's pot moves: a mid pot that overflows at any setting
+        // but 0 is no obstacle to a bass family with the mid at 0.
+        {"bass", {"--mid", "0", "--mid-pot", "1e300"}},
+    };
+    constexpr int columns = 12;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--columns", std::to_string(columns)});
+        std::vector<std::string> family = args;
+        family.insert(family.end(), {"--pot", c.pot});
+        const std::string what = Joined(family);
+        const auto rows = FamilyRows(Family(family), columns, what);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(columns) + 1) << what;
+        for (int setting = 10; setting >= 0; --setting) {
+            std::vector<std::string> single = args;
+            single.insert(single.end(), {"--" + c.pot, std::to_string(setting)});
+            const Csv csv = Good(single);
+            ASSERT_EQ(csv.rows.size(), rows.size()) << Joined(single);
+            const std::size_t gain = 2 + 2 * static_cast<std::size_t>(10 - setting);
+            for (std::size_t col = 0; col < rows.size(); ++col) {
+                const auto& f = rows[col];
+                if (f.size() != 24) continue;
+                EXPECT_EQ(f[1], csv.rows[col].freqText) << what << ", column " << col;
+                EXPECT_EQ(f[gain], csv.rows[col].gainText) << what << ", setting " << setting << ", column " << col;
+                EXPECT_EQ(f[gain + 1], csv.rows[col].phaseText) << what << ", setting " << setting << ", column " << col;
+            }
+        }
+        // The settings must really give different curves, or the case shows nothing.
+        bool differ = false;
+        for (const auto& f : rows) differ = differ || (f.size() == 24 && f[2] != f[22]);
+        EXPECT_TRUE(differ) << what << ": settings 10 and 0 give the same curve";
+    }
+}
+
+TEST(CliFamily, RefusalsComeBeforeAnyRow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {{"--pot", "foo"}, {"--pot", "'foo'", "mid, bass or treble"}},
+        {{"--pot", ""}, {"--pot", "''"}},
+        {{"--pot", "Mid"}, {"--pot", "'Mid'"}},
+        {{"--pot=treble\n"}, {"--pot", "'treble\\n'"}},
+        {{"--pot"}, {"--pot", "missing"}},
+        // The family's own pot cannot be set as well, in any order.
+        {{"--mid", "3"}, {"--mid:", "--pot mid"}},
+        {{"--bass", "2", "--pot", "bass"}, {"--bass:", "--pot bass"}},
+        {{"--pot", "treble", "--treble=5"}, {"--treble:", "--pot treble"}},
+        // Every setting is computed before anything is printed.
+        {{"--mid-pot", "1e300"}, {"--pot mid at 10", "overflow"}},
+        {{"--pot", "bass", "--bass-pot", "1e300"}, {"--pot bass at 10", "overflow"}},
+        // What only response takes.
+        {{"--freq", "100"}, {"--freq", "unknown"}},
+        {{"--format", "csv"}, {"--format", "unknown"}},
+        {{"--summary"}, {"--summary", "unknown"}},
+        // The circuit and the range as response refuses them.
+        {{"--C2", "0"}, {"--C2", "'0'"}},
+        {{"--from", "200", "--to", "100"}, {"--from", "200", "--to"}},
+        {{"--columns", "1441"}, {"--columns", "'1441'"}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = Joined(c.args);
+        const Outcome r = Family(c.args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
+        EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
+        for (const std::string& part : c.named)
+            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
+                                                           << "\nstderr: " << r.err;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The netlist
+
+Outcome NetlistOf(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"netlist"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunTool(all);
+}
+
+// The value of the element line that starts with `start` ("R1 in slope"), or
+// nothing; a 0 V source reads as 0.
+std::optional<long double> ElementValue(const std::string& netlist, const std::string& start) {
+    for (const std::string& line : Split(netlist, '\n')) {
+        if (line.rfind(start + " ", 0) != 0) continue;
+        const std::string value = line.substr(start.size() + 1);
+        if (value == "DC 0") return 0;
+        return Number(value);
+    }
+    return std::nullopt;
+}
+
+// The netlist holds the components the options give, by the same knob laws
+// and switch as response.
+TEST(CliNetlist, HoldsTheComponentsOfTheOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        Parts parts;
+        long double from, to;
+        int columns;
+    };
+    auto with = [](auto change) {
+        Parts p = kDefaults;
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {{}, kDefaults, 10, 40000, 800},
+        {{"--switch", "closed", "--treble", "0", "--columns", "5"},
+         with([](Parts& p) { p.R1 = 50000, p.Ra1 = 250000, p.Ra2 = 0; }), 10, 40000, 5},
+        {{"--bass", "4.5", "--mid", "0", "--C2", "470p", "--from", "20", "--to", "20k", "--columns", "1"},
+         with([](Parts& p) { p.R6 = 0.09L * 250000 + 15000, p.R5 = 0, p.C2 = 470e-12L; }), 20, 20000, 1},
+        {{"--treble", "2.5", "--treble-pot", "500k", "--mid", "7", "--mid-pot", "250k", "--C3", "22n", "--C4", "0.1u"},
+         with([](Parts& p) { p.Ra1 = 375000, p.Ra2 = 125000, p.R5 = 0.46L * 250000, p.C3 = 22e-9L, p.C4 = 1e-7L; }),
+         10, 40000, 800},
+    };
+    for (const Case& c : cases) {
+        const std::string what = Joined(c.args);
+        const Outcome r = NetlistOf(c.args);
+        ASSERT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        const std::pair<const char*, long double> elements[] = {
+            {"R1 in slope", c.parts.R1}, {"C2 in top", c.parts.C2},  {"Ra1 top out", c.parts.Ra1},
+            {"Ra2 out bass", c.parts.Ra2}, {"C3 slope bass", c.parts.C3}, {"C4 slope mid", c.parts.C4},
+            {"R5 mid 0", c.parts.R5},     {"R6 bass 0", c.parts.R6}};
+        for (const auto& [start, value] : elements) {
+            // A shorted leg is its 0 V source.
+            std::string line = start;
+            if (value == 0) line.insert(0, 1, 'V');
+            const auto v = ElementValue(r.out, line);
+            ASSERT_TRUE(v.has_value()) << what << ": no '" << line << "' in\n" << r.out.substr(0, 1500);
+            EXPECT_LE(std::fabs(*v - value), 1e-15L * value) << what << ": " << line;
+        }
+        std::size_t analyses = 0;
+        long double first = 0, last = 0;
+        for (const std::string& line : Split(r.out, '\n')) {
+            if (line.rfind("ac lin 1 ", 0) != 0) continue;
+            last = Number(Split(line, ' ')[3]);
+            if (analyses++ == 0) first = last;
+        }
+        EXPECT_EQ(analyses, static_cast<std::size_t>(c.columns) + 1) << what;
+        EXPECT_NEAR(static_cast<double>(first / c.from), 1.0, 1e-15) << what;
+        EXPECT_NEAR(static_cast<double>(last / c.to), 1.0, 1e-15) << what;
+    }
+}
+
+std::string FindNgspice() {
+    const char* path = std::getenv("PATH");
+    for (const std::string& dir : Split(path ? path : "", ':')) {
+        const std::string candidate = dir + "/ngspice";
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// What the tool prints is a deck ngspice runs as it is, and ngspice finds in
+// it the response the tool prints for the same options.
+TEST(CliNetlist, NgspiceRunsItAndFindsTheResponse) {
+    const std::string ngspice = FindNgspice();
+    ASSERT_FALSE(ngspice.empty()) << "ngspice not found on PATH"; // the test scripts install it
+    const std::string dir = testing::TempDir() + "tonestack-cli-netlist";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::vector<std::vector<std::string>> circuits = {
+        {"--columns", "30"},
+        {"--switch", "closed", "--treble", "0", "--bass", "3", "--mid", "0", "--from", "1", "--to", "100k",
+         "--columns", "25"},
+    };
+    for (const auto& args : circuits) {
+        const std::string what = Joined(args);
+        const Outcome netlist = NetlistOf(args);
+        ASSERT_EQ(netlist.status, 0) << what << "\nstderr: " << netlist.err;
+        { std::ofstream(dir + "/deck.cir") << netlist.out; }
+        // ngspice's progress reports go to stderr, kept apart from the values.
+        const std::string cmd = "'" + ngspice + "' -b '" + dir + "/deck.cir' > '" + dir + "/out' 2> '" + dir + "/err'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << what;
+        std::ifstream in(dir + "/out");
+        std::vector<std::array<long double, 3>> points; // frequency, gain ratio, phase
+        const char* const prefixes[] = {"real(frequency) = ", "vm(out) = ", "vp(out) = "};
+        std::size_t next = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(prefixes[next], 0) != 0) continue;
+            if (next == 0) points.emplace_back();
+            points.back()[next] = Number(line.substr(std::string(prefixes[next]).size()));
+            next = (next + 1) % 3;
+        }
+        const Csv csv = Good(args);
+        ASSERT_EQ(points.size(), csv.rows.size()) << what;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const auto& [f, modu, phase] = points[k];
+            const Row& row = csv.rows[k];
+            EXPECT_NEAR(static_cast<double>(f / row.freq), 1.0, 1e-15) << what << ", column " << k;
+            EXPECT_NEAR(static_cast<double>(20 * std::log10(modu)), static_cast<double>(row.gain), 1e-9)
+                << what << ", column " << k;
+            EXPECT_NEAR(static_cast<double>(std::remainder(phase - row.phase, kTwoPi)), 0.0, 1e-9)
+                << what << ", column " << k;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliNetlist, RefusalsPrintNoDeck) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {{"--freq", "100"}, {"--freq", "unknown"}},
+        {{"--format", "csv"}, {"--format", "unknown"}},
+        {{"--C2", "0"}, {"--C2", "'0'"}},
+        {{"--columns", "0"}, {"--columns", "'0'"}},
+        {{"--R6", "1e300"}, {"overflow", "10 Hz"}},
+        // Computable, but a resistance below the doubles ngspice reads.
+        {{"--bass-pot", "2.3e-308", "--R26", "0", "--bass", "1"}, {"R6 =", "netlist"}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = Joined(c.args);
+        const Outcome r = NetlistOf(c.args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
+        EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
+        for (const std::string& part : c.named)
+            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
+                                                           << "\nstderr: " << r.err;
+    }
 }
 
 // ---------------------------------------------------------------------------
