@@ -1,7 +1,8 @@
-// The command line's parsers and the response printer on argument lists made
-// from any bytes: the first byte picks response or plot, the rest is split at
-// NUL bytes into arguments, as argv arrives. A refusal must be one line without
-// control characters; an accepted response must print no NaN and no infinity
+// The command line's parsers and the response and family printers on argument
+// lists made from any bytes: the first byte picks response, plot, family or
+// netlist (modulo 4, in that order), the rest is split at NUL bytes into
+// arguments, as argv arrives. A refusal must be one line without control
+// characters; an accepted response or family must print no NaN and no infinity
 // but the -inf gain of a grounded output.
 #include "Options.h"
 #include "Response.h"
@@ -41,7 +42,7 @@ void CheckResponse(const std::string& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const bool plot = data[0] & 1;
+    const int command = data[0] % 4;
     std::vector<std::string> args;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (!rest.empty()) {
@@ -55,12 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool help = false;
     try {
-        if (plot) {
+        if (command == 1) {
             const Cli::PlotOptions o = Cli::ParsePlot(args, help);
             if (help) return 0;
             if (o.width < 100 || o.width > 1440 || o.height < Cli::MinPlotHeight || o.height > 4000 ||
                 !(o.range.from > 0 && o.range.from < o.range.to))
                 Finding("plot options outside their bounds", rest);
+        } else if (command == 2) {
+            const Cli::FamilyOptions o = Cli::ParseFamily(args, help);
+            if (help) return 0;
+            std::ostringstream out;
+            Cli::PrintFamily(o, out);
+            CheckResponse(out.str());
+        } else if (command == 3) {
+            // The netlist's text is circuit/'s and checked by its own test; here
+            // only what the parser lets through.
+            const Cli::NetlistOptions o = Cli::ParseNetlist(args, help);
+            if (help) return 0;
+            if (o.range.columns < 1 || o.range.columns > 1440 || !(o.range.from > 0 && o.range.from < o.range.to))
+                Finding("netlist options outside their bounds", rest);
         } else {
             const Cli::ResponseOptions o = Cli::ParseResponse(args, help);
             if (help) return 0;
