@@ -101,15 +101,14 @@ private:
 std::string Text(long double p1, long double p2, int columns) {
     if (!Readable(p1) || !(p1 > 0)) Refuse("lower bound", p1, "not a frequency a netlist can hold");
     if (!Readable(p2) || !(p2 >= p1)) Refuse("upper bound", p2, "not a frequency from the lower bound up");
-    if (columns < 1 || columns > Sweep::LastColumn)
-        throw Unwritable("columns = " + std::to_string(columns) + ": the plots take 1 to " +
-                         std::to_string(Sweep::LastColumn));
+    if (columns < 1) throw Unwritable("columns = " + std::to_string(columns) + ": a sweep needs at least 1");
 
     Writer w;
     w.Line({"Tone stack: 1 V AC at node in, output at node out (the treble pot's wiper)"});
-    w.Comment("Values in ohms and farads, as the program computes with them. Nodes: slope joins R6, C3");
-    w.Comment("and C4; top joins C2 and the treble pot; bass is the treble pot's lower end; mid joins");
-    w.Comment("C4 and the middle pot. A leg of 0 ohm is a 0 V source: it joins its nodes exactly.");
+    w.Comment("Values in ohms and farads as the program computes with them, under the program's names;");
+    w.Comment("the comments give the schematic's. Nodes: slope joins R1, C3 and C4; top joins C2 and the");
+    w.Comment("treble pot; bass is the treble pot's lower end; mid joins C4 and the middle pot.");
+    w.Comment("A leg of 0 ohm is a 0 V source: it joins its nodes exactly.");
     w.Line({"Vin in 0 DC 0 AC 1"});
     w.Comment("R6 of the schematic (in parallel with R21 when the switch is closed)");
     w.Resistor("R1", "in", "slope", Network::R1);

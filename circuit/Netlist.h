@@ -7,7 +7,7 @@ namespace Netlist {
 
 // What the netlist cannot hold: a value that is not finite, a negative
 // resistance, a capacitance that is not above 0, a size beyond what a double
-// (and so ngspice) reads, or a range or column count the plots never take.
+// (and so ngspice) reads, or a range or column count no sweep takes.
 // The message names the part.
 struct Unwritable : std::domain_error {
     using std::domain_error::domain_error;
@@ -20,7 +20,7 @@ struct Unwritable : std::domain_error {
 // source, which ngspice solves as the short it is.
 //
 // The analysis runs one single-frequency AC analysis per plot column 0..columns,
-// at xF of that column for the range p1..p2 (0 < p1 <= p2, 1 <= columns <= 1440),
+// at xF of that column for the range p1..p2 (0 < p1 <= p2, columns >= 1),
 // so its points are the program's own. Each prints three lines:
 //   real(frequency) = <Hz>
 //   vm(out) = <gain as a ratio>

@@ -427,7 +427,7 @@ TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
         {"upper bound below the lower", nullptr, 0, 100, 99, 10, "upper bound"},
         {"upper bound inf", nullptr, 0, 10, inf, 10, "upper bound"},
         {"no columns", nullptr, 0, 10, 40000, 0, "columns"},
-        {"more columns than a plot", nullptr, 0, 10, 40000, 1441, "columns"},
+        {"negative columns", nullptr, 0, 10, 40000, -5, "columns"},
     };
     for (const Refusal& r : cases) {
         SCOPED_TRACE(r.what);
