@@ -277,11 +277,11 @@ namespace {
 
 // The component variables of the network, to put back what a refused change wrote.
 struct NetworkValues {
-    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm;
+    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm, familyRb, familyRm, familyR26;
 
     static NetworkValues Now() {
         namespace N = Network;
-        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm};
+        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm, Family::Rb, Family::Rm, Family::R26};
     }
     void Restore() const {
         Network::R1 = R1;
@@ -295,6 +295,9 @@ struct NetworkValues {
         Network::Ra = Ra;
         Network::Rb = Rb;
         Network::Rm = Rm;
+        Family::Rb = familyRb;
+        Family::Rm = familyRm;
+        Family::R26 = familyR26;
     }
 };
 
@@ -305,7 +308,9 @@ bool TFSchema::Computable(QScrollBar* pressed) {
     // together (R6 = 1e308 with the switch open): the plots would come out
     // empty. Every column of the plot is tried before anything is drawn.
     if (!Sweep::RangeSet() || !FL_module) return true;
-    const auto bad = CircuitCheck::FirstFailureOnSweep(Sweep::p1, Sweep::p2, FL_module->maxX);
+    auto bad = CircuitCheck::FirstFailureOnSweep(Sweep::p1, Sweep::p2, FL_module->maxX);
+    // A family draws the other settings of its pot too.
+    if (!bad && Sweep::multic) bad = Family::FirstFailure(Family::pot, Sweep::p1, Sweep::p2, FL_module->maxX);
     if (!bad) return true;
     Refuse(TypedText::Overflow(*bad), pressed);
     return false;
@@ -338,6 +343,8 @@ void TFSchema::OnChangeCursorB() {
     const int pc = ScrollBarB->maximum() - ScrollBarB->value();
     Network::Rb = *rb;
     Network::R6 = Controls::BassLeg(pc, *rb, *r26);
+    Family::Rb = *rb;
+    Family::R26 = *r26;
     if (!CourbClickOn && !Computable(ScrollBarB)) return before.Restore();
     EditPcB->setText(QString::number(Controls::StepDisplay(pc)));
     if (!CourbClickOn) RepaintPlots();
@@ -351,6 +358,7 @@ void TFSchema::OnChangeCursorM() {
     const int pc = ScrollBarM->maximum() - ScrollBarM->value();
     Network::Rm = *rm;
     Network::R5 = Controls::MidLeg(pc, *rm);
+    Family::Rm = *rm;
     if (!CourbClickOn && !Computable(ScrollBarM)) return before.Restore();
     EditPcM->setText(QString::number(Controls::StepDisplay(pc)));
     if (!CourbClickOn) RepaintPlots();

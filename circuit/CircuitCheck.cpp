@@ -1,5 +1,6 @@
 #include "CircuitCheck.h"
 
+#include "FastXmit.h"
 #include "Network.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
@@ -52,9 +53,16 @@ std::optional<long double> FirstFailureOnSweep(long double p1, long double p2, i
     Sweep::p2 = p2;
     Sweep::RecomputeRange();
     const int last = columns < 1 ? 0 : columns;
+    // The fast transmittance hands CalcXmit every point near the ends of the
+    // doubles, where a failure can only be, and agrees with it elsewhere to
+    // far better than finite or not: the same columns fail.
+    FastXmit::Columns sweep(last < 1 ? 1 : last, true);
     for (int c = 0; c <= last; ++c) {
-        const long double f = Sweep::xF(c, last < 1 ? 1 : last);
-        if (!Computable(f)) return f;
+        const FastXmit::Point z = sweep.Next();
+        const long double f = sweep.Frequency();
+        if (!std::isfinite(f)) return f;
+        const long double gain = 20 * UnComplex_Log::log(z.modu);
+        if (std::isnan(gain) || gain == HUGE_VALL || !std::isfinite(z.arg)) return f;
     }
     return std::nullopt;
 }

@@ -8,7 +8,11 @@
 namespace Family {
 
 Pot pot = Pot::mid;
-long double R26 = 0;
+namespace {
+constexpr long double StartRb = 250000, StartRm = 100000, StartR26 = 15000;
+}
+
+long double Rb = StartRb, Rm = StartRm, R26 = StartR26;
 
 std::string Label(Pot p, int setting) {
     const char* name = p == Pot::bass ? "Pot basses à " : p == Pot::treble ? "Pot aigus à " : "Pot mediums à ";
@@ -41,8 +45,8 @@ void ApplySlot(Pot p, int slot) {
     const int pc = setting * 10; // hundredths of the travel
     switch (p) {
     case Pot::treble: Controls::TrebleLegs(Controls::Max - pc, Network::Ra, Network::Ra1, Network::Ra2); break;
-    case Pot::bass: Network::R6 = Controls::BassLeg(pc, Network::Rb, R26); break;
-    case Pot::mid: Network::R5 = Controls::MidLeg(pc, Network::Rm); break;
+    case Pot::bass: Network::R6 = Controls::BassLeg(pc, Rb, R26); break;
+    case Pot::mid: Network::R5 = Controls::MidLeg(pc, Rm); break;
     }
 }
 
@@ -57,7 +61,9 @@ std::optional<long double> FirstFailure(Pot p, long double p1, long double p2, i
 
 void Reset() {
     pot = Pot::mid;
-    R26 = 0;
+    Rb = StartRb;
+    Rm = StartRm;
+    R26 = StartR26;
 }
 
 } // namespace Family

@@ -13,9 +13,11 @@ inline constexpr int Curves = 11; // settings 10, 9, .. 0 in slots 1..11
 // The family drawn while Sweep::multic is true.
 extern Pot pot;
 
-// The bass leg's fixed resistor as last applied to the network: a bass family
-// needs it to rebuild the leg at each setting.
-extern long double R26;
+// The bass and middle pots' totals and the bass leg's fixed resistor as last
+// applied to the network (at first the values of the circuit with all pots at
+// 10): a family rebuilds its pot's leg from them at each setting. The treble
+// total is Network::Ra.
+extern long double Rb, Rm, R26;
 
 // Setting of slot 1..11: 10 for slot 1 down to 0 for slot 11.
 inline int Setting(int slot) { return Curves - slot; }
@@ -42,15 +44,14 @@ private:
 };
 
 // Writes the network's legs for slot 1..11 of the family of p: that pot at
-// setting Setting(slot) (thumb position 10 (slot - 1)), the totals Network::Ra,
-// Rb, Rm and R26 as they stand.
+// setting Setting(slot) (thumb position 10 (slot - 1)), from the totals above.
 void ApplySlot(Pot p, int slot);
 
 // The first frequency of the sweep p1..p2 over columns at which some slot of the
 // family cannot be computed; the network is left as it was.
 std::optional<long double> FirstFailure(Pot p, long double p1, long double p2, int columns);
 
-// Single curve, bass leg resistor back to its start value.
+// Totals back to their start values.
 void Reset();
 
 } // namespace Family

@@ -1,5 +1,6 @@
 #include "Sweep.h"
 
+#include "Family.h"
 #include "FastXmit.h"
 #include "Network.h"
 #include "Rounding.h"
@@ -61,19 +62,37 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     // powers of ten of UnComplex_Log::log matter to the axis labels only, and
     // its checks and the long double one would cost as much as the rest of a
     // column.
-    FastXmit::Columns columns(maxX);
+    const auto sweep = [&f, maxX](int slot) {
+        FastXmit::Columns columns(maxX);
+        FastXmit::Point z;
+        for (int cp = 0; cp <= maxX; ++cp) {
+            z = columns.Next();
+            fr = columns.Frequency();
+            const long double g = 20 * std::log10(z.modu);
+            memMag[slot][cp] = g;
+            if (g > f.maxT) f.maxT = g;
+            if (g < f.minT) f.minT = g;
+            const long double p = z.arg;
+            memPh[slot][cp] = p;
+            if (p > maxP) maxP = p;
+            if (p < minP) minP = p;
+        }
+        return z;
+    };
     FastXmit::Point z;
-    for (int cp = 0; cp <= maxX; ++cp) {
-        z = columns.Next();
-        fr = columns.Frequency();
-        const long double g = 20 * std::log10(z.modu);
-        memMag[IdC][cp] = g;
-        if (g > f.maxT) f.maxT = g;
-        if (g < f.minT) f.minT = g;
-        const long double p = z.arg;
-        memPh[IdC][cp] = p;
-        if (p > maxP) maxP = p;
-        if (p < minP) minP = p;
+    if (multic) {
+        // Every curve of the family in its slot, the fit over all of them;
+        // the current curve last, so that the outputs below are its own.
+        const Family::NetworkKept kept;
+        for (int slot = 1; slot <= Family::Curves; ++slot)
+            if (slot != IdC) {
+                Family::ApplySlot(Family::pot, slot);
+                sweep(slot);
+            }
+        Family::ApplySlot(Family::pot, IdC);
+        z = sweep(IdC);
+    } else {
+        z = sweep(IdC);
     }
     // The frequency and the network's outputs hold the last column, as after a
     // sweep of CalcXmit.
@@ -82,7 +101,6 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
         Network::RS.modu = z.modu;
         Network::RS.arg = z.arg;
     }
-
     // No gain above -inf: a grounded output. The frame is drawn as for a
     // curve at -1000 dB, under the 12 dB rule below.
     if (f.maxT == -HUGE_VALL) f.maxT = -1000;
@@ -128,6 +146,7 @@ void Reset() {
     NbCourbes = 0;
     multic = false;
     for (int i = 1; i <= 11; ++i) cmt[i].clear();
+    Family::Reset();
 }
 
 } // namespace Sweep

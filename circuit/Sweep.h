@@ -27,7 +27,7 @@ extern long double maxP, minP, MedP;
 
 extern int IdC;       // slot written by the sweeps, 1..12
 extern int NbCourbes; // number of labelled curves
-extern bool multic;   // the curve family is never drawn
+extern bool multic;   // a family of curves (Family::pot) is drawn in slots 1..11
 extern Checked::Array<std::string, 1, 11> cmt;
 
 // Frequency of column xg on a plot maxX columns wide: p1 at 0, p2 at maxX.

@@ -2,6 +2,8 @@
 
 #include "AppCursor.h"
 #include "Family.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
 #include "FastXmit.h"
 #include "Network.h"
 #include "NumberText.h"
@@ -143,6 +145,7 @@ void PlotWindow::BeginImage() {
     if (canvas->image.size() != QSize(maxX, maxY) || canvas->image.isNull())
         canvas->image = QImage(std::max(maxX, 1), std::max(maxY, 1), QImage::Format_RGB32);
     canvas->image.fill(ToQColor(theme[fond]));
+    legendShown = false;
 }
 
 void PlotWindow::EndPaint() {
@@ -291,6 +294,14 @@ void PlotWindow::FormDblClick() {
 
 void PlotWindow::FormMouseDown(Qt::MouseButtons held, int x, int y) {
     if (!(held & Qt::LeftButton)) return;
+    // Outside any mode a click on a label of a family's legend picks that curve.
+    if (choix == aucun && Sweep::multic) {
+        if (const int label = LegendLabelAt(x, y)) {
+            SelectCurve(label);
+            ShowCmt(Xcmt, Ycmt);
+            return;
+        }
+    }
     if (choix == ReadoutMode()) {
         ReadoutPress(x, y);
     } else if (DragMode()) {
@@ -424,7 +435,8 @@ void PlotWindow::ShowCmt(int& X, int& Y) {
         const QString label = QString::fromStdString(Sweep::cmt[i]);
         const bool current = i == Sweep::IdC;
         // Opaque text: the whole cell takes the brush colour, hiding the plot under it.
-        p.fillRect(QRect(X, Y, fm.horizontalAdvance(label), fm.height()), current ? ToQColor(theme[i]) : brush);
+        legendCells[i] = QRect(X, Y, fm.horizontalAdvance(label), fm.height());
+        p.fillRect(legendCells[i], current ? ToQColor(theme[i]) : brush);
         p.setPen(current ? brush : ToQColor(theme[i]));
         p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
         Y = Y + 32 + fontHeightValue;
@@ -432,13 +444,35 @@ void PlotWindow::ShowCmt(int& X, int& Y) {
     p.end();
     Ycmt = kept;
     Y = kept;
+    legendShown = true;
     canvas->update();
+}
+
+int PlotWindow::LegendLabelAt(int x, int y) const {
+    if (!legendShown) return 0;
+    for (int i = 1; i <= std::min(Sweep::NbCourbes, 11); ++i)
+        if (legendCells[i].contains(x, y)) return i;
+    return 0;
+}
+
+void PlotWindow::SelectCurve(int slot) {
+    if (!Sweep::multic || slot < 1 || slot > Family::Curves) return;
+    Sweep::IdC = slot;
+    // The magnitude first: the phase plot takes its columns from it.
+    if (FL_module) FL_module->Repaint();
+    if (FL_phase) FL_phase->Repaint();
 }
 
 void PlotWindow::FormKeyDown() { ShowCmt(Xcmt, Ycmt); }
 void PlotWindow::FormKeyPress() { ShowCmt(Xcmt, Ycmt); }
 
 void PlotWindow::keyPressEvent(QKeyEvent* e) {
+    // Within a family the arrow keys step through the curves, from the
+    // first label down to the last, without wrapping.
+    if (Sweep::multic && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        const int next = Sweep::IdC + (e->key() == Qt::Key_Down ? 1 : -1);
+        if (next >= 1 && next <= Family::Curves) SelectCurve(next);
+    }
     FormKeyDown();
     // A character key is also a key press, drawn again at the same place.
     if (!e->text().isEmpty() && e->text().at(0).isPrint()) FormKeyPress();

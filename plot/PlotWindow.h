@@ -10,6 +10,7 @@
 #include "UnComplex_Log.h"
 
 #include <QImage>
+#include <QRect>
 #include <QMainWindow>
 
 class QStatusBar;
@@ -80,6 +81,8 @@ public:
     void ShowCmt(int& X, int& Y);
     void FormKeyDown();
     void FormKeyPress();
+    // Makes slot `slot` of a family the current curve and redraws both plots.
+    void SelectCurve(int slot);
 
     // Multiplies the vertical scale by the percentage typed in `text` and puts
     // `mid` on the middle row; a text that is not a usable factor is refused
@@ -169,7 +172,12 @@ private:
     int Column(int x) const; // a pointer column, within 0..maxX
     int CrosshairRow(int c) const { return CurveRows()[c]; }
 
+    // The legend label under (x, y) while the legend is on the canvas, else 0.
+    int LegendLabelAt(int x, int y) const;
+
     bool paintQueued = false;
+    bool legendShown = false;
+    Checked::Array<QRect, 1, 11> legendCells;
     Plot::Colour crosshairColour = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "TFAgdB.h"
 #include "TFL_phase.h"
 #include "TFSelFreq.h"
+#include "TypedText.h"
 #include "WindowImage.h"
 
 #include <QCloseEvent>
@@ -56,6 +57,15 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     Lgende1->addSeparator();
     Chargerlimagequation1 = Disabled(Lgende1->addAction("Charger l'image équation"));
     ChargerlimageSchma1 = Disabled(Lgende1->addAction("Charger l'image Schéma"));
+    Lgende1->addSeparator();
+    Familledecourbes1 = Lgende1->addMenu("Famille de courbes");
+    Potentiometredesmediums1 = Familledecourbes1->addAction("Potentiomètre des médiums", this,
+                                                            [this] { ShowFamily(Family::Pot::mid); });
+    Potentiometredesbasses1 =
+        Familledecourbes1->addAction("Potentiomètre des basses", this, [this] { ShowFamily(Family::Pot::bass); });
+    Potentiometredesaigus1 =
+        Familledecourbes1->addAction("Potentiomètre des aigus", this, [this] { ShowFamily(Family::Pot::treble); });
+    Courbeseule1 = Familledecourbes1->addAction("Courbe seule", this, &TFL_module::Courbeseule1Click);
     Imprimer1 = mb->addMenu("&Impression");
     Configurerlimpression1 = Disabled(Imprimer1->addAction("&Configurer l'impression"));
     Impression1 = Disabled(Imprimer1->addAction("Im&primer"));
@@ -147,6 +157,28 @@ void TFL_module::ArchiveVAL() {
     yorig = f.magOrig;
     FL_phase->gr_uniteY = f.phUniteY;
     FL_phase->yorig = f.phOrig;
+}
+
+void TFL_module::ShowFamily(Family::Pot pot) {
+    if (!Sweep::RangeSet()) return;
+    if (const auto bad = Family::FirstFailure(pot, Sweep::p1, Sweep::p2, maxX))
+        return TypedText::ShowError(TypedText::Overflow(*bad));
+    Sweep::multic = true;
+    Family::pot = pot;
+    Family::SetLabels(pot);
+    Sweep::IdC = 1;
+    ArchiveVAL();
+    Repaint();
+    FL_phase->Repaint();
+}
+
+void TFL_module::Courbeseule1Click() {
+    if (!Sweep::multic) return;
+    Sweep::SetCurveLabels();
+    if (!Sweep::RangeSet()) return;
+    ArchiveVAL();
+    Repaint();
+    FL_phase->Repaint();
 }
 
 void TFL_module::Redim() { Invalidate(); }

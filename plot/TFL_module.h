@@ -1,5 +1,6 @@
 #pragma once
 // The magnitude window: gain in dB over the logarithmic frequency axis.
+#include "Family.h"
 #include "PlotWindow.h"
 
 class QAction;
@@ -34,6 +35,11 @@ public:
     QAction* Placerlecartouche1;
     QAction* Chargerlimagequation1;
     QAction* ChargerlimageSchma1;
+    QMenu* Familledecourbes1;
+    QAction* Potentiometredesmediums1;
+    QAction* Potentiometredesbasses1;
+    QAction* Potentiometredesaigus1;
+    QAction* Courbeseule1;
     QMenu* Imprimer1;
     QAction* Configurerlimpression1;
     QAction* Impression1;
@@ -61,6 +67,12 @@ public:
     void Plagedefrquences1Click();
     // The readout message of column X, into mess_status.
     void AffMessVal(int X);
+
+    // The response over a potentiometer's whole travel: eleven curves, fitted
+    // together. A family some setting of which cannot be computed is refused.
+    void ShowFamily(Family::Pot pot);
+    // Back to the single curve of the schematic's settings.
+    void Courbeseule1Click();
 
     void Phase1Click();
     void SCHEMA1Click();
