@@ -231,7 +231,7 @@ void PlotWindow::tracepoints(QPainter& p) {
         for (const int slot : DrawingOrder()) {
             if (Sweep::multic) {
                 Family::ApplySlot(Family::pot, slot);
-                couleur_courbe = SlotColour(slot);
+                couleur_courbe = SlotColour(slot, current);
             }
             Sweep::IdC = slot;
             for (int cp = 0; cp <= maxX; ++cp) {
@@ -244,7 +244,7 @@ void PlotWindow::tracepoints(QPainter& p) {
         }
     }
     Sweep::IdC = current;
-    couleur_courbe = Sweep::multic ? SlotColour(current) : single;
+    couleur_courbe = Sweep::multic ? SlotColour(current, current) : single;
 }
 
 void PlotWindow::PaintVectors(QPainter& p) {
@@ -265,7 +265,7 @@ void PlotWindow::PaintVectors(QPainter& p) {
         const Sweep::memo_points& rows = CurveRows();
         QPolygon line(maxX + 1);
         for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, rows[c]);
-        plain.colour = Sweep::multic ? SlotColour(slot) : couleur_courbe;
+        plain.colour = Sweep::multic ? SlotColour(slot, current) : couleur_courbe;
         ApplyPen(p, plain);
         p.drawPolyline(line);
     }

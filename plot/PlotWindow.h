@@ -97,8 +97,8 @@ public:
     // rows (the current curve last). Nothing is computed.
     void PaintVectors(QPainter& p);
 
-    // Colour of the curve in slot `slot`.
-    virtual Plot::Colour SlotColour(int slot) const = 0;
+    // Colour of the curve in slot `slot` when slot `current` is the current curve.
+    virtual Plot::Colour SlotColour(int slot, int current) const = 0;
 
 signals:
     // "SCHEMA": the schematic is the application's to show.

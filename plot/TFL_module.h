@@ -95,7 +95,7 @@ signals:
 protected:
     QString UnitCaption() const override { return "dB"; }
     void Trace(const UnComplex_Log::complex& Z, int xg) override;
-    Plot::Colour SlotColour(int slot) const override { return Plot::theme[slot]; }
+    Plot::Colour SlotColour(int slot, int) const override { return Plot::theme[slot]; }
     const Sweep::memo_points& CurveRows() const override { return Sweep::mem1_Y[Sweep::IdC]; }
     int SweepWidth() const override;
     void Redim() override;

@@ -55,13 +55,13 @@ void TFL_phase::FollowMagnitude() {
 void TFL_phase::FormPaint() {
     FollowMagnitude();
     SetAppCursor(Qt::ArrowCursor);
-    PaintPlot(SlotColour(Sweep::IdC));
+    PaintPlot(SlotColour(Sweep::IdC, Sweep::IdC));
     StatusBar1->showMessage(sav_status);
     EndPaint();
 }
 
-Plot::Colour TFL_phase::SlotColour(int slot) const {
-    if (slot != Sweep::IdC) return theme[slot];
+Plot::Colour TFL_phase::SlotColour(int slot, int current) const {
+    if (slot != current) return theme[slot];
     return BlackBackground() ? bleuciel : bleumoy;
 }
 

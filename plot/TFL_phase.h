@@ -41,7 +41,7 @@ protected:
     QString UnitCaption() const override { return mode == Plot::radian ? "Radians" : "Degrés"; }
     void Trace(const UnComplex_Log::complex& Z, int xg) override;
     // The current curve in the window's own colour, the others in the theme's.
-    Plot::Colour SlotColour(int slot) const override;
+    Plot::Colour SlotColour(int slot, int current) const override;
     const Sweep::memo_points& CurveRows() const override { return Sweep::mem2_Y[Sweep::IdC]; }
     int SweepWidth() const override;
     void Redim() override;

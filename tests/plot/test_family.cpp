@@ -1,0 +1,233 @@
+// Families of curves: one potentiometer over its travel, eleven curves at once.
+#include "Family.h"
+#include "ModalHelper.h"
+#include "Network.h"
+#include "PlotFixture.h"
+#include "QtCanvas.h"
+#include "Rounding.h"
+#include "TFSchema.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Plot;
+
+namespace {
+
+struct PotCase {
+    const char* name;
+    Family::Pot pot;
+    QAction* TFL_module::*item;
+    QScrollBar* TFSchema::*bar;
+    const char* label; // first words of the legend labels
+};
+
+const PotCase kPots[] = {
+    {"mid", Family::Pot::mid, &TFL_module::Potentiometredesmediums1, &TFSchema::ScrollBarM, "Pot mediums à "},
+    {"bass", Family::Pot::bass, &TFL_module::Potentiometredesbasses1, &TFSchema::ScrollBarB, "Pot basses à "},
+    {"treble", Family::Pot::treble, &TFL_module::Potentiometredesaigus1, &TFSchema::ScrollBarA, "Pot aigus à "},
+};
+
+class Families : public PlotFixture {
+protected:
+    // "&Légende" > "Famille de courbes" > item, clicked as the user does.
+    static void Pick(QAction* item) {
+        Click(FL_module, FL_module->Lgende1, FL_module->Familledecourbes1->menuAction());
+        QMenu* sub = FL_module->Familledecourbes1;
+        if (!sub->isVisible()) {
+            const QRect r = FL_module->Lgende1->actionGeometry(sub->menuAction());
+            QTest::mouseClick(FL_module->Lgende1, Qt::LeftButton, {}, r.center());
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(sub->isVisible());
+        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
+        QApplication::processEvents();
+    }
+    static void Key(Plot::PlotWindow* w, Qt::Key k) {
+        QTest::keyClick(w->Canvas(), k);
+        QApplication::processEvents();
+    }
+    struct Curve {
+        std::vector<long double> mag, ph;
+    };
+    // Slot 1 of the single curve with the schematic's pot at a thumb position.
+    static Curve SingleAt(QScrollBar* bar, int position) {
+        bar->setValue(position);
+        QApplication::processEvents();
+        const int n = FL_module->maxX;
+        Curve c;
+        c.mag.assign(&Sweep::memMag[1][0], &Sweep::memMag[1][0] + n + 1);
+        c.ph.assign(&Sweep::memPh[1][0], &Sweep::memPh[1][0] + n + 1);
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(Families, EveryCurveIsTheSingleCurveAtItsSettingInTheStoreAndOnScreen) {
+    for (const PotCase& pc : kPots) {
+        SCOPED_TRACE(pc.name);
+        QScrollBar* bar = FSchema->*pc.bar;
+        std::vector<Curve> single;
+        for (int slot = 1; slot <= Family::Curves; ++slot) single.push_back(SingleAt(bar, 10 * (slot - 1)));
+        // The other pots somewhere in their travel, the family's own pot
+        // anywhere: it does not matter to the family.
+        bar->setValue(30);
+        QApplication::processEvents();
+        Pick(FL_module->*pc.item);
+        ASSERT_TRUE(Sweep::multic);
+        for (int slot = 1; slot <= Family::Curves; ++slot) {
+            SCOPED_TRACE(slot);
+            EXPECT_EQ(Sweep::cmt[slot], pc.label + std::to_string(11 - slot));
+            // The current curve lies on top of the others.
+            while (Sweep::IdC < slot) Key(FL_module, Qt::Key_Down);
+            ASSERT_EQ(Sweep::IdC, slot);
+            const QImage& im = FL_module->Image();
+            for (int c = 0; c <= FL_module->maxX; ++c) {
+                ASSERT_EQ(Sweep::memMag[slot][c], single[slot - 1].mag[c]) << "column " << c;
+                ASSERT_EQ(Sweep::memPh[slot][c], single[slot - 1].ph[c]) << "column " << c;
+                const int row = Rounding::Round(FL_module->yorig - single[slot - 1].mag[c] * FL_module->gr_uniteY);
+                ASSERT_EQ(Sweep::mem1_Y[slot][c], row) << "column " << c;
+                // Away from the unit boxes and the legend drawn by the key.
+                if (c > 40 && c < FL_module->maxX - 40 && c % 37 == 0 && row >= 0 && row < im.height() &&
+                    (c > 250 || row < Plot::Ycmt - 5 || row > Plot::Ycmt + 240))
+                    EXPECT_EQ(At(im, c, row), theme[slot]) << "column " << c;
+            }
+        }
+        Pick(FL_module->Courbeseule1);
+        ASSERT_FALSE(Sweep::multic);
+    }
+}
+
+TEST_F(Families, TheFitCoversEveryCurveAndSingleCurveFitsAgain) {
+    Pick(FL_module->Potentiometredesbasses1);
+    long double top = -HUGE_VALL, bottom = HUGE_VALL, phTop = -HUGE_VALL, phBottom = HUGE_VALL;
+    for (int slot = 1; slot <= Family::Curves; ++slot)
+        for (int c = 0; c <= FL_module->maxX; ++c) {
+            top = std::max(top, Sweep::memMag[slot][c]);
+            bottom = std::min(bottom, Sweep::memMag[slot][c]);
+            phTop = std::max(phTop, Sweep::memPh[slot][c]);
+            phBottom = std::min(phBottom, Sweep::memPh[slot][c]);
+        }
+    // Within the rounding of the fit's gain, which takes a faster logarithm.
+    EXPECT_NEAR(FL_module->maxT, top, 1e-9L);
+    EXPECT_NEAR(FL_module->minT, top - bottom > 30 ? top - 12 : bottom, 1e-9L);
+    EXPECT_NEAR(Sweep::maxP, phTop, 1e-9L);
+    EXPECT_NEAR(Sweep::minP, phBottom, 1e-9L);
+    Pick(FL_module->Courbeseule1);
+    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Sweep::IdC, 1);
+    long double singleTop = -HUGE_VALL, singleBottom = HUGE_VALL;
+    for (int c = 0; c <= FL_module->maxX; ++c) {
+        singleTop = std::max(singleTop, Sweep::memMag[1][c]);
+        singleBottom = std::min(singleBottom, Sweep::memMag[1][c]);
+    }
+    EXPECT_NEAR(FL_module->maxT, singleTop, 1e-9L);
+    EXPECT_NEAR(FL_module->minT, singleTop - singleBottom > 30 ? singleTop - 12 : singleBottom, 1e-9L);
+}
+
+TEST_F(Families, KeysAndLegendPickTheCurveThatTheReadoutReads) {
+    // A single curve: the arrows only show the legend.
+    Key(FL_module, Qt::Key_Down);
+    EXPECT_EQ(Sweep::IdC, 1);
+    Pick(FL_module->Potentiometredesmediums1);
+    ASSERT_EQ(Sweep::IdC, 1);
+    Key(FL_module, Qt::Key_Up); // no wrap at the top
+    EXPECT_EQ(Sweep::IdC, 1);
+    for (int i = 0; i < 15; ++i) Key(FL_module, Qt::Key_Down);
+    EXPECT_EQ(Sweep::IdC, 11); // nor at the bottom
+    Key(FL_module, Qt::Key_Up);
+    EXPECT_EQ(Sweep::IdC, 10);
+    // The legend drawn by the key highlights the current label.
+    const QImage& im = FL_module->Image();
+    EXPECT_EQ(At(im, Plot::Xcmt, Plot::Ycmt + 21 * 9 + 1), theme[10]);
+    EXPECT_EQ(At(im, Plot::Xcmt, Plot::Ycmt + 1), theme[fond]);
+
+    // A click on the fifth label makes it current; the phase window follows.
+    ClickAt(FL_module, {Plot::Xcmt + 5, Plot::Ycmt + 21 * 4 + 4});
+    EXPECT_EQ(Sweep::IdC, 5);
+    EXPECT_EQ(At(FL_module->Image(), Plot::Xcmt, Plot::Ycmt + 21 * 4 + 1), theme[5]);
+
+    // The readout reads slot 5.
+    Click(FL_module, FL_module->Afficherlesvaleurs1);
+    const int c = 300;
+    ClickAt(FL_module, {c, 50});
+    Sweep::RecomputeRange();
+    const std::string expected = ReadoutMessage(Sweep::xF(c, FL_module->maxX), Sweep::memMag[5][c], Sweep::memPh[5][c]);
+    EXPECT_EQ(Status(FL_module).toStdString(), expected);
+    EXPECT_NE(Sweep::memMag[5][c], Sweep::memMag[1][c]);
+}
+
+TEST_F(Families, PhaseWindowDrawsTheFamilyWithItsOwnColourForTheCurrentCurve) {
+    Pick(FL_module->Potentiometredesaigus1);
+    ShowPhase();
+    Key(FL_phase, Qt::Key_Down);
+    Key(FL_phase, Qt::Key_Down);
+    ASSERT_EQ(Sweep::IdC, 3);
+    const QImage& im = FL_phase->Image();
+    const Colour own = BlackBackground() ? bleuciel : bleumoy;
+    int seenOwn = 0;
+    for (int c = 300; c < FL_phase->maxX - 40; c += 41) {
+        const int row = Sweep::mem2_Y[3][c];
+        if (row < 0 || row >= im.height()) continue;
+        EXPECT_EQ(At(im, c, row), own) << "column " << c;
+        ++seenOwn;
+    }
+    EXPECT_GT(seenOwn, 5);
+    // Another curve where it does not lie under the current one.
+    int seenOther = 0;
+    for (int c = 300; c < FL_phase->maxX - 40; c += 41) {
+        const int row = Sweep::mem2_Y[11][c];
+        if (row < 0 || row >= im.height() || std::abs(row - Sweep::mem2_Y[3][c]) < 3) continue;
+        EXPECT_EQ(At(im, c, row), theme[11]) << "column " << c;
+        ++seenOther;
+    }
+    EXPECT_GT(seenOther, 0);
+}
+
+TEST_F(Families, APotStepRedrawsTheFamilyForTheNewSettingsOfTheOthers) {
+    Pick(FL_module->Potentiometredesmediums1);
+    const long double before = Sweep::memMag[4][200];
+    FSchema->ScrollBarB->setValue(60);
+    QApplication::processEvents();
+    EXPECT_TRUE(Sweep::multic);
+    EXPECT_NE(Sweep::memMag[4][200], before);
+    // Slot 4 is the middle pot at 7, the bass where the schematic puts it.
+    {
+        const Family::NetworkKept kept;
+        Family::ApplySlot(Family::Pot::mid, 4);
+        Sweep::RecomputeRange();
+        Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(200, FL_module->maxX));
+    }
+    EXPECT_EQ(Sweep::memMag[4][200], 20 * UnComplex_Log::log(Network::RS.modu));
+}
+
+TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
+    // The middle pot's total is huge but its leg is 0 at setting 0: the
+    // single curve computes, the family's upper settings do not.
+    FSchema->ScrollBarM->setValue(100);
+    QApplication::processEvents();
+    FSchema->EditRM->setText("1e308");
+    {
+        const auto watch = AcceptModals();
+        FSchema->ScrollBarM->setValue(90);
+        FSchema->ScrollBarM->setValue(100);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(Family::Rm, 1e308L) << "the total was not taken";
+    const long double before = Sweep::memMag[1][100];
+    const auto watch = AcceptModals();
+    Pick(FL_module->Potentiometredesmediums1);
+    QTest::qWait(50);
+    EXPECT_EQ(watch->seen, 1);
+    EXPECT_TRUE(watch->text.contains("Hz")) << watch->text.toStdString();
+    EXPECT_FALSE(Sweep::multic);
+    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Sweep::memMag[1][100], before);
+}
