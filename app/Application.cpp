@@ -2,6 +2,7 @@
 
 #include "AppCursor.h"
 #include "Description.h"
+#include "Export.h"
 #include "Network.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
@@ -71,6 +72,16 @@ void ConnectForms() {
                      &TFL_mag_phase::Fusionner);
     QObject::connect(FL_module->Copierdanslepressepapier1, &QAction::triggered, FL_module,
                      [] { Plot::CopyToClipboard(Plot::WindowImage(FL_module)); });
+
+    // The exports are the output's too.
+    for (QAction* a : {FL_module->Exporterlimage1, FL_module->Exporterlesvaleurs1, FL_module->Exporterlecircuit1})
+        a->setEnabled(true);
+    QObject::connect(FL_module->Exporterlimage1, &QAction::triggered, FL_module,
+                     [] { Export::ExporterImage(*FL_module, FL_module); });
+    QObject::connect(FL_module->Exporterlesvaleurs1, &QAction::triggered, FL_module,
+                     [] { Export::ExporterValeurs(FL_module); });
+    QObject::connect(FL_module->Exporterlecircuit1, &QAction::triggered, FL_module,
+                     [] { Export::ExporterCircuit(FL_module); });
 }
 
 } // namespace

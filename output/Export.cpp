@@ -1,13 +1,233 @@
 #include "Export.h"
 
+#include "AppCursor.h"
+#include "Family.h"
+#include "Netlist.h"
+#include "PlotWindow.h"
+#include "Sweep.h"
+#include "TFL_module.h"
+#include "WindowImage.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <charconv>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace Export {
 
-std::optional<QString> WritePng(Plot::PlotWindow&, const QString&) { return QString("pas encore"); }
-std::optional<QString> WriteSvg(Plot::PlotWindow&, const QString&) { return QString("pas encore"); }
-std::optional<QString> WriteCsv(const QString&) { return QString("pas encore"); }
-std::optional<QString> WriteNetlist(const QString&) { return QString("pas encore"); }
-void ExporterImage(Plot::PlotWindow&, QWidget*) {}
-void ExporterValeurs(QWidget*) {}
-void ExporterCircuit(QWidget*) {}
+namespace {
+
+QString NothingPlotted() {
+    return QString::fromUtf8("Rien n'est tracé : choisissez d'abord une plage de fréquences.");
+}
+
+QString CannotWrite(const QString& path, const QString& reason) {
+    return QString::fromUtf8("Impossible d'écrire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// A file never holds what the screen no longer shows: a paint that is due
+// happens first. False when there is no plot to take anything from.
+bool Plotted(Plot::PlotWindow* w) {
+    if (!w || !Sweep::RangeSet()) return false;
+    if (w->NeedsPaint()) w->FormPaint();
+    return w->maxX >= 1;
+}
+
+// Everything goes to a temporary file beside the target, which replaces the
+// target only once the whole of it is written: a failure at any point leaves
+// what was there before, and no part of a file.
+std::optional<QString> Save(const QString& path, const std::function<bool(QSaveFile&)>& write) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return CannotWrite(path, file.errorString());
+    const bool written = write(file);
+    if (!written || file.error() != QFileDevice::NoError) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QString::fromUtf8("l'écriture a échoué");
+        file.cancelWriting();
+        return CannotWrite(path, reason);
+    }
+    if (!file.commit()) return CannotWrite(path, file.errorString());
+    return std::nullopt;
+}
+
+bool WriteAll(QSaveFile& file, const std::string& bytes) {
+    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+// 17 significant digits give back the very double a reader parses, and
+// to_chars writes '.' whatever the locale. The store's extra bits of long
+// double are below what any reader of the file keeps.
+void AppendNumber(std::string& out, long double v) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(v), std::chars_format::general, 17);
+    out.append(text, r.ptr);
+}
+
+// A field as RFC 4180 wants it: quoted only when it holds a separator, a quote
+// or a line end.
+void AppendField(std::string& out, const std::string& field) {
+    out += ',';
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string CsvText(int maxX) {
+    // A family names each curve by its label, slots 1..11 in order (settings 10
+    // down to 0). A single curve has no label of its own: the labels left in
+    // the store then name the family's positions, not the curve on screen.
+    std::vector<int> drawnSlots;
+    const int drawn = Family::DrawnCurves();
+    std::string text = "frequence_hz";
+    if (drawn == 1) {
+        drawnSlots.push_back(1);
+        text += ",gain_db,phase_rad";
+    } else {
+        for (int slot = 1; slot <= drawn; ++slot) {
+            drawnSlots.push_back(slot);
+            AppendField(text, "gain_db " + Sweep::cmt[slot]);
+            AppendField(text, "phase_rad " + Sweep::cmt[slot]);
+        }
+    }
+    text += '\n';
+    // The frequencies of the paint and of the readout.
+    Sweep::RecomputeRange();
+    for (int c = 0; c <= maxX; ++c) {
+        AppendNumber(text, Sweep::xF(c, maxX));
+        for (const int slot : drawnSlots) {
+            text += ',';
+            AppendNumber(text, Sweep::memMag[slot][c]);
+            text += ',';
+            AppendNumber(text, Sweep::memPh[slot][c]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// "Image PNG (*.png)" gives "png".
+QString FilterSuffix(const QString& filter) {
+    const qsizetype from = filter.indexOf("(*.");
+    const qsizetype to = filter.indexOf(')', from);
+    return from < 0 || to < 0 ? QString() : filter.mid(from + 3, to - from - 3);
+}
+
+QString folder; // where the last export went, for the next one
+
+// Qt's own save dialog, the same on every desktop. A name typed without a
+// suffix takes that of the filter chosen; the dialog adds it before it asks
+// whether to replace an existing file, so the question is about the right
+// file. Empty when cancelled.
+QString AskPath(QWidget* parent, const QString& caption, const QStringList& filters, const QString& name) {
+    Plot::SetAppCursor(Qt::ArrowCursor);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    QFileDialog d(parent, caption, folder, filters.join(";;"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setDefaultSuffix(FilterSuffix(filters.first()));
+    QObject::connect(&d, &QFileDialog::filterSelected, &d,
+                     [&d](const QString& f) { d.setDefaultSuffix(FilterSuffix(f)); });
+    d.selectFile(name);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    const QString path = d.selectedFiles().first();
+    folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void Report(QWidget* parent, const std::optional<QString>& failure) {
+    if (failure) QMessageBox::warning(parent, QString::fromUtf8("Exportation"), *failure);
+}
+
+} // namespace
+
+std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path) {
+    if (!Plotted(&w)) return NothingPlotted();
+    const QImage picture = Plot::WindowImage(&w);
+    return Save(path, [&](QSaveFile& file) { return picture.save(&file, "PNG"); });
+}
+
+std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
+    if (!Plotted(&w)) return NothingPlotted();
+    const QRect client(0, 0, w.ClientWidth(), w.ClientHeight());
+    return Save(path, [&](QSaveFile& file) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(client.size());
+        svg.setViewBox(client);
+        // As large on paper as on the screen.
+        svg.setResolution(w.Canvas()->logicalDpiX());
+        // The generator writes both as they are, into the XML: a caption's
+        // description may hold '&' or '<'.
+        svg.setTitle(w.windowTitle().toHtmlEscaped());
+        svg.setDescription(QString::fromUtf8("Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
+                               .arg(static_cast<double>(Sweep::p1), 0, 'g', 10)
+                               .arg(static_cast<double>(Sweep::p2), 0, 'g', 10)
+                               .toHtmlEscaped());
+        QPainter p;
+        if (!p.begin(&svg)) return false;
+        w.PaintVectors(p);
+        return p.end();
+    });
+}
+
+std::optional<QString> WriteCsv(const QString& path) {
+    if (!Plotted(FL_module)) return NothingPlotted();
+    const std::string text = CsvText(FL_module->maxX);
+    return Save(path, [&](QSaveFile& file) { return WriteAll(file, text); });
+}
+
+std::optional<QString> WriteNetlist(const QString& path) {
+    if (!Plotted(FL_module)) return NothingPlotted();
+    const std::string text = Netlist::Text(Sweep::p1, Sweep::p2, FL_module->maxX);
+    // An empty file would pass for a circuit with nothing in it.
+    if (text.empty()) return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE.");
+    return Save(path, [&](QSaveFile& file) { return WriteAll(file, text); });
+}
+
+void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {
+    if (!Plotted(&w)) return Report(parent, NothingPlotted());
+    const QString path = AskPath(parent, QString::fromUtf8("Exporter l'image"),
+                                 {"Image PNG (*.png)", "Image SVG (*.svg)"},
+                                 &w == FL_module ? "magnitude" : "phase");
+    if (path.isEmpty()) return;
+    // The suffix names the format: a file is never called what it is not.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "png")
+        Report(parent, WritePng(w, path));
+    else if (suffix == "svg")
+        Report(parent, WriteSvg(w, path));
+    else
+        Report(parent, QString::fromUtf8("Le nom %1 ne finit ni par .png ni par .svg : le format de l'image "
+                                         "est celui de son extension.")
+                           .arg(QDir::toNativeSeparators(path)));
+}
+
+void ExporterValeurs(QWidget* parent) {
+    if (!Plotted(FL_module)) return Report(parent, NothingPlotted());
+    const QString path = AskPath(parent, QString::fromUtf8("Exporter les valeurs"), {"Valeurs CSV (*.csv)"}, "valeurs");
+    if (!path.isEmpty()) Report(parent, WriteCsv(path));
+}
+
+void ExporterCircuit(QWidget* parent) {
+    if (!Plotted(FL_module)) return Report(parent, NothingPlotted());
+    const QString path = AskPath(parent, QString::fromUtf8("Exporter le circuit"), {"Circuit SPICE (*.cir)"}, "circuit");
+    if (!path.isEmpty()) Report(parent, WriteNetlist(path));
+}
 
 } // namespace Export
