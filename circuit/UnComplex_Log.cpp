@@ -1,6 +1,7 @@
 #include "UnComplex_Log.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +16,48 @@ void t_matr::OutOfRange(int i, int j) {
     throw std::out_of_range("t_matr index (" + std::to_string(i) + ", " + std::to_string(j) + ") outside 1..3");
 }
 
+namespace {
+
+// The polar forms go back and forth between the two representations, and
+// many a conversion is asked again of a value just converted (a sum's MAG,
+// then the product's MAG of the same sum). Both are pure functions of their
+// two doubles: the last results are kept and given back for the same bits,
+// which skips an arc tangent or a sine and cosine without changing a bit.
+template <int N>
+class Recent {
+public:
+    bool Find(double a, double b, double& r1, double& r2) const {
+        for (int i = 0; i < filled_; ++i)
+            if (std::memcmp(&in_[i][0], &a, sizeof a) == 0 && std::memcmp(&in_[i][1], &b, sizeof b) == 0) {
+                r1 = out_[i][0];
+                r2 = out_[i][1];
+                return true;
+            }
+        return false;
+    }
+    void Keep(double a, double b, double r1, double r2) {
+        in_[next_][0] = a;
+        in_[next_][1] = b;
+        out_[next_][0] = r1;
+        out_[next_][1] = r2;
+        next_ = (next_ + 1) % N;
+        if (filled_ < N) ++filled_;
+    }
+
+private:
+    double in_[N][2] = {};
+    double out_[N][2] = {};
+    int next_ = 0;
+    int filled_ = 0;
+};
+
+Recent<16> recentMag;
+Recent<16> recentPri;
+
+} // namespace
+
 void MAG(complex& x) {
+    if (recentMag.Find(x.ree, x.ima, x.modu, x.arg)) return;
     const long double re = x.ree;
     const long double im = x.ima;
     x.modu = static_cast<double>(std::sqrt(re * re + im * im));
@@ -27,6 +69,7 @@ void MAG(complex& x) {
         // The zero made here points down (-pi/2); only Z00 carries argument 0.
         x.arg = static_cast<double>(im > 0 ? PI / 2 : -PI / 2);
     }
+    recentMag.Keep(x.ree, x.ima, x.modu, x.arg);
 }
 
 namespace {
@@ -47,11 +90,13 @@ inline void SinCos(long double a, long double& s, long double& c) {
 } // namespace
 
 void PRI(complex& x) {
+    if (recentPri.Find(x.modu, x.arg, x.ree, x.ima)) return;
     const long double m = x.modu;
     long double s, c;
     SinCos(x.arg, s, c);
     x.ree = static_cast<double>(m * c);
     x.ima = static_cast<double>(m * s);
+    recentPri.Keep(x.modu, x.arg, x.ree, x.ima);
 }
 
 void ADD(complex x, complex y) {
