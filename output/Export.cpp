@@ -194,7 +194,14 @@ std::optional<QString> WriteCsv(const QString& path) {
 
 std::optional<QString> WriteNetlist(const QString& path) {
     if (!Plotted(FL_module)) return NothingPlotted();
-    const std::string text = Netlist::Text(Sweep::p1, Sweep::p2, FL_module->maxX);
+    std::string text;
+    try {
+        text = Netlist::Text(Sweep::p1, Sweep::p2, FL_module->maxX);
+    } catch (const Netlist::Unwritable&) {
+        // Values the program computes with but a simulator would misread.
+        return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE : une de ses valeurs sort de ce "
+                                 "qu'un simulateur sait lire.");
+    }
     // An empty file would pass for a circuit with nothing in it.
     if (text.empty()) return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE.");
     return Save(path, [&](QSaveFile& file) { return WriteAll(file, text); });

@@ -699,3 +699,14 @@ TEST_F(Exports, ReplacingAFileIsAskedWithTheSuffixAdded) {
     EXPECT_TRUE(question.contains("courbe.csv")) << question.toStdString();
     ExpectRowsAreTheStore(ReadCsv(Contents(file)), {1}, FL_module->maxX);
 }
+
+TEST_F(Exports, ACircuitNoSimulatorReadsGivesAMessageAndNoFile) {
+    // Computable, but a subnormal leg is below what a netlist may carry.
+    Network::R6 = 1e-310L;
+    const QString path = dir.filePath("circuit.cir");
+    const std::optional<QString> message = Export::WriteNetlist(path);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->contains("SPICE")) << message->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+}
