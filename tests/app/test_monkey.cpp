@@ -85,6 +85,12 @@ public:
         // The schematic is where a user spends the time; when hidden, it is
         // called up again now and then, as a user would.
         if (!FSchema->isVisible() && Below(10) == 0) FL_module->SCHEMA1Click();
+        // Families sit two menus deep, where random clicks seldom get: now
+        // and then one is picked, or the single curve again.
+        if (FL_module->isVisible() && Below(40) == 0) {
+            const QList<QAction*> items = FL_module->Familledecourbes1->actions();
+            items[Below(items.size())]->trigger();
+        }
         QWidget* window = FSchema->isVisible() && Below(2) ? FSchema : open[Below(open.size())];
         ++windowsHit[window->windowTitle()];
         QWidget* target = window;
