@@ -8,6 +8,8 @@
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
+#include "SystemTools.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -42,35 +44,8 @@ std::string Read(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-fs::path FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return {};
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        const fs::path candidate = fs::path(dir) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
+using SystemTools::FindOnPath;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tonestack-netlist-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct SpicePoint {
     long double f = 0, modu = 0, arg = 0;
@@ -215,7 +190,7 @@ protected:
 // ngspice against CalcXmit
 
 TEST_F(NetlistTest, NgspiceGivesCalcXmitsGainAndPhaseAtTheColumns) {
-    TempDir tmp;
+    SystemTools::TempDir tmp("tonestack-netlist");
     // Gain in dB and phase in radians, both absolute. ngspice prints 17
     // digits of its double solve, which agrees with the program's far more
     // closely than this.
@@ -261,7 +236,7 @@ TEST_F(NetlistTest, NgspiceGivesCalcXmitsGainAndPhaseAtTheColumns) {
 // grounded: the program's gain is -inf dB, and the netlist must still run and
 // say 0 rather than stop on a logarithm.
 TEST_F(NetlistTest, GroundedOutputRunsAndGivesZero) {
-    TempDir tmp;
+    SystemTools::TempDir tmp("tonestack-netlist");
     Circuit c = kDefaults;
     c.Ra1 = 250000, c.Ra2 = 0, c.R6 = 0;
     LoadNetwork(c);

@@ -5,6 +5,8 @@
 #include "Network.h"
 #include "UnComplex_Log.h"
 
+#include "SystemTools.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -163,35 +165,8 @@ TEST(Oracle, CalcXmitAgreesWithDirectSolveOnRandomCircuits) {
 // ---------------------------------------------------------------------------
 // CalcXmit against ngspice.
 
-fs::path FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return {};
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        const fs::path candidate = fs::path(dir) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
+using SystemTools::FindOnPath;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tonestack-oracle-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A resistor line, or a 0 V source when the resistance is 0: ngspice would
 // otherwise replace a zero resistance by a small one and bend the answer.
@@ -239,7 +214,7 @@ TEST(Oracle, CalcXmitAgreesWithNgspice) {
     // ngspice is part of the tool set the build scripts install: missing, it is a failure.
     ASSERT_FALSE(ngspice.empty()) << "ngspice not found on PATH";
 
-    TempDir tmp;
+    SystemTools::TempDir tmp("tonestack-oracle");
     CircuitSource source(0x5B1CE'0ACull);
     constexpr int circuits = 8;
     constexpr int perDecade = 8;
