@@ -123,6 +123,19 @@ std::string Shown(const std::string& a) {
     return a.size() > 60 ? "(" + std::to_string(a.size()) + " characters)" : a;
 }
 
+// A refusal as every command gives it: status 2, nothing on stdout, one short
+// line on stderr that names each of `named`.
+void ExpectRefusal(const Outcome& r, const std::string& what, const std::vector<std::string>& named) {
+    EXPECT_EQ(r.status, 2) << what << "\nstdout: " << Shown(r.out);
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << Shown(r.err);
+    EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << what << "\nstderr: " << r.err;
+    EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
+    for (const std::string& part : named)
+        EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
+                                                       << "\nstderr: " << r.err;
+}
+
 // ---------------------------------------------------------------------------
 // Reading its CSV
 
@@ -656,15 +669,7 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
     };
     for (const Case& c : cases) {
         const std::string what = Joined(c.args);
-        const Outcome r = Response(c.args);
-        EXPECT_EQ(r.status, 2) << what;
-        EXPECT_EQ(r.out, "") << what;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
-        EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << what << "\nstderr: " << r.err;
-        EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
-        for (const std::string& part : c.named)
-            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
-                                                           << "\nstderr: " << r.err;
+        ExpectRefusal(Response(c.args), what, c.named);
     }
 }
 
@@ -887,12 +892,7 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
             const std::string what = Joined(args);
             const Outcome r = RunTool(args);
             if (o.verdicts[i] == 'R') {
-                EXPECT_EQ(r.status, 2) << what << "\nstdout: " << Shown(r.out);
-                EXPECT_EQ(r.out, "") << what;
-                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << Shown(r.err);
-                EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << what;
-                EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
-                EXPECT_NE(r.err.find(o.name + ":"), std::string::npos) << what << "\nstderr: " << r.err;
+                ExpectRefusal(r, what, {o.name + ":"});
                 continue;
             }
             if (o.command != "plot") {
@@ -1176,14 +1176,7 @@ TEST(CliFamily, RefusalsComeBeforeAnyRow) {
     };
     for (const Case& c : cases) {
         const std::string what = Joined(c.args);
-        const Outcome r = Family(c.args);
-        EXPECT_EQ(r.status, 2) << what;
-        EXPECT_EQ(r.out, "") << what;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
-        EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
-        for (const std::string& part : c.named)
-            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
-                                                           << "\nstderr: " << r.err;
+        ExpectRefusal(Family(c.args), what, c.named);
     }
 }
 
@@ -1333,14 +1326,7 @@ TEST(CliNetlist, RefusalsPrintNoDeck) {
     };
     for (const Case& c : cases) {
         const std::string what = Joined(c.args);
-        const Outcome r = NetlistOf(c.args);
-        EXPECT_EQ(r.status, 2) << what;
-        EXPECT_EQ(r.out, "") << what;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
-        EXPECT_LT(r.err.size(), 300u) << what << "\nstderr: " << Shown(r.err);
-        for (const std::string& part : c.named)
-            EXPECT_NE(r.err.find(part), std::string::npos) << what << ": the message does not name " << part
-                                                           << "\nstderr: " << r.err;
+        ExpectRefusal(NetlistOf(c.args), what, c.named);
     }
 }
 
