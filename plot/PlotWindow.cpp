@@ -2,11 +2,11 @@
 
 #include "AppCursor.h"
 #include "Family.h"
-#include "TFL_module.h"
-#include "TFL_phase.h"
 #include "FastXmit.h"
 #include "Network.h"
 #include "NumberText.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
 #include "TypedText.h"
 
 #include <QCoreApplication>
