@@ -4,9 +4,11 @@
 // back up). Timed from the step until the magnitude canvas has been painted
 // and copied to its window and the scroll bar and the step box have redrawn.
 // The floor of bench_circuit runs here too, so that the two compare within one
-// run.
+// run. BM_FamilyPotStepRedraw does the same with the middle pot's family
+// shown.
 #include "Application.h"
 #include "DirectFloor.h"
+#include "Family.h"
 #include "PlotWindow.h"
 #include "TFC_trans.h"
 #include "TFL_module.h"
@@ -25,7 +27,8 @@
 
 namespace {
 
-void BM_PotStepRedraw(benchmark::State& state) {
+// With a family, the middle pot's eleven curves are drawn at every step.
+void PotStep(benchmark::State& state, bool family) {
     const int width = static_cast<int>(state.range(0));
     Application::DestroyForms();
     Application::CreateForms();
@@ -36,7 +39,9 @@ void BM_PotStepRedraw(benchmark::State& state) {
     FL_module->SetClientSize(width, 488);
     FL_module->SCHEMA1Click();
     if (!QTest::qWaitForWindowExposed(FSchema)) return state.SkipWithError("schematic not shown");
+    if (family) FL_module->ShowFamily(Family::Pot::mid);
     QApplication::processEvents();
+    if (family && Family::DrawnCurves() != Family::Curves) return state.SkipWithError("no family shown");
 
     PaintCount canvas;
     FL_module->Canvas()->installEventFilter(&canvas);
@@ -55,10 +60,15 @@ void BM_PotStepRedraw(benchmark::State& state) {
     }
     if (FL_module->maxX != width) state.SkipWithError("the magnitude plot is not as wide as asked");
     state.counters["columns"] = FL_module->maxX + 1;
+    state.counters["curves"] = Family::DrawnCurves();
     FL_module->Canvas()->removeEventFilter(&canvas);
     Application::DestroyForms();
 }
+void BM_PotStepRedraw(benchmark::State& state) { PotStep(state, false); }
+void BM_FamilyPotStepRedraw(benchmark::State& state) { PotStep(state, true); }
+
 BENCHMARK(BM_PotStepRedraw)->Arg(800)->Arg(1440)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyPotStepRedraw)->Arg(1440)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
