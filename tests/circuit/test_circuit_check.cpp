@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <optional>
 #include <vector>
 
@@ -115,4 +116,53 @@ TEST_F(CircuitCheckTest, LeavesTheRangeAndTheResultsAlone) {
     EXPECT_EQ(Network::RS.arg, rs.arg);
     EXPECT_EQ(Network::D.ree, d.ree);
     EXPECT_EQ(Network::D.ima, d.ima);
+}
+
+// The sweep's check runs on the fast transmittance; the curve passes run on
+// CalcXmit. Both must fail at the same column, on circuits drawn across the
+// whole range of the doubles, where failures are.
+TEST_F(CircuitCheckTest, FailsWhereCalcXmitFails) {
+    std::mt19937_64 engine(0x0C4EC4ull);
+    const auto draw = [&engine](long double lo, long double hi) {
+        const long double u = static_cast<long double>(engine() >> 11) * 0x1.0p-53L;
+        return lo * std::pow(hi / lo, u);
+    };
+    int failing = 0, passing = 0;
+    for (int i = 0; i < 400; ++i) {
+        Parts p;
+        // Most parts realistic, one or two pushed towards an end of the doubles.
+        p.R1 = draw(1e3L, 1e6L);
+        p.R5 = draw(1e3L, 1e6L);
+        p.R6 = draw(1e3L, 1e6L);
+        p.C2 = draw(1e-12L, 1e-6L);
+        p.C3 = draw(1e-12L, 1e-6L);
+        p.C4 = draw(1e-12L, 1e-6L);
+        p.Ra1 = draw(1e3L, 1e6L);
+        p.Ra2 = draw(1e3L, 1e6L);
+        long double Parts::*fields[] = {&Parts::R1, &Parts::R5, &Parts::R6, &Parts::C2,
+                                        &Parts::C3, &Parts::C4, &Parts::Ra1, &Parts::Ra2};
+        for (int k = 0; k < 1 + static_cast<int>(engine() % 2); ++k)
+            p.*fields[engine() % 8] = engine() % 2 ? draw(1e250L, 1.7e308L) : draw(2.3e-308L, 1e-250L);
+        const long double p1 = draw(1e-3L, 1e5L), p2 = p1 * draw(2, 1e6L);
+        const int columns = 1 + static_cast<int>(engine() % 200);
+        SCOPED_TRACE(testing::Message() << "draw " << i);
+        LoadNetwork(p);
+        const auto checked = CircuitCheck::FirstFailureOnSweep(p1, p2, columns);
+        Sweep::p1 = p1;
+        Sweep::p2 = p2;
+        Sweep::RecomputeRange();
+        std::optional<long double> reference;
+        for (int c = 0; c <= columns && !reference; ++c)
+            if (!CircuitCheck::Computable(Sweep::xF(c, columns))) reference = Sweep::xF(c, columns);
+        ASSERT_EQ(checked.has_value(), reference.has_value());
+        if (checked) {
+            EXPECT_EQ(*checked, *reference);
+            ++failing;
+        } else {
+            ++passing;
+        }
+    }
+    // Both verdicts are exercised.
+    EXPECT_GT(failing, 20);
+    EXPECT_GT(passing, 20);
 }
