@@ -3,12 +3,12 @@
 #include "CircuitCheck.h"
 #include "LoadNetwork.h"
 #include "Network.h"
+#include "RandomDraws.h"
 #include "Sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <optional>
 #include <vector>
 
@@ -122,11 +122,8 @@ TEST_F(CircuitCheckTest, LeavesTheRangeAndTheResultsAlone) {
 // CalcXmit. Both must fail at the same column, on circuits drawn across the
 // whole range of the doubles, where failures are.
 TEST_F(CircuitCheckTest, FailsWhereCalcXmitFails) {
-    std::mt19937_64 engine(0x0C4EC4ull);
-    const auto draw = [&engine](long double lo, long double hi) {
-        const long double u = static_cast<long double>(engine() >> 11) * 0x1.0p-53L;
-        return lo * std::pow(hi / lo, u);
-    };
+    RandomDraws draws(0x0C4EC4ull);
+    const auto draw = [&draws](long double lo, long double hi) { return draws.LogUniform(lo, hi); };
     int failing = 0, passing = 0;
     for (int i = 0; i < 400; ++i) {
         Parts p;
@@ -141,10 +138,10 @@ TEST_F(CircuitCheckTest, FailsWhereCalcXmitFails) {
         p.Ra2 = draw(1e3L, 1e6L);
         long double Parts::*fields[] = {&Parts::R1, &Parts::R5, &Parts::R6, &Parts::C2,
                                         &Parts::C3, &Parts::C4, &Parts::Ra1, &Parts::Ra2};
-        for (int k = 0; k < 1 + static_cast<int>(engine() % 2); ++k)
-            p.*fields[engine() % 8] = engine() % 2 ? draw(1e250L, 1.7e308L) : draw(2.3e-308L, 1e-250L);
+        for (int k = 0; k < 1 + static_cast<int>(draws.Raw() % 2); ++k)
+            p.*fields[draws.Raw() % 8] = draws.Raw() % 2 ? draw(1e250L, 1.7e308L) : draw(2.3e-308L, 1e-250L);
         const long double p1 = draw(1e-3L, 1e5L), p2 = p1 * draw(2, 1e6L);
-        const int columns = 1 + static_cast<int>(engine() % 200);
+        const int columns = 1 + static_cast<int>(draws.Raw() % 200);
         SCOPED_TRACE(testing::Message() << "draw " << i);
         LoadNetwork(p);
         const auto checked = CircuitCheck::FirstFailureOnSweep(p1, p2, columns);

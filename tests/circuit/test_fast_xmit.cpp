@@ -9,6 +9,8 @@
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
+#include "RandomDraws.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,13 +82,9 @@ testing::AssertionResult SameAsCalcXmit(long double w, Tally& tally) {
 
 // Circuits drawn from the raw engine output, so a seed gives the same circuits
 // with any standard library.
-class Draw {
+class Draw : public RandomDraws {
 public:
-    explicit Draw(std::uint64_t seed) : engine_(seed) {}
-    long double Uniform() { return static_cast<long double>(engine_() >> 11) * 0x1.0p-53L; }
-    long double LogUniform(long double lo, long double hi) { return lo * std::pow(hi / lo, Uniform()); }
-    bool OneIn(int n) { return engine_() % static_cast<std::uint64_t>(n) == 0; }
-    long double ZeroOr(int n, long double lo, long double hi) { return OneIn(n) ? 0 : LogUniform(lo, hi); }
+    using RandomDraws::RandomDraws;
 
     // Values as tone stacks are built, pot legs now and then at an end stop
     // (both treble legs at 0 and the grounded output included).
@@ -118,8 +116,6 @@ public:
         return c;
     }
 
-private:
-    std::mt19937_64 engine_;
 };
 
 const Circuit kDefaults{100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000};

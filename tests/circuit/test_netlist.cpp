@@ -10,6 +10,8 @@
 
 #include "SystemTools.h"
 
+#include "RandomDraws.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -115,13 +117,9 @@ std::vector<long double> Columns(long double p1, long double p2, int columns) {
 
 // Circuits drawn log-uniformly over realistic values, the pot legs now and
 // then at an end stop; the raw engine output keeps them the same everywhere.
-class CircuitSource {
+class CircuitSource : public RandomDraws {
 public:
-    explicit CircuitSource(std::uint64_t seed) : engine_(seed) {}
-
-    long double Uniform() { return static_cast<long double>(engine_() >> 11) * 0x1.0p-53L; }
-    long double LogUniform(long double lo, long double hi) { return lo * std::pow(hi / lo, Uniform()); }
-    bool OneIn(int n) { return engine_() % static_cast<std::uint64_t>(n) == 0; }
+    using RandomDraws::RandomDraws;
 
     Circuit Next() {
         Circuit c;
@@ -136,8 +134,6 @@ public:
         return c;
     }
 
-private:
-    std::mt19937_64 engine_;
 };
 
 struct Case {

@@ -7,6 +7,8 @@
 
 #include "SystemTools.h"
 
+#include "RandomDraws.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,13 +39,9 @@ constexpr long double Pi = UnComplex_Log::PI;
 // Circuits drawn log-uniformly over realistic values, with the pot legs now and
 // then at an end stop. The draws use the raw engine output only, so the same
 // seed gives the same circuits with any standard library.
-class CircuitSource {
+class CircuitSource : public RandomDraws {
 public:
-    explicit CircuitSource(std::uint64_t seed) : engine_(seed) {}
-
-    long double Uniform() { return static_cast<long double>(engine_() >> 11) * 0x1.0p-53L; }
-    long double LogUniform(long double lo, long double hi) { return lo * std::pow(hi / lo, Uniform()); }
-    bool OneIn(int n) { return engine_() % static_cast<std::uint64_t>(n) == 0; }
+    using RandomDraws::RandomDraws;
 
     Circuit Next() {
         Circuit c;
@@ -60,8 +58,6 @@ public:
         return c;
     }
 
-private:
-    std::mt19937_64 engine_;
 };
 
 // Modulus to a relative tolerance, argument equal modulo 2pi to an absolute one.

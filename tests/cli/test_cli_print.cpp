@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "PictureChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -67,32 +69,6 @@ Plots Plotted(const QStringList& options) {
             QImage(dir.filePath("phase.png")).convertToFormat(QImage::Format_RGB32)};
 }
 
-// The picture lies on the page with its corner at `corner`, one page pixel
-// per picture pixel (the tool draws on the offscreen screen of 96 dpi, the
-// page is read at 96 dpi), as far as the page reaches. Checked where the
-// picture is of one colour around the point, away from smoothed edges.
-std::string SameAsPicture(const QImage& page, const QImage& picture, QPoint corner = {}) {
-    std::string wrong;
-    int checked = 0, bad = 0;
-    for (int y = 2; y < picture.height() - 2; y += 3)
-        for (int x = 2; x < picture.width() - 2; x += 3) {
-            const QPoint at = corner + QPoint(x, y);
-            if (at.x() >= page.width() - 1 || at.y() >= page.height() - 1) continue;
-            const QRgb c = At(picture, x, y);
-            bool flat = true;
-            for (int dy = -2; dy <= 2 && flat; ++dy)
-                for (int dx = -2; dx <= 2 && flat; ++dx) flat = At(picture, x + dx, y + dy) == c;
-            if (!flat) continue;
-            ++checked;
-            const QRgb got = At(page, at.x(), at.y());
-            if ((std::abs(qRed(got) - qRed(c)) > 10 || std::abs(qGreen(got) - qGreen(c)) > 10 ||
-                 std::abs(qBlue(got) - qBlue(c)) > 10) &&
-                ++bad <= 5)
-                wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-        }
-    if (checked < 100) return "only " + std::to_string(checked) + " places to check";
-    return bad ? std::to_string(bad) + " of " + std::to_string(checked) + " places differ:" + wrong : "";
-}
 
 // The smallest rectangle holding every pixel of the page that is not paper.
 QRect Ink(const QImage& page) {

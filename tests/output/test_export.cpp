@@ -5,6 +5,7 @@
 #include "Export.h"
 #include "Family.h"
 #include "ModalHelper.h"
+#include "PictureChecks.h"
 #include "Netlist.h"
 #include "Network.h"
 #include "PlotFixture.h"
@@ -53,14 +54,6 @@ void Put(const QString& path, const QByteArray& bytes) {
 }
 
 QImage Rgb(const QImage& im) { return im.convertToFormat(QImage::Format_RGB32); }
-
-long Differences(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return long(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
-    long n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
-    return n;
-}
 
 // ---------------------------------------------------------------------------
 // CSV read back
@@ -262,11 +255,6 @@ bool Through(const Polyline& line, const Sweep::memo_points& rows, int maxX) {
     return true;
 }
 
-// Waits for the paint the window asked for.
-void Settle(PlotWindow* w) {
-    for (int i = 0; i < 200 && w->NeedsPaint(); ++i) QTest::qWait(5);
-    ASSERT_FALSE(w->NeedsPaint());
-}
 
 // The decimal separator of the C library and of Qt set to the comma, as a
 // French desktop has it, while the guard lives.

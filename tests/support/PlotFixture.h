@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+// Waits for the paint the window asked for.
+inline void Settle(Plot::PlotWindow* w) {
+    for (int i = 0; i < 200 && w->NeedsPaint(); ++i) QTest::qWait(5);
+    ASSERT_FALSE(w->NeedsPaint());
+}
+
 class PlotFixture : public testing::Test {
 protected:
     void SetUp() override {
