@@ -16,13 +16,8 @@ namespace {
 class Saved {
 public:
     Saved()
-        : p1_(Sweep::p1), p2_(Sweep::p2), kp1_(Sweep::kp1), kp2p1_(Sweep::kp2p1), a_(Network::A), b_(Network::B),
-          d_(Network::D), e_(Network::E), h_(Network::H), rs_(Network::RS) {}
+        : a_(Network::A), b_(Network::B), d_(Network::D), e_(Network::E), h_(Network::H), rs_(Network::RS) {}
     ~Saved() {
-        Sweep::p1 = p1_;
-        Sweep::p2 = p2_;
-        Sweep::kp1 = kp1_;
-        Sweep::kp2p1 = kp2p1_;
         Network::A = a_;
         Network::B = b_;
         Network::D = d_;
@@ -34,7 +29,7 @@ public:
     Saved& operator=(const Saved&) = delete;
 
 private:
-    long double p1_, p2_, kp1_, kp2p1_;
+    const Sweep::RangeKept range_;
     UnComplex_Log::complex a_, b_, d_, e_, h_, rs_;
 };
 

@@ -78,24 +78,6 @@ struct Writer {
     }
 };
 
-// The range variables of the plots, put back after the frequencies are taken
-// from them.
-class RangeKept {
-public:
-    RangeKept() : p1_(Sweep::p1), p2_(Sweep::p2), kp1_(Sweep::kp1), kp2p1_(Sweep::kp2p1) {}
-    ~RangeKept() {
-        Sweep::p1 = p1_;
-        Sweep::p2 = p2_;
-        Sweep::kp1 = kp1_;
-        Sweep::kp2p1 = kp2p1_;
-    }
-    RangeKept(const RangeKept&) = delete;
-    RangeKept& operator=(const RangeKept&) = delete;
-
-private:
-    long double p1_, p2_, kp1_, kp2p1_;
-};
-
 } // namespace
 
 std::string Text(long double p1, long double p2, int columns) {
@@ -132,7 +114,7 @@ std::string Text(long double p1, long double p2, int columns) {
     w.Comment("One analysis per plot column, 0 to " + std::to_string(columns) + ", at the plot's own frequencies;");
     w.Comment("each prints the frequency (Hz), the gain as a ratio and the phase (radians).");
     w.text += ".control\nset numdgt=17\nunset units\n";
-    const RangeKept kept;
+    const Sweep::RangeKept kept;
     Sweep::p1 = p1;
     Sweep::p2 = p2;
     Sweep::RecomputeRange();

@@ -60,6 +60,24 @@ struct Fit {
 // client heights of the two windows, degre the phase window's unit.
 Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre);
 
+// The range variables, put back when it goes: for work that takes
+// frequencies of another range without moving the plots' own.
+class RangeKept {
+public:
+    RangeKept() : p1_(p1), p2_(p2), kp1_(kp1), kp2p1_(kp2p1) {}
+    ~RangeKept() {
+        p1 = p1_;
+        p2 = p2_;
+        kp1 = kp1_;
+        kp2p1 = kp2p1_;
+    }
+    RangeKept(const RangeKept&) = delete;
+    RangeKept& operator=(const RangeKept&) = delete;
+
+private:
+    long double p1_, p2_, kp1_, kp2p1_;
+};
+
 // Everything back to zero, as at program start.
 void Reset();
 

@@ -378,15 +378,20 @@ void PlotWindow::Crosshair(QPainter& p, int c) {
     DrawLine(p, c, maxY, c, 0);
 }
 
+void PlotWindow::MoveCrosshair(QPainter& p, int x) {
+    // Drawn again in XOR, the old crosshair goes.
+    Crosshair(p, Xmo);
+    Xmo = Column(x);
+    Crosshair(p, Xmo);
+}
+
 void PlotWindow::ReadoutPress(int x, int y) {
     Xmo = Column(x);
     Ymo = y;
     {
         QPainter p(&canvas->image);
         ReadoutPen(p);
-        DrawLine(p, Xmo, maxY, Xmo, 0);
-        const int row = CrosshairRow(Xmo);
-        DrawLine(p, 0, row, maxX, row);
+        Crosshair(p, Xmo);
     }
     ShowValues(Xmo);
     canvas->update();
@@ -396,9 +401,7 @@ void PlotWindow::ReadoutMove(int x) {
     {
         QPainter p(&canvas->image);
         ReadoutPen(p);
-        Crosshair(p, Xmo);
-        Xmo = Column(x);
-        Crosshair(p, Xmo);
+        MoveCrosshair(p, x);
     }
     ShowValues(Xmo);
     canvas->update();
@@ -407,9 +410,7 @@ void PlotWindow::ReadoutMove(int x) {
 void PlotWindow::ReadoutRelease(int x) {
     QPainter p(&canvas->image);
     ReadoutPen(p);
-    Crosshair(p, Xmo);
-    Xmo = Column(x);
-    Crosshair(p, Xmo);
+    MoveCrosshair(p, x);
     // The point mark; rows far off the plot are held at +-1e9, so this cannot overflow.
     const int row = CrosshairRow(Xmo);
     DrawLine(p, Xmo, row - 10, Xmo, row + 10);

@@ -166,6 +166,8 @@ protected:
 private:
     void ReadoutPen(QPainter& p) const;
     void Crosshair(QPainter& p, int c);
+    // The crosshair from column Xmo to the pointer column of x.
+    void MoveCrosshair(QPainter& p, int x);
     void ReadoutPress(int x, int y);
     void ReadoutMove(int x);
     void ReadoutRelease(int x);

@@ -96,8 +96,9 @@ TEST_F(Families, EveryCurveIsTheSingleCurveAtItsSettingInTheStoreAndOnScreen) {
                 ASSERT_EQ(Sweep::mem1_Y[slot][c], row) << "column " << c;
                 // Away from the unit boxes and the legend drawn by the key.
                 if (c > 40 && c < FL_module->maxX - 40 && c % 37 == 0 && row >= 0 && row < im.height() &&
-                    (c > 250 || row < Plot::Ycmt - 5 || row > Plot::Ycmt + 240))
+                    (c > 250 || row < Plot::Ycmt - 5 || row > Plot::Ycmt + 240)) {
                     EXPECT_EQ(At(im, c, row), theme[slot]) << "column " << c;
+                }
             }
         }
         Pick(FL_module->Courbeseule1);
