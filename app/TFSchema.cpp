@@ -275,26 +275,15 @@ bool TFSchema::LoadSwitchPicture(bool switchClosed) {
 
 namespace {
 
-// The component variables of the network, to put back what a refused change wrote.
+// The component variables of the network and the totals a family builds from,
+// to put back what a refused change wrote.
 struct NetworkValues {
-    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm, familyRb, familyRm, familyR26;
+    Network::Values network;
+    long double familyRb, familyRm, familyR26;
 
-    static NetworkValues Now() {
-        namespace N = Network;
-        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm, Family::Rb, Family::Rm, Family::R26};
-    }
+    static NetworkValues Now() { return {Network::Values::Now(), Family::Rb, Family::Rm, Family::R26}; }
     void Restore() const {
-        Network::R1 = R1;
-        Network::R5 = R5;
-        Network::R6 = R6;
-        Network::C2 = C2;
-        Network::C3 = C3;
-        Network::C4 = C4;
-        Network::Ra1 = Ra1;
-        Network::Ra2 = Ra2;
-        Network::Ra = Ra;
-        Network::Rb = Rb;
-        Network::Rm = Rm;
+        network.Restore();
         Family::Rb = familyRb;
         Family::Rm = familyRm;
         Family::R26 = familyR26;

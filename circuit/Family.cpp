@@ -25,19 +25,13 @@ void SetLabels(Pot p) {
 
 int DrawnCurves() { return Sweep::multic ? Curves : 1; }
 
-NetworkKept::NetworkKept()
-    : r1_(Network::R1), r5_(Network::R5), r6_(Network::R6), c2_(Network::C2), c3_(Network::C3), c4_(Network::C4),
-      ra1_(Network::Ra1), ra2_(Network::Ra2) {}
-
-NetworkKept::~NetworkKept() {
-    Network::R1 = r1_;
-    Network::R5 = r5_;
-    Network::R6 = r6_;
-    Network::C2 = c2_;
-    Network::C3 = c3_;
-    Network::C4 = c4_;
-    Network::Ra1 = ra1_;
-    Network::Ra2 = ra2_;
+std::vector<int> DrawingOrder() {
+    if (!Sweep::multic) return {Sweep::IdC};
+    std::vector<int> order;
+    for (int slot = 1; slot <= Curves; ++slot)
+        if (slot != Sweep::IdC) order.push_back(slot);
+    if (Sweep::IdC >= 1 && Sweep::IdC <= Curves) order.push_back(Sweep::IdC);
+    return order;
 }
 
 void ApplySlot(Pot p, int slot) {

@@ -1,8 +1,11 @@
 #pragma once
 // Curve families: one potentiometer over its whole travel, eleven curves in
 // slots 1..11 of the store, the other controls as they stand.
+#include "Network.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Family {
 
@@ -31,16 +34,20 @@ void SetLabels(Pot p);
 // Number of slots drawn: 11 while a family is shown, else 1.
 int DrawnCurves();
 
-// The network's component variables, to put back after a family's slots.
+// The slots drawn, the current one (Sweep::IdC) last so that it lies on top:
+// slots 1..11 while a family is shown, else the current slot alone.
+std::vector<int> DrawingOrder();
+
+// The network's component variables, put back after a family's slots.
 class NetworkKept {
 public:
-    NetworkKept();
-    ~NetworkKept();
+    NetworkKept() = default;
+    ~NetworkKept() { kept_.Restore(); }
     NetworkKept(const NetworkKept&) = delete;
     NetworkKept& operator=(const NetworkKept&) = delete;
 
 private:
-    long double r1_, r5_, r6_, c2_, c3_, c4_, ra1_, ra2_;
+    const Network::Values kept_ = Network::Values::Now();
 };
 
 // Writes the network's legs for slot 1..11 of the family of p: that pot at

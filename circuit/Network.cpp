@@ -54,6 +54,25 @@ void CalcXmit(long double w) {
     RS.arg = -RS.arg; // back from the conjugate convention; ree/ima are left as they are
 }
 
+Values Values::Now() {
+    namespace N = Network;
+    return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm};
+}
+
+void Values::Restore() const {
+    Network::R1 = R1;
+    Network::R5 = R5;
+    Network::R6 = R6;
+    Network::C2 = C2;
+    Network::C3 = C3;
+    Network::C4 = C4;
+    Network::Ra1 = Ra1;
+    Network::Ra2 = Ra2;
+    Network::Ra = Ra;
+    Network::Rb = Rb;
+    Network::Rm = Rm;
+}
+
 void SetDefaults() {
     R1 = 100000;
     R5 = 100000;

@@ -19,6 +19,14 @@ extern long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
 // Potentiometer totals, read only by the schematic window.
 extern long double Ra, Rb, Rm;
 
+// The component variables and the pot totals as they stand, to put back
+// what a change or a trial wrote.
+struct Values {
+    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm;
+    static Values Now();
+    void Restore() const;
+};
+
 // Left by the last CalcXmit; only RS.modu and RS.arg are outputs.
 extern UnComplex_Log::complex A, B, D, E, H, RS;
 

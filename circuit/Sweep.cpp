@@ -79,20 +79,15 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
         }
         return z;
     };
+    // A family's curves each in its slot, the fit over all of them; the
+    // current curve last, so that the outputs below are its own.
     FastXmit::Point z;
-    if (multic) {
-        // Every curve of the family in its slot, the fit over all of them;
-        // the current curve last, so that the outputs below are its own.
+    {
         const Family::NetworkKept kept;
-        for (int slot = 1; slot <= Family::Curves; ++slot)
-            if (slot != IdC) {
-                Family::ApplySlot(Family::pot, slot);
-                sweep(slot);
-            }
-        Family::ApplySlot(Family::pot, IdC);
-        z = sweep(IdC);
-    } else {
-        z = sweep(IdC);
+        for (const int slot : Family::DrawingOrder()) {
+            if (multic) Family::ApplySlot(Family::pot, slot);
+            z = sweep(slot);
+        }
     }
     // The frequency and the network's outputs hold the last column, as after a
     // sweep of CalcXmit.

@@ -204,18 +204,6 @@ void PlotWindow::PaintPlot(Colour curve) {
     tracepoints(p);
 }
 
-namespace {
-// The slots of the drawn curves, the current one last so that it lies on top.
-std::vector<int> DrawingOrder() {
-    if (!Sweep::multic) return {Sweep::IdC};
-    std::vector<int> order;
-    for (int slot = 1; slot <= Family::Curves; ++slot)
-        if (slot != Sweep::IdC) order.push_back(slot);
-    if (Sweep::IdC >= 1 && Sweep::IdC <= Family::Curves) order.push_back(Sweep::IdC);
-    return order;
-}
-} // namespace
-
 void PlotWindow::tracepoints(QPainter& p) {
     pave_def(p, 0, 0, UnitCaption());
     pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
@@ -228,7 +216,7 @@ void PlotWindow::tracepoints(QPainter& p) {
     const Colour single = couleur_courbe;
     {
         const Family::NetworkKept kept;
-        for (const int slot : DrawingOrder()) {
+        for (const int slot : Family::DrawingOrder()) {
             if (Sweep::multic) {
                 Family::ApplySlot(Family::pot, slot);
                 couleur_courbe = SlotColour(slot, current);
@@ -260,7 +248,7 @@ void PlotWindow::PaintVectors(QPainter& p) {
     pave_def(p, 0, 0, UnitCaption());
     pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
     const int current = Sweep::IdC;
-    for (const int slot : DrawingOrder()) {
+    for (const int slot : Family::DrawingOrder()) {
         Sweep::IdC = slot;
         const Sweep::memo_points& rows = CurveRows();
         QPolygon line(maxX + 1);
