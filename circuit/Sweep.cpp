@@ -43,7 +43,7 @@ void ClearStore() {
 
 void SetCurveLabels() {
     IdC = 1;
-    for (int i = 1; i <= 11; ++i) cmt[i] = "Pot mediums à " + std::to_string(11 - i);
+    Family::SetLabels(Family::Pot::mid);
     multic = false;
     NbCourbes = 11;
 }
