@@ -3,7 +3,8 @@
 #include "AppCursor.h"
 #include "Description.h"
 #include "Export.h"
-#include "Network.h"
+#include "CurveStore.h"
+#include "Model.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
 #include "TFAgdB.h"
@@ -87,8 +88,7 @@ void ConnectForms() {
 } // namespace
 
 void CreateForms(bool readDescription) {
-    Network::Reset();
-    Sweep::Reset();
+    Model::Reset();
     FC_trans = new TFC_trans;
     FL_module = new TFL_module;
     // The description is read once, and only when the program was given an
@@ -99,6 +99,7 @@ void CreateForms(bool readDescription) {
         FL_module->setWindowTitle(FL_module->windowTitle() + " --- " + Description::Titre);
     }
     FL_phase = new TFL_phase;
+    Plot::ConnectModel();
     if (!Description::Titre.isEmpty()) FL_phase->setWindowTitle(FL_phase->windowTitle() + " --- " + Description::Titre);
     FAgdB = new TFAgdB;
     FAgArg = new TFAgArg;

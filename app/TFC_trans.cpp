@@ -1,7 +1,7 @@
 #include "TFC_trans.h"
 
 #include "Application.h"
-#include "Network.h"
+#include "Model.h"
 #include "NumberText.h"
 #include "Sweep.h"
 #include "TFL_module.h"
@@ -79,16 +79,10 @@ void TFC_trans::BTbornesClick() {
         return;
     }
 
-    Sweep::p1 = newP1;
-    Sweep::p2 = newP2;
-    Network::SetDefaults();
-    Sweep::SetCurveLabels();
     BTQuit->setText("QUITTER ");
     // The schematic shows the circuit that is plotted: back to its start too.
     if (FSchema) FSchema->ResetControls();
-    FL_module->ArchiveVAL();
-    if (FL_module->isVisible()) FL_module->Repaint();
-    FL_phase->Invalidate();
+    Model::Confirm(newP1, newP2);
     FL_module->show();
     FL_module->raise();
     FL_module->activateWindow();

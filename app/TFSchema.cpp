@@ -1,8 +1,7 @@
 #include "TFSchema.h"
 
 #include "Controls.h"
-#include "CircuitCheck.h"
-#include "Network.h"
+#include "Model.h"
 #include "NumberText.h"
 #include "SchematicPictures.h"
 #include "TFL_module.h"
@@ -16,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -27,8 +25,6 @@ TFSchema* FSchema = nullptr;
 
 namespace UnSchema {
 
-bool CourbClickOn = false;
-
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
     const NumberText::Reading r = TypedText::ReadFloat(text, decimalPoint);
     if (r.refusal != NumberText::Refusal::None) return std::nullopt;
@@ -36,8 +32,6 @@ std::optional<long double> ToFloat(const QString& text, const QString& decimalPo
 }
 
 } // namespace UnSchema
-
-using UnSchema::CourbClickOn;
 
 namespace {
 
@@ -172,7 +166,6 @@ void TFSchema::ResetControls() {
     SetText(EditPcM, "10");
     RadioGroupSw->SetItemIndex(0);
     ShowStoredPicture();
-    CourbClickOn = false;
 }
 
 // --- reading the boxes ------------------------------------------------------
@@ -227,22 +220,28 @@ private:
 
 using UnSchema::Reading;
 
-std::optional<long double> TFSchema::SeriesResistor(Reading& r, bool switchClosed) const {
+void TFSchema::ReadSeries(Reading& r, bool switchClosed, UserCircuit::Circuit& c) const {
     const auto r6 = r.Resistance(EditR1, "R6");
-    if (!r6 || !switchClosed) return r6;
+    if (!r6) return;
+    if (!switchClosed) {
+        c.R6 = *r6;
+        c.switchClosed = false;
+        return;
+    }
     const auto r21 = r.Resistance(EditR21, "R21");
-    if (!r21) return std::nullopt;
+    if (!r21) return;
     if (*r6 == 0 && *r21 == 0) {
         r.Refuse(QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est "
                                    "fermé : leur mise en parallèle n'a pas de valeur."));
-        return std::nullopt;
+        return;
     }
-    const long double parallel = Controls::Parallel(*r6, *r21);
-    if (!std::isfinite(parallel)) {
+    if (!std::isfinite(Controls::Parallel(*r6, *r21))) {
         r.Refuse(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
-        return std::nullopt;
+        return;
     }
-    return parallel;
+    c.R6 = *r6;
+    c.R21 = *r21;
+    c.switchClosed = true;
 }
 
 void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
@@ -261,66 +260,42 @@ void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
 
 void TFSchema::ShowStoredPicture() { ImageSchem->setPixmap(QPixmap(SchematicPictures::kStoredPicture)); }
 
-bool TFSchema::LoadSwitchPicture(bool switchClosed) {
+std::optional<QPixmap> TFSchema::LoadSwitchPicture(bool switchClosed) const {
     const QString path = SchematicPictures::locate(switchClosed, programDir);
     QPixmap picture;
     if (path.isEmpty() || !picture.load(path)) {
         TypedText::ShowError(
             QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed)));
-        return false;
+        return std::nullopt;
     }
-    ImageSchem->setPixmap(picture);
-    return true;
+    return picture;
 }
 
 namespace {
-
-// The component variables of the network and the totals a family builds from,
-// to put back what a refused change wrote.
-struct NetworkValues {
-    Network::Values network;
-    long double familyRb, familyRm, familyR26;
-
-    static NetworkValues Now() { return {Network::Values::Now(), Family::Rb, Family::Rm, Family::R26}; }
-    void Restore() const {
-        network.Restore();
-        Family::Rb = familyRb;
-        Family::Rm = familyRm;
-        Family::R26 = familyR26;
-    }
-};
-
+int Setting(const QScrollBar* pot) { return pot->maximum() - pot->value(); }
 } // namespace
 
-bool TFSchema::Computable(QScrollBar* pressed) {
+bool TFSchema::Propose(const UserCircuit::Circuit& c, unsigned parts, QScrollBar* pressed) {
     // Values each within the doubles can still overflow the computation
-    // together (R6 = 1e308 with the switch open): the plots would come out
-    // empty. Every column of the plot is tried before anything is drawn.
-    if (!Sweep::RangeSet() || !FL_module) return true;
-    auto bad = CircuitCheck::FirstFailureOnSweep(Sweep::p1, Sweep::p2, FL_module->maxX);
-    // A family draws the other settings of its pot too.
-    if (!bad && Sweep::multic) bad = Family::FirstFailure(Family::pot, Sweep::p1, Sweep::p2, FL_module->maxX);
-    if (!bad) return true;
-    Refuse(TypedText::Overflow(*bad), pressed);
+    // together (R6 = 1e308 with the switch open): the model tries every column
+    // of the plot, and every curve of a family, before anything is drawn.
+    Model::Change change;
+    change.circuit = c;
+    change.parts = parts;
+    const Model::Outcome o = Model::Apply(change);
+    if (!o.overflowAt) return true;
+    Refuse(TypedText::Overflow(*o.overflowAt), pressed);
     return false;
-}
-
-void TFSchema::RepaintPlots() {
-    // The magnitude first: the phase plot takes its columns from it.
-    if (FL_module) FL_module->Repaint();
-    if (FL_phase) FL_phase->Repaint();
 }
 
 // --- handlers ---------------------------------------------------------------
 
 void TFSchema::OnChangeCursorA() {
-    const NetworkValues before = NetworkValues::Now();
-    // The total is the one of the last "Tracé": EditRa waits for it. Within
-    // "Tracé" the check and the repaint come once, after all three pots.
-    Controls::TrebleLegs(ScrollBarA->value(), Network::Ra, Network::Ra1, Network::Ra2);
-    if (!CourbClickOn && !Computable(ScrollBarA)) return before.Restore();
-    EditPcA->setText(QString::number(Controls::StepDisplay(ScrollBarA->maximum() - ScrollBarA->value())));
-    if (!CourbClickOn) RepaintPlots();
+    // The total is the one of the last "Tracé": EditRa waits for it.
+    UserCircuit::Circuit c = Model::Circuit();
+    c.treblePc = Setting(ScrollBarA);
+    if (!Propose(c, UserCircuit::Treble, ScrollBarA)) return;
+    EditPcA->setText(QString::number(Controls::StepDisplay(c.treblePc)));
 }
 
 void TFSchema::OnChangeCursorB() {
@@ -328,78 +303,69 @@ void TFSchema::OnChangeCursorB() {
     const auto rb = r.PotTotal(EditRB, "GRAVES");
     const auto r26 = r.Resistance(EditR26, "R26");
     if (!r.Good()) return Refuse(r.message, ScrollBarB);
-    const NetworkValues before = NetworkValues::Now();
-    const int pc = ScrollBarB->maximum() - ScrollBarB->value();
-    Network::Rb = *rb;
-    Network::R6 = Controls::BassLeg(pc, *rb, *r26);
-    Family::Rb = *rb;
-    Family::R26 = *r26;
-    if (!CourbClickOn && !Computable(ScrollBarB)) return before.Restore();
-    EditPcB->setText(QString::number(Controls::StepDisplay(pc)));
-    if (!CourbClickOn) RepaintPlots();
+    UserCircuit::Circuit c = Model::Circuit();
+    c.bassPot = *rb;
+    c.R26 = *r26;
+    c.bassPc = Setting(ScrollBarB);
+    if (!Propose(c, UserCircuit::Bass, ScrollBarB)) return;
+    EditPcB->setText(QString::number(Controls::StepDisplay(c.bassPc)));
 }
 
 void TFSchema::OnChangeCursorM() {
     Reading r;
     const auto rm = r.PotTotal(EditRM, "MEDIUMS");
     if (!r.Good()) return Refuse(r.message, ScrollBarM);
-    const NetworkValues before = NetworkValues::Now();
-    const int pc = ScrollBarM->maximum() - ScrollBarM->value();
-    Network::Rm = *rm;
-    Network::R5 = Controls::MidLeg(pc, *rm);
-    Family::Rm = *rm;
-    if (!CourbClickOn && !Computable(ScrollBarM)) return before.Restore();
-    EditPcM->setText(QString::number(Controls::StepDisplay(pc)));
-    if (!CourbClickOn) RepaintPlots();
+    UserCircuit::Circuit c = Model::Circuit();
+    c.midPot = *rm;
+    c.midPc = Setting(ScrollBarM);
+    if (!Propose(c, UserCircuit::Mid, ScrollBarM)) return;
+    EditPcM->setText(QString::number(Controls::StepDisplay(c.midPc)));
 }
 
 void TFSchema::BtTracCClick() {
-    CourbClickOn = true;
-    const auto lower = qScopeGuard([] { CourbClickOn = false; });
-
-    // Every box is read and checked before anything is applied, so the model
-    // never holds half of the new values.
+    // Every box is read and checked, and the whole circuit proposed at once,
+    // so the model never holds half of the new values.
     Reading r;
-    const auto r1 = SeriesResistor(r, RadioGroupSw->ItemIndex() == 1);
+    UserCircuit::Circuit c = Model::Circuit();
+    ReadSeries(r, RadioGroupSw->ItemIndex() == 1, c);
     const auto c2 = r.Capacitance(EditC2, "C2");
     const auto c3 = r.Capacitance(EditC3, "C3");
     const auto c4 = r.Capacitance(EditC4, "C4");
     const auto ra = r.PotTotal(EditRa, "AIGUS");
-    // The bass and middle handlers read these again; checked here so that
-    // neither can stop half-way.
-    r.PotTotal(EditRB, "GRAVES");
-    r.Resistance(EditR26, "R26");
-    r.PotTotal(EditRM, "MEDIUMS");
+    const auto rb = r.PotTotal(EditRB, "GRAVES");
+    const auto r26 = r.Resistance(EditR26, "R26");
+    const auto rm = r.PotTotal(EditRM, "MEDIUMS");
     if (!r.Good()) return Refuse(r.message);
-
-    const NetworkValues before = NetworkValues::Now();
-    Network::R1 = *r1;
-    Network::C2 = *c2;
-    Network::C3 = *c3;
-    Network::C4 = *c4;
-    Network::Ra = *ra;
-    OnChangeCursorA();
-    OnChangeCursorB();
-    OnChangeCursorM();
-    if (!Computable()) return before.Restore();
-    RepaintPlots();
+    c.C2 = *c2;
+    c.C3 = *c3;
+    c.C4 = *c4;
+    c.treblePot = *ra;
+    c.bassPot = *rb;
+    c.R26 = *r26;
+    c.midPot = *rm;
+    c.treblePc = Setting(ScrollBarA);
+    c.bassPc = Setting(ScrollBarB);
+    c.midPc = Setting(ScrollBarM);
+    // The step boxes follow the bars whether or not the circuit is taken.
+    EditPcA->setText(QString::number(Controls::StepDisplay(c.treblePc)));
+    EditPcB->setText(QString::number(Controls::StepDisplay(c.bassPc)));
+    EditPcM->setText(QString::number(Controls::StepDisplay(c.midPc)));
+    Propose(c, UserCircuit::All);
 }
 
 void TFSchema::BtCacheClick() { hide(); }
 
 void TFSchema::RadioGroupSwClick() {
     const int item = RadioGroupSw->ItemIndex();
-    if (item == 0 || item == 1) {
-        const bool closed = item == 1;
-        // A refused value or a missing picture leaves the radio where the user
-        // put it, and the picture and the model as they were.
-        Reading r;
-        const auto r1 = SeriesResistor(r, closed);
-        if (!r.Good()) return Refuse(r.message);
-        const NetworkValues before = NetworkValues::Now();
-        Network::R1 = *r1;
-        if (!Computable()) return before.Restore();
-        if (!LoadSwitchPicture(closed)) return before.Restore();
-    }
-    RepaintPlots();
+    if (item != 0 && item != 1) return;
+    const bool closed = item == 1;
+    // A refused value or a missing picture leaves the radio where the user
+    // put it, and the picture and the model as they were.
+    Reading r;
+    UserCircuit::Circuit c = Model::Circuit();
+    ReadSeries(r, closed, c);
+    if (!r.Good()) return Refuse(r.message);
+    const std::optional<QPixmap> picture = LoadSwitchPicture(closed);
+    if (!picture) return;
+    if (Propose(c, UserCircuit::Series)) ImageSchem->setPixmap(*picture);
 }

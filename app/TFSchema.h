@@ -4,7 +4,9 @@
 // component values of the network and repaints both plots at once; the plots
 // keep the scale and origin of the last archiving sweep.
 #include "RadioGroup.h"
+#include "UserCircuit.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -16,10 +18,6 @@ class QPushButton;
 class QScrollBar;
 
 namespace UnSchema {
-
-// True only while "Tracé" runs the three potentiometer handlers, so that they
-// leave the single repaint to it.
-extern bool CourbClickOn;
 
 // A box's text as a number: the user's decimal separator (decimalPoint), an
 // optional exponent ("250e-12"), blanks around it allowed. Anything else, or a
@@ -87,20 +85,20 @@ public:
     void SetProgramDir(const QString& dir) { programDir = dir; }
 
 private:
-    // The series resistor as the switch puts it: EditR1 alone, or in parallel
-    // with EditR21 when closed.
-    std::optional<long double> SeriesResistor(UnSchema::Reading& r, bool switchClosed) const;
+    // The series resistor's boxes into c: EditR1 alone, or with EditR21 in
+    // parallel when the switch is closed.
+    void ReadSeries(UnSchema::Reading& r, bool switchClosed, UserCircuit::Circuit& c) const;
     // Shows a refusal. A scroll bar that called for it is let go first: the
     // box takes the mouse release, and a bar left pressed would go on stepping.
     static void Refuse(const QString& message, QScrollBar* pressed = nullptr);
 
-    // Whether the plots can draw the network as it now stands; if not, says
-    // why (letting go of a pressed scroll bar first) and gives false.
-    static bool Computable(QScrollBar* pressed = nullptr);
+    // Proposes the circuit c to the model, the network's `parts` mapped again
+    // from it; a circuit the plots cannot draw is refused with a message
+    // (letting go of a pressed scroll bar first) and false.
+    static bool Propose(const UserCircuit::Circuit& c, unsigned parts, QScrollBar* pressed = nullptr);
 
-    bool LoadSwitchPicture(bool switchClosed);
+    std::optional<QPixmap> LoadSwitchPicture(bool switchClosed) const;
     void ShowStoredPicture();
-    static void RepaintPlots();
 
     QString programDir;
 };

@@ -22,7 +22,7 @@ constexpr int Columns = Sweep::LastColumn; // columns 0..1440
 
 void SetUpRange() {
     Network::Reset();
-    Network::SetDefaults();
+    Network::Load(Network::Defaults());
     Sweep::Reset();
     Sweep::SetCurveLabels();
     Sweep::p1 = 10;
@@ -86,7 +86,7 @@ BENCHMARK(BM_DirectSolve);
 void BM_ArchiveSweep(benchmark::State& state) {
     SetUpRange();
     for (auto _ : state) {
-        auto fit = Sweep::Archive(Columns, 488, 488, true);
+        auto fit = Sweep::Archive({{1, Network::Now()}}, Columns, 488, 488, true);
         benchmark::DoNotOptimize(fit);
     }
     state.SetItemsProcessed(state.iterations() * (Columns + 1));

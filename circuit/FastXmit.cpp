@@ -50,8 +50,11 @@ double Quarter(double re, double im) {
 
 } // namespace
 
-Evaluator::Evaluator() {
-    using namespace Network;
+Evaluator::Evaluator() : Evaluator(Network::Now()) {}
+
+Evaluator::Evaluator(const Network::Values& v) : values_(v) {
+    const long double R1 = v.R1, R5 = v.R5, R6 = v.R6, Ra1 = v.Ra1, Ra2 = v.Ra2;
+    const long double C2 = v.C2, C3 = v.C3, C4 = v.C4;
     a_ = static_cast<double>(R5);
     b_ = static_cast<double>((Ra1 + Ra2) + R6);
     e_ = static_cast<double>(Ra1);
@@ -136,27 +139,34 @@ double MagArgumentDifference(double dr, double di, double nr, double ni) {
 Point Evaluator::operator()(long double w) const {
     Point p;
     if (Fast(w, p)) return p;
-    Network::CalcXmit(w);
-    return {Network::RS.modu, Network::RS.arg};
+    return Exact(w);
+}
+
+Point Evaluator::Exact(long double w) const {
+    const UnComplex_Log::complex rs = Network::Transmittance(values_, w).RS;
+    return {rs.modu, rs.arg};
 }
 
 Point Transmittance(long double w) { return Evaluator()(w); }
 
 Columns::Columns(int maxX, bool exactFrequencies)
-    : maxX_(maxX), exact_(exactFrequencies), ratio_(UnComplex_Log::dix_puissance(Sweep::kp2p1 / maxX)) {}
+    : Columns(Network::Now(), Sweep::kp1, Sweep::kp2p1, maxX, exactFrequencies) {}
+
+Columns::Columns(const Network::Values& v, long double kp1, long double kp2p1, int maxX, bool exactFrequencies)
+    : xmit_(v), kp1_(kp1), kp2p1_(kp2p1), maxX_(maxX), exact_(exactFrequencies),
+      ratio_(UnComplex_Log::dix_puissance(kp2p1 / maxX)) {}
 
 Point Columns::Next() {
     const int c = next_++;
     // The steps start again from xF every 32 columns, so their roundings
     // cannot add up to more than a few units in the last place.
     constexpr int Restart = 32;
-    fr_ = exact_ || c % Restart == 0 || c == maxX_ ? Sweep::xF(c, maxX_) : fr_ * ratio_;
+    fr_ = exact_ || c % Restart == 0 || c == maxX_ ? Sweep::xF(c, maxX_, kp1_, kp2p1_) : fr_ * ratio_;
     Point p;
     if (xmit_.Fast(UnComplex_Log::DEUX_PI * fr_, p)) return p;
     // CalcXmit has the last word at xF's own frequency.
-    fr_ = Sweep::xF(c, maxX_);
-    Network::CalcXmit(UnComplex_Log::DEUX_PI * fr_);
-    return {Network::RS.modu, Network::RS.arg};
+    fr_ = Sweep::xF(c, maxX_, kp1_, kp2p1_);
+    return xmit_.Exact(UnComplex_Log::DEUX_PI * fr_);
 }
 
 bool ColumnsRoundTrip(long double p1, long double p2, int maxX) {

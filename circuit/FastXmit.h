@@ -14,6 +14,7 @@
 // ends of the double range, or a numerator or denominator so close to the
 // negative imaginary axis that rounding alone decides on which side of MAG's
 // jump CalcXmit lands), the point is left to CalcXmit itself.
+#include "Network.h"
 
 namespace FastXmit {
 
@@ -23,21 +24,25 @@ struct Point {
     double arg = 0;
 };
 
-// The component variables taken once, for many frequencies. The variables
-// must not change while it is in use: a point left to CalcXmit reads them again.
+// The component values taken once, for many frequencies: those given, or the
+// network's loaded ones.
 class Evaluator {
 public:
     Evaluator();
+    explicit Evaluator(const Network::Values& v);
 
     // The transmittance at w (rad/s) without CalcXmit, or false when only
     // CalcXmit can promise its own result there.
     bool Fast(long double w, Point& out) const;
 
-    // The transmittance at w; a point Fast declines goes through CalcXmit,
-    // which overwrites Network's A, B, D, E, H and RS as it always does.
+    // The transmittance at w; a point Fast declines goes through CalcXmit's
+    // own computation, on these values.
     Point operator()(long double w) const;
+    // CalcXmit's own computation at w, on these values.
+    Point Exact(long double w) const;
 
 private:
+    Network::Values values_;
     // The values as CalcXmit rounds them to double on its way, or combines
     // them before it does.
     double a_ = 0;    // R5: real part of A
@@ -78,6 +83,8 @@ Point Transmittance(long double w);
 class Columns {
 public:
     explicit Columns(int maxX, bool exactFrequencies = false);
+    // The same for the network v on the range whose logarithms are kp1 and kp2p1.
+    Columns(const Network::Values& v, long double kp1, long double kp2p1, int maxX, bool exactFrequencies = false);
 
     // The next column's transmittance; Frequency() is then that column's.
     Point Next();
@@ -85,6 +92,7 @@ public:
 
 private:
     Evaluator xmit_;
+    long double kp1_, kp2p1_;
     int maxX_;
     bool exact_;
     int next_ = 0;

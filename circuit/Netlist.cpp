@@ -80,7 +80,9 @@ struct Writer {
 
 } // namespace
 
-std::string Text(long double p1, long double p2, int columns) {
+std::string Text(long double p1, long double p2, int columns) { return Text(Network::Now(), p1, p2, columns); }
+
+std::string Text(const Network::Values& v, long double p1, long double p2, int columns) {
     if (!Readable(p1) || !(p1 > 0)) Refuse("lower bound", p1, "not a frequency a netlist can hold");
     if (!Readable(p2) || !(p2 >= p1)) Refuse("upper bound", p2, "not a frequency from the lower bound up");
     if (columns < 1) throw Unwritable("columns = " + std::to_string(columns) + ": a sweep needs at least 1");
@@ -93,33 +95,30 @@ std::string Text(long double p1, long double p2, int columns) {
     w.Comment("A leg of 0 ohm is a 0 V source: it joins its nodes exactly.");
     w.Line({"Vin in 0 DC 0 AC 1"});
     w.Comment("R6 of the schematic (in parallel with R21 when the switch is closed)");
-    w.Resistor("R1", "in", "slope", Network::R1);
+    w.Resistor("R1", "in", "slope", v.R1);
     w.Comment("C2, treble capacitor");
-    w.Capacitor("C2", "in", "top", Network::C2);
+    w.Capacitor("C2", "in", "top", v.C2);
     w.Comment("AIGUS (treble pot), leg from the C2 end to the wiper");
-    w.Resistor("Ra1", "top", "out", Network::Ra1);
+    w.Resistor("Ra1", "top", "out", v.Ra1);
     w.Comment("AIGUS (treble pot), leg from the wiper to the bass end");
-    w.Resistor("Ra2", "out", "bass", Network::Ra2);
+    w.Resistor("Ra2", "out", "bass", v.Ra2);
     w.Comment("C3, bass capacitor");
-    w.Capacitor("C3", "slope", "bass", Network::C3);
+    w.Capacitor("C3", "slope", "bass", v.C3);
     w.Comment("C4, middle capacitor");
-    w.Capacitor("C4", "slope", "mid", Network::C4);
+    w.Capacitor("C4", "slope", "mid", v.C4);
     w.Comment("MEDIUMS (middle pot) as a variable resistor");
-    w.Resistor("R5", "mid", "0", Network::R5);
+    w.Resistor("R5", "mid", "0", v.R5);
     w.Comment("GRAVES (bass pot) as a variable resistor, with R26 below it");
-    w.Resistor("R6", "bass", "0", Network::R6);
+    w.Resistor("R6", "bass", "0", v.R6);
 
     // A dec sweep takes a whole number of points per decade and misses the
     // columns between them; one analysis per column lands on each.
     w.Comment("One analysis per plot column, 0 to " + std::to_string(columns) + ", at the plot's own frequencies;");
     w.Comment("each prints the frequency (Hz), the gain as a ratio and the phase (radians).");
     w.text += ".control\nset numdgt=17\nunset units\n";
-    const Sweep::RangeKept kept;
-    Sweep::p1 = p1;
-    Sweep::p2 = p2;
-    Sweep::RecomputeRange();
+    const long double kp1 = UnComplex_Log::log(p1), kp2p1 = UnComplex_Log::log(p2 / p1);
     for (int c = 0; c <= columns; ++c) {
-        const long double f = Sweep::xF(c, columns);
+        const long double f = Sweep::xF(c, columns, kp1, kp2p1);
         if (!Readable(f)) Refuse("frequency of column " + std::to_string(c), f, "not a frequency a netlist can hold");
         const std::string hz = Number(f);
         // Each analysis makes a plot of its own; dropping it once printed keeps

@@ -1,5 +1,7 @@
 #pragma once
 // The network with its current component values as a SPICE netlist.
+#include "Network.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +32,8 @@ struct Unwritable : std::domain_error {
 //
 // Throws Unwritable rather than print a value ngspice would misread. The
 // sweep's range variables and the network are left as they were.
+std::string Text(const Network::Values& v, long double p1, long double p2, int columns);
+// The same for the network's loaded values.
 std::string Text(long double p1, long double p2, int columns);
 
 } // namespace Netlist

@@ -4,11 +4,18 @@ namespace Network {
 
 using namespace UnComplex_Log;
 
-long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
-long double Ra, Rb, Rm;
-complex A, B, D, E, H, RS;
+namespace {
+Values loaded;
+Results left;
+} // namespace
 
-void CalcXmit(long double w) {
+const long double &R1 = loaded.R1, &R5 = loaded.R5, &R6 = loaded.R6, &C2 = loaded.C2, &C3 = loaded.C3,
+                  &C4 = loaded.C4, &Ra1 = loaded.Ra1, &Ra2 = loaded.Ra2;
+const complex &A = left.A, &B = left.B, &D = left.D, &E = left.E, &H = left.H, &RS = left.RS;
+
+Results Transmittance(const Values& v, long double w) {
+    const long double R1 = v.R1, R5 = v.R5, R6 = v.R6, C2 = v.C2, C3 = v.C3, C4 = v.C4, Ra1 = v.Ra1, Ra2 = v.Ra2;
+    complex A, B, D, E, H, RS;
     t_matr M;
     init_Matrice(M);
 
@@ -52,43 +59,25 @@ void CalcXmit(long double w) {
 
     RS = Quotient_ma(ZT1, D);
     RS.arg = -RS.arg; // back from the conjugate convention; ree/ima are left as they are
+    return {A, B, D, E, H, RS};
 }
 
-Values Values::Now() {
-    namespace N = Network;
-    return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm};
+void CalcXmit(long double w) { left = Transmittance(loaded, w); }
+
+Values Now() { return loaded; }
+void Load(const Values& v) { loaded = v; }
+
+void LeaveResult(double modu, double arg) {
+    left.RS.modu = modu;
+    left.RS.arg = arg;
 }
 
-void Values::Restore() const {
-    Network::R1 = R1;
-    Network::R5 = R5;
-    Network::R6 = R6;
-    Network::C2 = C2;
-    Network::C3 = C3;
-    Network::C4 = C4;
-    Network::Ra1 = Ra1;
-    Network::Ra2 = Ra2;
-    Network::Ra = Ra;
-    Network::Rb = Rb;
-    Network::Rm = Rm;
-}
-
-void SetDefaults() {
-    R1 = 100000;
-    R5 = 100000;
-    R6 = 265000;
-    C2 = 2.5e-10L;
-    C3 = 1e-7L;
-    C4 = 4.7e-8L;
-    Ra1 = 0;
-    Ra2 = 250000;
-    Ra = 250000;
-}
+Values Defaults() { return {100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000}; }
+void SetDefaults() { Load(Defaults()); }
 
 void Reset() {
-    R1 = R5 = R6 = C2 = C3 = C4 = Ra1 = Ra2 = 0;
-    Ra = Rb = Rm = 0;
-    A = B = D = E = H = RS = complex{};
+    loaded = {};
+    left = {};
 }
 
 } // namespace Network

@@ -9,33 +9,45 @@
 
 namespace Network {
 
-// Component values in ohms and farads; zero until the defaults are applied.
-// The schematic and the command line name the parts as drawn, which is not
-// always the name here: the series resistor drawn "R6" (with "R21" in parallel
-// when the switch is closed) is R1; R6 is the bass pot's leg plus the resistor
-// drawn "R26"; R5 is the middle pot's leg; Ra1 and Ra2 are the treble pot's
-// two legs. The capacitors keep their names.
-extern long double R1, R5, R6, C2, C3, C4, Ra1, Ra2;
-// Potentiometer totals, read only by the schematic window.
-extern long double Ra, Rb, Rm;
-
-// The component variables and the pot totals as they stand, to put back
-// what a change or a trial wrote.
+// Component values in ohms and farads. The schematic and the command line
+// name the parts as drawn, which is not always the name here: the series
+// resistor drawn "R6" (with "R21" in parallel when the switch is closed) is
+// R1; R6 is the bass pot's leg plus the resistor drawn "R26"; R5 is the middle
+// pot's leg; Ra1 and Ra2 are the treble pot's two legs. The capacitors keep
+// their names.
 struct Values {
-    long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm;
-    static Values Now();
-    void Restore() const;
+    long double R1 = 0, R5 = 0, R6 = 0, C2 = 0, C3 = 0, C4 = 0, Ra1 = 0, Ra2 = 0;
+    bool operator==(const Values&) const = default;
 };
 
-// Left by the last CalcXmit; only RS.modu and RS.arg are outputs.
-extern UnComplex_Log::complex A, B, D, E, H, RS;
+// What a transmittance leaves: only RS.modu and RS.arg are outputs, the others
+// are the intermediate impedances and the determinant.
+struct Results {
+    UnComplex_Log::complex A, B, D, E, H, RS;
+};
 
-// Transmittance at angular frequency w (rad/s), into RS. The capacitor
+// Transmittance of the network v at angular frequency w (rad/s). The capacitor
 // impedances are taken as +j/(wC), the conjugate of the physical ones, so RS.arg
 // is negated at the end; it lies in (-2pi, 2pi) and is not reduced.
+Results Transmittance(const Values& v, long double w);
+
+// The values the plots are drawn from, as the model last loaded them, under
+// the names the network's description uses. Read only: Load is their one door.
+extern const long double &R1, &R5, &R6, &C2, &C3, &C4, &Ra1, &Ra2;
+// Left by the last CalcXmit.
+extern const UnComplex_Log::complex &A, &B, &D, &E, &H, &RS;
+
+// Transmittance of the loaded values at w, into A, B, D, E, H and RS.
 void CalcXmit(long double w);
 
+// The loaded values.
+Values Now();
+void Load(const Values& v);
+// The sweep leaves the last column's result, as a sweep of CalcXmit would.
+void LeaveResult(double modu, double arg);
+
 // The circuit with all three pots at 10: what a confirmation of the range puts back.
+Values Defaults();
 void SetDefaults();
 
 // Everything back to zero, as at program start.

@@ -25,7 +25,11 @@ int NbCourbes;
 bool multic;
 Checked::Array<std::string, 1, 11> cmt;
 
-long double xF(int xg, int maxX) { return UnComplex_Log::dix_puissance(kp1 + kp2p1 * xg / maxX); }
+long double xF(int xg, int maxX) { return xF(xg, maxX, kp1, kp2p1); }
+
+long double xF(int xg, int maxX, long double kp1, long double kp2p1) {
+    return UnComplex_Log::dix_puissance(kp1 + kp2p1 * xg / maxX);
+}
 
 bool RangeSet() { return p1 > 0 && p2 > p1; }
 
@@ -43,12 +47,12 @@ void ClearStore() {
 
 void SetCurveLabels() {
     IdC = 1;
-    Family::SetLabels(Family::Pot::mid);
+    for (int i = 1; i <= Family::Curves; ++i) cmt[i] = Family::Label(Family::Pot::mid, Family::Setting(i));
     multic = false;
     NbCourbes = 11;
 }
 
-Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
+Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
     Fit f;
     RecomputeRange();
     // The extremes start beyond any gain, so that a curve lying wholly below
@@ -62,8 +66,8 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     // powers of ten of UnComplex_Log::log matter to the axis labels only, and
     // its checks and the long double one would cost as much as the rest of a
     // column.
-    const auto sweep = [&f, maxX](int slot) {
-        FastXmit::Columns columns(maxX);
+    const auto sweep = [&f, maxX](int slot, const Network::Values& v) {
+        FastXmit::Columns columns(v, kp1, kp2p1, maxX);
         FastXmit::Point z;
         for (int cp = 0; cp <= maxX; ++cp) {
             z = columns.Next();
@@ -82,19 +86,12 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     // A family's curves each in its slot, the fit over all of them; the
     // current curve last, so that the outputs below are its own.
     FastXmit::Point z;
-    {
-        const Family::NetworkKept kept;
-        for (const int slot : Family::DrawingOrder()) {
-            if (multic) Family::ApplySlot(Family::pot, slot);
-            z = sweep(slot);
-        }
-    }
+    for (const Curve& c : curves) z = sweep(c.slot, c.values);
     // The frequency and the network's outputs hold the last column, as after a
     // sweep of CalcXmit.
-    if (maxX >= 0) {
+    if (maxX >= 0 && !curves.empty()) {
         w = DEUX_PI * fr;
-        Network::RS.modu = z.modu;
-        Network::RS.arg = z.arg;
+        Network::LeaveResult(z.modu, z.arg);
     }
     // No gain above -inf: a grounded output. The frame is drawn as for a
     // curve at -1000 dB, under the 12 dB rule below.
@@ -129,6 +126,10 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     return f;
 }
 
+Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
+    return Archive({{IdC, Network::Now()}}, maxX, magMaxY, phMaxY, degre);
+}
+
 void Reset() {
     p1 = p2 = kp1 = kp2p1 = fr = w = 0;
     ClearStore();
@@ -141,7 +142,6 @@ void Reset() {
     NbCourbes = 0;
     multic = false;
     for (int i = 1; i <= 11; ++i) cmt[i].clear();
-    Family::Reset();
 }
 
 } // namespace Sweep

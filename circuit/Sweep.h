@@ -2,8 +2,10 @@
 // Logarithmic frequency axis, the curve store and the archiving sweep that fits
 // the vertical scales of both plots.
 #include "Checked.h"
+#include "Network.h"
 
 #include <string>
+#include <vector>
 
 namespace Sweep {
 
@@ -25,14 +27,16 @@ extern setof_points mem2_Y;   // rows of the phase points
 
 extern long double maxP, minP, MedP;
 
-extern int IdC;       // slot written by the sweeps, 1..12
+extern int IdC;       // the current curve's slot, 1..12
 extern int NbCourbes; // number of labelled curves
-extern bool multic;   // a family of curves (Family::pot) is drawn in slots 1..11
+extern bool multic;   // a family of curves is drawn in slots 1..11
 extern Checked::Array<std::string, 1, 11> cmt;
 
 // Frequency of column xg on a plot maxX columns wide: p1 at 0, p2 at maxX.
 // Uses kp1 and kp2p1 as they stand.
 long double xF(int xg, int maxX);
+// The same on the range whose logarithms are kp1 and kp2p1.
+long double xF(int xg, int maxX, long double kp1, long double kp2p1);
 
 // A range has been confirmed: 0 < p1 < p2. Before that nothing is plotted.
 bool RangeSet();
@@ -46,6 +50,12 @@ void ClearStore();
 // The labels and curve selection that a confirmation of the range sets.
 void SetCurveLabels();
 
+// One curve of the store: its slot and the network it is drawn from.
+struct Curve {
+    int slot = 1;
+    Network::Values values;
+};
+
 // Scales and origins of both plots, as set by the archiving sweep.
 struct Fit {
     long double maxT = 0, minT = 0, MedT = 0;
@@ -55,28 +65,13 @@ struct Fit {
     int phOrig = 0;            // row of phase 0
 };
 
-// Evaluates the network at columns 0..maxX into slot IdC, finds the extremes
-// (also left in maxP, minP, MedP) and fits both plots: magMaxY and phMaxY are the
-// client heights of the two windows, degre the phase window's unit.
+// Evaluates each curve at columns 0..maxX into its slot, finds the extremes
+// over all of them (also left in maxP, minP, MedP) and fits both plots:
+// magMaxY and phMaxY are the client heights of the two windows, degre the
+// phase window's unit. The last curve's last column is left in Network::RS.
+Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre);
+// The same for the network's loaded values alone, into slot IdC.
 Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre);
-
-// The range variables, put back when it goes: for work that takes
-// frequencies of another range without moving the plots' own.
-class RangeKept {
-public:
-    RangeKept() : p1_(p1), p2_(p2), kp1_(kp1), kp2p1_(kp2p1) {}
-    ~RangeKept() {
-        p1 = p1_;
-        p2 = p2_;
-        kp1 = kp1_;
-        kp2p1 = kp2p1_;
-    }
-    RangeKept(const RangeKept&) = delete;
-    RangeKept& operator=(const RangeKept&) = delete;
-
-private:
-    long double p1_, p2_, kp1_, kp2p1_;
-};
 
 // Everything back to zero, as at program start.
 void Reset();

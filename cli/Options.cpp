@@ -380,15 +380,6 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
     return o;
 }
 
-int& PotSetting(Circuit& c, Family::Pot p) {
-    switch (p) {
-    case Family::Pot::treble: return c.treblePc;
-    case Family::Pot::bass: return c.bassPc;
-    case Family::Pot::mid: break;
-    }
-    return c.midPc;
-}
-
 namespace {
 
 struct PotName {
@@ -453,20 +444,6 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     return o;
 }
 
-void ApplyCircuit(const Circuit& c) {
-    using namespace Network;
-    R1 = c.switchClosed ? Controls::Parallel(c.R6, c.R21) : c.R6;
-    C2 = c.C2;
-    C3 = c.C3;
-    C4 = c.C4;
-    Ra = c.treblePot;
-    Controls::TrebleLegs(Controls::Max - c.treblePc, Ra, Ra1, Ra2);
-    Rb = c.bassPot;
-    R6 = Controls::BassLeg(c.bassPc, Rb, c.R26);
-    Rm = c.midPot;
-    R5 = Controls::MidLeg(c.midPc, Rm);
-}
-
 namespace {
 
 [[noreturn]] void Overflows(long double freq) {
@@ -477,13 +454,12 @@ namespace {
 } // namespace
 
 void CheckComputable(const Circuit& c, const Range& r) {
-    ApplyCircuit(c);
-    if (const auto f = CircuitCheck::FirstFailureOnSweep(r.from, r.to, r.columns)) Overflows(*f);
+    if (const auto f = CircuitCheck::FirstFailureOnSweep(UserCircuit::ToNetwork(c), r.from, r.to, r.columns))
+        Overflows(*f);
 }
 
 void CheckComputable(const Circuit& c, const std::vector<long double>& freqs) {
-    ApplyCircuit(c);
-    if (const auto f = CircuitCheck::FirstFailureAt(freqs)) Overflows(*f);
+    if (const auto f = CircuitCheck::FirstFailureAt(UserCircuit::ToNetwork(c), freqs)) Overflows(*f);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Options of the command-line tool: parsing and checking, nothing printed.
 #include "Family.h"
+#include "UserCircuit.h"
 
 #include <optional>
 #include <stdexcept>
@@ -14,13 +15,7 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct Circuit {
-    long double R6 = 100000, R21 = 100000;
-    bool switchClosed = false;
-    long double C2 = 250e-12L, C3 = 100e-9L, C4 = 47e-9L;
-    long double treblePot = 250000, bassPot = 250000, midPot = 100000, R26 = 15000;
-    int treblePc = 100, bassPc = 100, midPc = 100; // settings in hundredths of the travel
-};
+using Circuit = UserCircuit::Circuit;
 
 // The lowest plot height: the frame's labels take the bottom 36 rows and the
 // phase fit spreads its span over the height less 60, so below this the scales
@@ -64,7 +59,7 @@ struct FamilyOptions {
 };
 
 // The setting of p in c, in hundredths of the travel.
-int& PotSetting(Circuit& c, Family::Pot p);
+inline int& PotSetting(Circuit& c, Family::Pot p) { return UserCircuit::Setting(c, p); }
 
 struct PrintOptions {
     PlotOptions picture; // what is drawn; its outDir is not used
@@ -89,12 +84,9 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help);
 // Also checks that the circuit is computable at each of the pot's 11 settings.
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);
 
-// The component variables of the network for these options.
-void ApplyCircuit(const Circuit& c);
-
-// Applies the circuit and throws UsageError naming the first frequency where its
-// gain or phase is not a number the output can hold: over the sweep of r
-// (columns 0..r.columns, as the plots take them), or at each of freqs.
+// Throws UsageError naming the first frequency where the circuit's gain or
+// phase is not a number the output can hold: over the sweep of r (columns
+// 0..r.columns, as the plots take them), or at each of freqs.
 void CheckComputable(const Circuit& c, const Range& r);
 void CheckComputable(const Circuit& c, const std::vector<long double>& freqs);
 

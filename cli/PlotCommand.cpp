@@ -7,6 +7,8 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "WindowImage.h"
+#include "CurveStore.h"
+#include "Model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,10 +46,10 @@ int CannotWrite(const std::string& path, const std::string& why) {
 } // namespace
 
 PlotWindows::PlotWindows() {
-    Network::Reset();
-    Sweep::Reset();
+    Model::Reset();
     FL_module = new TFL_module;
     FL_phase = new TFL_phase;
+    Plot::ConnectModel();
 }
 
 PlotWindows::~PlotWindows() {
@@ -58,12 +60,6 @@ PlotWindows::~PlotWindows() {
 }
 
 void DrawAsConfirmed(const PlotOptions& o) {
-    // What a confirmation does, with this circuit and range in place of the defaults.
-    Sweep::p1 = o.range.from;
-    Sweep::p2 = o.range.to;
-    Network::SetDefaults();
-    Sweep::SetCurveLabels();
-    ApplyCircuit(o.circuit);
     if (o.theme == "blanc")
         Plot::theme = Plot::Thimp;
     else if (o.theme == "noir")
@@ -71,10 +67,8 @@ void DrawAsConfirmed(const PlotOptions& o) {
     FL_phase->mode = o.radians ? Plot::radian : Plot::degre;
 
     FL_module->SetClientSize(o.width, o.height);
-    FL_module->maxX = FL_module->ClientWidth();
-    FL_module->maxY = FL_module->ClientHeight();
-    FL_phase->FollowMagnitude();
-    FL_module->ArchiveVAL();
+    // What a confirmation does, with this circuit in place of the defaults.
+    Model::Confirm(o.range.from, o.range.to, &o.circuit);
     FL_module->FormPaint();
     FL_phase->FormPaint();
 }

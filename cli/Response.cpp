@@ -87,14 +87,14 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
     for (const auto& [name, value] : items) Item(o, name, value, out);
 }
 
-// The archiving sweep of the network as it stands over r, into slot 1; the
-// fit is that of plots `height` rows high.
-Sweep::Fit Archive(const Range& r, int height) {
+// The archiving sweep of circuit c over r, into slot 1; the fit is that of
+// plots `height` rows high.
+Sweep::Fit Archive(const Circuit& c, const Range& r, int height) {
     Sweep::p1 = r.from;
     Sweep::p2 = r.to;
     Sweep::IdC = 1;
     // The summary's scales are those of the degree mode, the phase plot's start-up unit.
-    return Sweep::Archive(r.columns, height, height, true);
+    return Sweep::Archive({{1, UserCircuit::ToNetwork(c)}}, r.columns, height, height, true);
 }
 
 // Columns 0..columns of slot 1 as the last archiving sweep left them.
@@ -108,22 +108,21 @@ std::vector<SweepRow> Stored(int columns) {
 } // namespace
 
 std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
-    ApplyCircuit(c);
-    Archive(r, ResponseOptions{}.height);
+    Archive(c, r, ResponseOptions{}.height);
     return Stored(r.columns);
 }
 
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
-    ApplyCircuit(o.circuit);
     Header(o, out);
     if (!o.freqs.empty()) {
+        const Network::Values v = UserCircuit::ToNetwork(o.circuit);
         for (long double f : o.freqs) {
-            Network::CalcXmit(UnComplex_Log::DEUX_PI * f);
-            Print(o, {std::nullopt, f, 20 * UnComplex_Log::log(Network::RS.modu), Network::RS.arg}, out);
+            const UnComplex_Log::complex rs = Network::Transmittance(v, UnComplex_Log::DEUX_PI * f).RS;
+            Print(o, {std::nullopt, f, 20 * UnComplex_Log::log(rs.modu), rs.arg}, out);
         }
         return;
     }
-    const Sweep::Fit fit = Archive(o.range, o.height);
+    const Sweep::Fit fit = Archive(o.circuit, o.range, o.height);
     const std::vector<SweepRow> rows = Stored(o.range.columns);
     for (std::size_t c = 0; c < rows.size(); ++c)
         Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase}, out);

@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
                 std::cout << Cli::NetlistHelp();
                 return 0;
             }
-            Cli::ApplyCircuit(o.circuit);
             try {
-                std::cout << Netlist::Text(o.range.from, o.range.to, o.range.columns);
+                std::cout << Netlist::Text(UserCircuit::ToNetwork(o.circuit), o.range.from, o.range.to,
+                                           o.range.columns);
             } catch (const Netlist::Unwritable& e) {
                 std::cerr << "tonestack-cli netlist: " << e.what() << '\n';
                 return 2;

@@ -92,7 +92,7 @@ std::string CsvText(int maxX) {
     // down to 0). A single curve has no label of its own: the labels left in
     // the store then name the family's positions, not the curve on screen.
     std::vector<int> drawnSlots;
-    const int drawn = Family::DrawnCurves();
+    const int drawn = Sweep::multic ? Family::Curves : 1;
     std::string text = "frequence_hz";
     if (drawn == 1) {
         drawnSlots.push_back(1);
@@ -106,7 +106,6 @@ std::string CsvText(int maxX) {
     }
     text += '\n';
     // The frequencies of the paint and of the readout.
-    Sweep::RecomputeRange();
     for (int c = 0; c <= maxX; ++c) {
         AppendNumber(text, Sweep::xF(c, maxX));
         for (const int slot : drawnSlots) {
@@ -181,7 +180,7 @@ std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
                                .toHtmlEscaped());
         QPainter p;
         if (!p.begin(&svg)) return false;
-        w.PaintVectors(p);
+        Plot::RenderWindow(p, &w);
         return p.end();
     });
 }

@@ -39,8 +39,11 @@ extern t_choix choix;
 
 enum t_mode { degre = 0, radian = 1 };
 
-// Legend position, set by each paint.
+// Legend position, set when a key draws the legend.
 extern int Xcmt, Ycmt;
+// Where the legend's first label goes on a plot `height` rows high.
+inline constexpr int LegendX = 50;
+inline int LegendY(int height) { return Rounding::Round(height / 2.0L - 30); }
 
 using Rounding::Int;
 using Rounding::Round;

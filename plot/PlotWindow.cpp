@@ -2,7 +2,8 @@
 
 #include "AppCursor.h"
 #include "Family.h"
-#include "FastXmit.h"
+#include "CurveStore.h"
+#include "Model.h"
 #include "Network.h"
 #include "NumberText.h"
 #include "TFL_module.h"
@@ -153,11 +154,6 @@ void PlotWindow::EndPaint() {
     canvas->update();
 }
 
-void PlotWindow::PlacePixel(int x, int y, Colour c) {
-    QImage& im = canvas->image;
-    if (x >= 0 && y >= 0 && x < im.width() && y < im.height()) im.setPixel(x, y, 0xff000000u | c);
-}
-
 void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
     const QFont kept = p.font();
     QFont f = kept;
@@ -174,91 +170,51 @@ void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
     p.setFont(kept);
 }
 
-void PlotWindow::complete_courbe(QPainter& p, const Sweep::memo_points& memY) {
-    pen.colour = couleur_courbe;
-    ApplyPen(p, pen);
-    int x = 0, y = memY[0];
-    for (int j = 1; j <= maxX; ++j) {
-        DrawLine(p, x, y, j, memY[j]);
-        x = j;
-        y = memY[j];
-    }
-    PlainDrawing(p);
-}
-
-void PlotWindow::PaintPlot(Colour curve) {
-    Xcmt = 50;
-    Ycmt = Round(ClientHeight() / 2.0L - 30);
-    BeginImage();
-    coul_pave_def = RGB(0, 255, 255);
-    // A window shrunk to nothing has no column to map a frequency to.
-    if (!Sweep::RangeSet() || maxX < 1) return;
-    QPainter p(&canvas->image);
-    pen.colour = theme[trcol];
-    QtCanvas frame(p, pen, theme[txcol]);
-    recale_graduations();
-    Graphique(frame);
-    couleur_courbe = curve;
-    // A family keeps the curve the user chose.
-    if (!Sweep::multic) Sweep::IdC = 1;
-    tracepoints(p);
-}
-
-void PlotWindow::tracepoints(QPainter& p) {
-    pave_def(p, 0, 0, UnitCaption());
-    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
-    Sweep::RecomputeRange();
-    const int width = SweepWidth();
-    // Where every column is known to come back from its own frequency, the
-    // two logarithms of xgraph are not worth taking.
-    const bool ownColumns = maxX == width && FastXmit::ColumnsRoundTrip(Sweep::p1, Sweep::p2, width);
-    const int current = Sweep::IdC;
-    const Colour single = couleur_courbe;
-    {
-        const Family::NetworkKept kept;
-        for (const int slot : Family::DrawingOrder()) {
-            if (Sweep::multic) {
-                Family::ApplySlot(Family::pot, slot);
-                couleur_courbe = SlotColour(slot, current);
-            }
-            Sweep::IdC = slot;
-            for (int cp = 0; cp <= maxX; ++cp) {
-                Sweep::fr = Sweep::xF(cp, width);
-                Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
-                Network::CalcXmit(Sweep::w);
-                Trace(Network::RS, ownColumns ? cp : xgraph(Sweep::fr));
-            }
-            complete_courbe(p, CurveRows());
-        }
-    }
-    Sweep::IdC = current;
-    couleur_courbe = Sweep::multic ? SlotColour(current, current) : single;
-}
-
-void PlotWindow::PaintVectors(QPainter& p) {
-    p.fillRect(0, 0, ClientWidth(), ClientHeight(), ToQColor(theme[fond]));
-    if (!Sweep::RangeSet() || maxX < 1) return;
-    // The window's own pen stays as the window keeps it (a readout may hold it dotted).
-    CanvasPen plain;
-    plain.colour = theme[trcol];
-    {
-        QtCanvas frame(p, plain, theme[txcol]);
-        Graphique(frame);
-    }
-    pave_def(p, 0, 0, UnitCaption());
-    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
-    const int current = Sweep::IdC;
-    for (const int slot : Family::DrawingOrder()) {
-        Sweep::IdC = slot;
-        const Sweep::memo_points& rows = CurveRows();
+void PlotWindow::DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style) {
+    const int type = p.device()->devType();
+    if (type == QInternal::Image || type == QInternal::Pixmap) {
+        PlainDrawing(p);
+        p.setPen(QPen(ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap));
+        for (int c = 0; c <= maxX; ++c) DrawPoint(p, c, rows[c]);
+        CanvasPen line = style;
+        line.colour = colour;
+        ApplyPen(p, line);
+        // Pixel by pixel, each segment leaving out its end as the frame's lines do.
+        for (int j = 1; j <= maxX; ++j) DrawLine(p, j - 1, rows[j - 1], j, rows[j]);
+    } else {
+        // Elsewhere the curve is one line through its points, which it covers.
         QPolygon line(maxX + 1);
         for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, rows[c]);
-        plain.colour = Sweep::multic ? SlotColour(slot, current) : couleur_courbe;
-        ApplyPen(p, plain);
+        ApplyPen(p, {colour, style.dotted, style.xorMode});
         p.drawPolyline(line);
     }
-    Sweep::IdC = current;
     PlainDrawing(p);
+}
+
+void PlotWindow::PaintPlot() {
+    BeginImage();
+    QPainter p(&canvas->image);
+    Render(p);
+}
+
+void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
+    p.fillRect(0, 0, std::max(maxX, 1), std::max(maxY, 1), ToQColor(theme[fond]));
+    // A window shrunk to nothing has no column to map a frequency to.
+    if (!Sweep::RangeSet() || maxX < 1) return;
+    CanvasPen lines = style ? *style : CanvasPen{};
+    lines.colour = theme[trcol];
+    {
+        QtCanvas frame(p, lines, theme[txcol]);
+        recale_graduations();
+        Graphique(frame);
+    }
+    coul_pave_def = RGB(0, 255, 255);
+    pave_def(p, 0, 0, UnitCaption());
+    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
+    const int current = Sweep::IdC;
+    for (const int slot : Family::DrawingOrder(Sweep::multic, current))
+        DrawCurve(p, Rows(slot), SlotColour(slot, current), lines);
+    if (legend && Sweep::multic) DrawLegend(p, LegendX, LegendY(maxY));
 }
 
 // ---------------------------------------------------------------------------
@@ -318,15 +274,6 @@ void PlotWindow::FormMouseUp(int x, int) {
     }
 }
 
-void PlotWindow::DrawPlot() {
-    if (!Sweep::RangeSet() || maxX < 1) return;
-    QPainter p(&canvas->image);
-    pen.colour = theme[trcol];
-    QtCanvas frame(p, pen, theme[txcol]);
-    Graphique(frame);
-    tracepoints(p);
-}
-
 namespace {
 // Origins stay where rows computed from them cannot overflow.
 int OriginRow(long double row) { return RoundRow(row); }
@@ -334,11 +281,23 @@ int OriginRow(long double row) { return RoundRow(row); }
 
 void PlotWindow::OriginDragStep(int y) {
     const int dYmo = y - Ymo;
-    canvas->image.fill(ToQColor(theme[fond]));
     yorig = OriginRow(static_cast<long double>(yorig) + dYmo);
     Ymo = y;
-    DrawPlot();
+    ComputeCurves();
+    // The plot slides under the pointer drawn with the canvas pen, which a
+    // readout not ended by a double click leaves dotted and XOR; letting go
+    // repaints it plainly.
+    BeginImage();
+    {
+        QPainter p(&canvas->image);
+        Render(p, false, &pen);
+    }
     canvas->update();
+}
+
+void PlotWindow::ViewChanged() {
+    ComputeCurves();
+    Repaint();
 }
 
 // ---------------------------------------------------------------------------
@@ -410,9 +369,9 @@ void PlotWindow::ReadoutRelease(int x) {
 // ---------------------------------------------------------------------------
 // Legend
 
-void PlotWindow::ShowCmt(int& X, int& Y) {
-    const int kept = Y;
-    QPainter p(&canvas->image);
+Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) const {
+    Checked::Array<QRect, 1, 11> cells;
+    PlainDrawing(p);
     QFont f = PlotFont();
     f.setBold(true);
     p.setFont(f);
@@ -424,15 +383,20 @@ void PlotWindow::ShowCmt(int& X, int& Y) {
         const QString label = QString::fromStdString(Sweep::cmt[i]);
         const bool current = i == Sweep::IdC;
         // Opaque text: the whole cell takes the brush colour, hiding the plot under it.
-        legendCells[i] = QRect(X, Y, fm.horizontalAdvance(label), fm.height());
-        p.fillRect(legendCells[i], current ? ToQColor(theme[i]) : brush);
+        cells[i] = QRect(X, Y, fm.horizontalAdvance(label), fm.height());
+        p.fillRect(cells[i], current ? ToQColor(theme[i]) : brush);
         p.setPen(current ? brush : ToQColor(theme[i]));
         p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
         Y = Y + 32 + fontHeightValue;
     }
-    p.end();
-    Ycmt = kept;
-    Y = kept;
+    return cells;
+}
+
+void PlotWindow::ShowCmt(int& X, int& Y) {
+    {
+        QPainter p(&canvas->image);
+        legendCells = DrawLegend(p, X, Y);
+    }
     legendShown = true;
     canvas->update();
 }
@@ -446,14 +410,17 @@ int PlotWindow::LegendLabelAt(int x, int y) const {
 
 void PlotWindow::SelectCurve(int slot) {
     if (!Sweep::multic || slot < 1 || slot > Family::Curves) return;
-    Sweep::IdC = slot;
-    // The magnitude first: the phase plot takes its columns from it.
-    if (FL_module) FL_module->Repaint();
-    if (FL_phase) FL_phase->Repaint();
+    Model::Change c;
+    c.current = slot;
+    Model::Apply(c);
 }
 
-void PlotWindow::FormKeyDown() { ShowCmt(Xcmt, Ycmt); }
-void PlotWindow::FormKeyPress() { ShowCmt(Xcmt, Ycmt); }
+void PlotWindow::FormKeyDown() {
+    Xcmt = LegendX;
+    Ycmt = LegendY(maxY);
+    ShowCmt(Xcmt, Ycmt);
+}
+void PlotWindow::FormKeyPress() { FormKeyDown(); }
 
 void PlotWindow::keyPressEvent(QKeyEvent* e) {
     // Within a family the arrow keys step through the curves, from the
@@ -497,8 +464,7 @@ bool PlotWindow::Rescale(const QString& text, long double mid) {
     memo_factagY = factor;
     gr_uniteY = scale;
     yorig = OriginRow(static_cast<long double>(Round(maxY / 2.0L)) + Round(mid * gr_uniteY));
-    canvas->image.fill(ToQColor(theme[fond]));
-    Repaint();
+    ViewChanged();
     return true;
 }
 

@@ -89,13 +89,28 @@ public:
     // with a message and nothing changes. True when applied.
     bool Rescale(const QString& text, long double mid);
 
+    // This window's scale, origin or unit changed: the store's rows follow,
+    // then the picture.
+    void ViewChanged();
+
     QString StatusText() const;
     void SetStatusText(const QString& s);
 
-    // The plot as the last paint left it, drawn as vectors on p: background,
-    // frame, unit boxes and one polyline per drawn curve through the stored
-    // rows (the current curve last). Nothing is computed.
-    void PaintVectors(QPainter& p);
+    // The window's picture on any painter: background, frame, unit boxes and
+    // every drawn curve from the store, the current one last, with the plain
+    // pens of a paint whatever mode is in force; with `legend`, the legend of a
+    // family as a key draws it. Screen, clipboard, printer and exports all
+    // draw through here; nothing is computed.
+    // The origin drag on the screen alone draws the lines with `style` in
+    // place of the plain pen.
+    void Render(QPainter& p, bool legend = false, const CanvasPen* style = nullptr);
+
+    // The curve legend drawn on p, first label at (X, Y); gives the cells of
+    // the labels 1..11.
+    Checked::Array<QRect, 1, 11> DrawLegend(QPainter& p, int X, int Y) const;
+
+    // The colour the current curve is drawn in.
+    Colour CurveColour() const { return SlotColour(Sweep::IdC, Sweep::IdC); }
 
     // Colour of the curve in slot `slot` when slot `current` is the current curve.
     virtual Plot::Colour SlotColour(int slot, int current) const = 0;
@@ -111,27 +126,22 @@ protected:
     void EndPaint();
     // Paints now if a paint is due and the window is on screen.
     void PaintIfDue();
-    // Legend position, background, frame and curve pass: the part of a paint
-    // that both windows share. Nothing but the background before a range is set.
-    void PaintPlot(Colour curve);
+    // The window's picture into its canvas image.
+    void PaintPlot();
 
-    // The curve pass on the canvas painter: unit boxes, then the transmittance
-    // at every column, each point plotted and stored, then the points joined.
-    void tracepoints(QPainter& p);
     // Unit box: a filled cell with a bold red caption.
     void pave_def(QPainter& p, int x, int y, const QString& s);
-    // Joins the points of columns 0..maxX with the curve colour.
-    void complete_courbe(QPainter& p, const Sweep::memo_points& memY);
+    // The points of columns 0..maxX of one curve, then the points joined.
+    void DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style);
+    // A point of the curve as this window marks it on a raster.
+    virtual void DrawPoint(QPainter& p, int x, int y) const { p.drawPoint(x, y); }
 
     virtual QString UnitCaption() const = 0;
-    // Computes, stores and plots the point of frequency Sweep::fr.
-    // xg is the column of Sweep::fr.
-    virtual void Trace(const UnComplex_Log::complex& Z, int xg) = 0;
-    // The window rows of this window's curve in slot IdC of the store.
-    virtual const Sweep::memo_points& CurveRows() const = 0;
-    // Columns map to frequencies on the magnitude window's width.
-    virtual int SweepWidth() const = 0;
-    void PlacePixel(int x, int y, Colour c);
+public:
+    // The window rows of this window's curve in slot `slot` of the store.
+    virtual const Sweep::memo_points& Rows(int slot) const = 0;
+    const Sweep::memo_points& CurveRows() const { return Rows(Sweep::IdC); }
+protected:
 
     // The client area changed size.
     virtual void Redim() = 0;
@@ -155,8 +165,6 @@ protected:
 
     // Slides the plot up or down to follow the pointer at row y.
     void OriginDragStep(int y);
-    // The frame and the curve, drawn over what the image holds.
-    void DrawPlot();
 
     friend class PlotCanvas;
 

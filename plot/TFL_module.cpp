@@ -1,6 +1,8 @@
 #include "TFL_module.h"
 
 #include "AppCursor.h"
+#include "CurveStore.h"
+#include "Model.h"
 #include "PictureControl.h"
 #include "Placement.h"
 #include "QtCanvas.h"
@@ -126,62 +128,46 @@ void TFL_module::FormCreate() {
 }
 
 void TFL_module::FormPaint() {
-    maxX = ClientWidth();
-    maxY = ClientHeight();
-    for (int slot = 1; slot <= Sweep::Slots; ++slot)
-        for (int c = 0; c <= maxX; ++c) {
-            Sweep::mem1_Y[slot][c] = 0;
-            Sweep::mem2_Y[slot][c] = 0;
-        }
-    PaintPlot(theme[1]);
+    PaintPlot();
     EndPaint();
 }
 
-void TFL_module::Trace(const UnComplex_Log::complex& Z, int xg) {
-    const long double gain = 20 * UnComplex_Log::log(Z.modu);
-    const int yg = RoundRow(yorig - gain * gr_uniteY);
-    Sweep::mem1_Y[Sweep::IdC][xg] = yg;
-    Sweep::memMag[Sweep::IdC][xg] = gain;
-    Sweep::memPh[Sweep::IdC][xg] = Z.arg;
-    // Two pixels wide, reaching one column to the left.
-    PlacePixel(xg, yg, couleur_courbe);
-    PlacePixel(xg - 1, yg, couleur_courbe);
+void TFL_module::ArchiveVAL() {
+    Model::Change c;
+    c.fit = true;
+    Model::Apply(c);
 }
 
-void TFL_module::ArchiveVAL() {
-    const Sweep::Fit f = Sweep::Archive(maxX, maxY, FL_phase->maxY, FL_phase->mode == degre);
+void TFL_module::ApplyFit(const Sweep::Fit& f) {
     maxT = f.maxT;
     minT = f.minT;
     MedT = f.MedT;
     gr_uniteY = f.magUniteY;
     yorig = f.magOrig;
-    FL_phase->gr_uniteY = f.phUniteY;
-    FL_phase->yorig = f.phOrig;
 }
 
 void TFL_module::ShowFamily(Family::Pot pot) {
     if (!Sweep::RangeSet()) return;
-    if (const auto bad = Family::FirstFailure(pot, Sweep::p1, Sweep::p2, maxX))
-        return TypedText::ShowError(TypedText::Overflow(*bad));
-    Sweep::multic = true;
-    Family::pot = pot;
-    Family::SetLabels(pot);
-    Sweep::IdC = 1;
-    ArchiveVAL();
-    Repaint();
-    FL_phase->Repaint();
+    Model::Change c;
+    c.family = pot;
+    c.fit = true;
+    if (const Model::Outcome o = Model::Apply(c); o.overflowAt) TypedText::ShowError(TypedText::Overflow(*o.overflowAt));
 }
 
 void TFL_module::Courbeseule1Click() {
     if (!Sweep::multic) return;
-    Sweep::SetCurveLabels();
-    if (!Sweep::RangeSet()) return;
-    ArchiveVAL();
-    Repaint();
-    FL_phase->Repaint();
+    Model::Change c;
+    c.family = std::optional<Family::Pot>();
+    c.fit = Sweep::RangeSet();
+    Model::Apply(c);
 }
 
-void TFL_module::Redim() { Invalidate(); }
+void TFL_module::Redim() {
+    maxX = ClientWidth();
+    maxY = ClientHeight();
+    ComputeCurves();
+    Invalidate();
+}
 
 void TFL_module::SetTheme(const Theme& t) {
     theme = t;
@@ -224,8 +210,6 @@ void TFL_module::closeEvent(QCloseEvent* e) {
     // Closing the magnitude plot ends the program: the application closes its main window.
     emit closed();
 }
-
-int TFL_module::SweepWidth() const { return maxX; }
 
 // ---------------------------------------------------------------------------
 // Modes and axis commands
@@ -303,9 +287,7 @@ void TFL_module::EchelledB1Click() {
 
 void TFL_module::Plagedefrquences1Click() {
     // The dialog takes the bounds only when both make a range that can be plotted.
-    if (FSelFreq->exec() != QDialog::Accepted) return;
-    ArchiveVAL();
-    Repaint();
+    FSelFreq->exec();
 }
 
 void TFL_module::AffMessVal(int X) {

@@ -17,7 +17,10 @@ public:
 
     void FormCreate();
     void FormPaint() override;
+    // Archives the curves and fits both plots' scales to them.
     void ArchiveVAL();
+    // The scale, origin and gain extremes of a fit.
+    void ApplyFit(const Sweep::Fit& f);
 
     // Gain extremes of the last archiving sweep.
     long double maxT = 0, minT = 0, MedT = 0;
@@ -94,10 +97,15 @@ signals:
 
 protected:
     QString UnitCaption() const override { return "dB"; }
-    void Trace(const UnComplex_Log::complex& Z, int xg) override;
     Plot::Colour SlotColour(int slot, int) const override { return Plot::theme[slot]; }
-    const Sweep::memo_points& CurveRows() const override { return Sweep::mem1_Y[Sweep::IdC]; }
-    int SweepWidth() const override;
+public:
+    const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem1_Y[slot]; }
+protected:
+    // Two pixels wide, reaching one column to the left.
+    void DrawPoint(QPainter& p, int x, int y) const override {
+        p.drawPoint(x - 1, y);
+        p.drawPoint(x, y);
+    }
     void Redim() override;
     void closeEvent(QCloseEvent*) override;
 

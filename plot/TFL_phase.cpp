@@ -1,6 +1,7 @@
 #include "TFL_phase.h"
 
 #include "AppCursor.h"
+#include "CurveStore.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
@@ -53,11 +54,15 @@ void TFL_phase::FollowMagnitude() {
 }
 
 void TFL_phase::FormPaint() {
-    FollowMagnitude();
     SetAppCursor(Qt::ArrowCursor);
-    PaintPlot(SlotColour(Sweep::IdC, Sweep::IdC));
+    PaintPlot();
     StatusBar1->showMessage(sav_status);
     EndPaint();
+}
+
+void TFL_phase::ApplyFit(const Sweep::Fit& f) {
+    gr_uniteY = f.phUniteY;
+    yorig = f.phOrig;
 }
 
 Plot::Colour TFL_phase::SlotColour(int slot, int current) const {
@@ -65,30 +70,15 @@ Plot::Colour TFL_phase::SlotColour(int slot, int current) const {
     return BlackBackground() ? bleuciel : bleumoy;
 }
 
-void TFL_phase::Trace(const UnComplex_Log::complex& Z, int xg) {
-    long double ph = Z.arg;
-    const long double k = mode == radian ? gr_uniteY : gr_uniteY * UnComplex_Log::DegreesPerRadian;
-    auto& rows = Sweep::mem2_Y[Sweep::IdC];
-    rows[xg] = RoundRow(yorig - ph * k);
-    long double dlty = 0;
-    if (xg > 10) dlty = std::fabs(static_cast<long double>(rows[xg - 10]) - rows[xg]);
-    // A jump of more than 50 rows from the point ten columns back is taken for a
-    // wrap of the argument: one full turn down, never up.
-    if (dlty > 50) {
-        ph = ph - UnComplex_Log::DEUX_PI;
-        rows[xg] = RoundRow(yorig - ph * k);
-    }
-    Sweep::memPh[Sweep::IdC][xg] = ph;
-    PlacePixel(xg, rows[xg], couleur_courbe);
-}
-
 void TFL_phase::Redim() {
-    canvas->image.fill(ToQColor(theme[fond]));
     if (fermer) return;
+    ComputeCurves();
     Invalidate();
 }
 
 void TFL_phase::showEvent(QShowEvent* e) {
+    // Shown, it takes the magnitude plot's size and place.
+    FollowMagnitude();
     PlotWindow::showEvent(e);
     placeOnFrame = true;
 }
@@ -131,8 +121,6 @@ void TFL_phase::closeEvent(QCloseEvent* e) {
     Retour();
 }
 
-int TFL_phase::SweepWidth() const { return FL_module->maxX; }
-
 // ---------------------------------------------------------------------------
 // Modes and axis commands
 
@@ -160,7 +148,7 @@ void TFL_phase::DegrsRadians1Click() {
         gr_uniteY = gr_uniteY * k;
         Sweep::MedP = Sweep::MedP / k;
     }
-    Repaint();
+    ViewChanged();
 }
 
 void TFL_phase::EnterReadout() {

@@ -33,17 +33,19 @@ public:
     void Retour();
     void SCHEMA1Click();
 
-    // Paint step 1: the magnitude window's client size and place.
+    // The magnitude window's client size and place.
     void FollowMagnitude();
+    // The scale and origin of a fit.
+    void ApplyFit(const Sweep::Fit& f);
 
 
 protected:
     QString UnitCaption() const override { return mode == Plot::radian ? "Radians" : "Degrés"; }
-    void Trace(const UnComplex_Log::complex& Z, int xg) override;
     // The current curve in the window's own colour, the others in the theme's.
     Plot::Colour SlotColour(int slot, int current) const override;
-    const Sweep::memo_points& CurveRows() const override { return Sweep::mem2_Y[Sweep::IdC]; }
-    int SweepWidth() const override;
+public:
+    const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem2_Y[slot]; }
+protected:
     void Redim() override;
     void showEvent(QShowEvent*) override;
     void moveEvent(QMoveEvent*) override;

@@ -1,6 +1,6 @@
 #include "TFSelFreq.h"
 
-#include "CircuitCheck.h"
+#include "Model.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFL_module.h"
@@ -56,18 +56,19 @@ void TFSelFreq::BTbornesClick() {
         refusal = TypedText::Refused(upper, Edit2->text());
     else
         refusal = TypedText::BoundsRefusal(lower.value, upper.value);
-    if (refusal.isEmpty() && FL_module)
+    if (refusal.isEmpty()) {
         // Values the network takes one by one can still overflow it somewhere
-        // in the new range: every column of the plot is tried first.
-        if (const auto bad = CircuitCheck::FirstFailureOnSweep(lower.value, upper.value, FL_module->maxX))
-            refusal = TypedText::Overflow(*bad);
+        // in the new range: the model tries every column of the plot first.
+        Model::Change c;
+        c.range = Model::Range{lower.value, upper.value};
+        c.fit = true;
+        if (const Model::Outcome o = Model::Apply(c); o.overflowAt) refusal = TypedText::Overflow(*o.overflowAt);
+    }
     if (!refusal.isEmpty()) {
         done(QDialog::Rejected);
         TypedText::ShowError(refusal);
         return;
     }
-    Sweep::p1 = lower.value;
-    Sweep::p2 = upper.value;
     accept();
 }
 

@@ -1,18 +1,36 @@
 #include "WindowImage.h"
 
 #include "PlotWindow.h"
+#include "Sweep.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 
 namespace Plot {
 
-QImage WindowImage(PlotWindow* w) {
-    // FormPaint draws into the image whether or not the window is on screen:
-    // a phase plot never shown has nothing to grab until it has painted.
+void RenderWindow(QPainter& p, PlotWindow* w) {
+    // A paint that is due also sets what lies over the plot (the phase
+    // window's status text), whether or not the window is on screen.
     if (w->NeedsPaint()) w->FormPaint();
-    return w->Canvas()->grab().toImage();
+    w->Render(p, Sweep::multic);
+    QWidget* canvas = w->Canvas();
+    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(canvas)) {
+            // A child that leaves its background to the plot shows the plot through it.
+            QWidget::RenderFlags flags = QWidget::DrawChildren;
+            if (child->autoFillBackground()) flags |= QWidget::DrawWindowBackground;
+            child->render(&p, child->pos(), QRegion(), flags);
+        }
+}
+
+QImage WindowImage(PlotWindow* w) {
+    QImage picture(w->Canvas()->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter p(&picture);
+    RenderWindow(p, w);
+    return picture;
 }
 
 QImage ClientImage(QWidget* client) {

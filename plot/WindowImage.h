@@ -3,16 +3,22 @@
 // and the combined window alike: one way to make it, so that all three agree.
 #include <QImage>
 
+class QPainter;
+
 class QWidget;
 
 namespace Plot {
 
 class PlotWindow;
 
-// The client area as shown: the plot with everything lying over it (status
-// bar, title block, pictures). A plot whose paint is due is painted first,
-// also when the window is hidden or was never shown, so the picture is never
-// an out-of-date or empty one.
+// The window's picture on p: the plot drawn afresh from the store, with what
+// lies over it (status bar, title block, pictures), and the legend when a
+// family is shown, but none of the screen's passing marks (crosshairs, the
+// legend a key drew).
+void RenderWindow(QPainter& p, PlotWindow* w);
+
+// That picture at the client area's size, for the clipboard, the printer, the
+// PNG export and the combined window.
 QImage WindowImage(PlotWindow* w);
 
 // The same for any client area; a plot window's canvas is taken as above.

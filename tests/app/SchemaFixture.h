@@ -2,6 +2,7 @@
 // What the schematic window's tests share: a fixture that starts every test
 // from a fresh program with a confirmed range, and helpers that drive the real
 // controls and read the model and the plots.
+#include "Model.h"
 #include "Application.h"
 #include "DirectSolve.h"
 #include "Network.h"
@@ -72,16 +73,17 @@ private:
 };
 
 // Everything the window may write, to see that a refusal wrote nothing.
-struct Model {
+struct Written {
     long double R1, R5, R6, C2, C3, C4, Ra1, Ra2, Ra, Rb, Rm;
-    static Model Now() {
+    static Written Now() {
         namespace N = Network;
-        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, N::Ra, N::Rb, N::Rm};
+        const UserCircuit::Circuit& c = ::Model::Circuit();
+        return {N::R1, N::R5, N::R6, N::C2, N::C3, N::C4, N::Ra1, N::Ra2, c.treblePot, c.bassPot, c.midPot};
     }
-    bool operator==(const Model&) const = default;
+    bool operator==(const Written&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Model& m) {
+inline std::ostream& operator<<(std::ostream& os, const Written& m) {
     return os << "R1=" << m.R1 << " R5=" << m.R5 << " R6=" << m.R6 << " C2=" << m.C2 << " C3=" << m.C3
               << " C4=" << m.C4 << " Ra1=" << m.Ra1 << " Ra2=" << m.Ra2 << " Ra=" << m.Ra << " Rb=" << m.Rb
               << " Rm=" << m.Rm;
@@ -164,7 +166,7 @@ inline DirectSolve::Circuit Expected(long double r1, int posA, long double ra, i
 // stored row and the pixel of the curve at that row.
 inline void ExpectMagnitudeCurve(const DirectSolve::Circuit& c) {
     const int maxX = FL_module->maxX;
-    const QRgb curve = 0xff000000u | FL_module->couleur_courbe;
+    const QRgb curve = 0xff000000u | FL_module->CurveColour();
     for (int col : {2, maxX / 8, maxX / 3, maxX / 2, maxX - 3}) {
         const long double f = Sweep::xF(col, maxX);
         const long double gain = 20 * std::log10(std::abs(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f)));
@@ -193,7 +195,6 @@ protected:
         ASSERT_FALSE(FL_module->NeedsPaint());
     }
     void TearDown() override {
-        EXPECT_FALSE(UnSchema::CourbClickOn);
         Application::DestroyForms();
         EXPECT_TRUE(messages.texts.isEmpty() || expectMessages) << messages.texts.join(" | ").toStdString();
     }

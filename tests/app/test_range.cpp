@@ -1,4 +1,5 @@
 // The range window: what a confirmation sets, and what it refuses.
+#include "SetNetwork.h"
 #include "Application.h"
 #include "ModalHelper.h"
 #include "Network.h"
@@ -119,7 +120,7 @@ TEST_F(RangeWindow, BadBoundsChangeNothing) {
     Type(FC_trans->Edit2, "3000");
     QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
     ASSERT_EQ(Sweep::p1, 30);
-    Network::R5 = 1234; // as if the schematic had moved: a refused confirmation keeps it
+    SetNetwork(&Network::Values::R5, 1234); // as if the schematic had moved: a refused confirmation keeps it
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.lower.substr(0, 40) << "' .. '" << c.upper.substr(0, 40) << "'");
         Type(FC_trans->Edit1, QString::fromStdString(c.lower));
@@ -137,8 +138,8 @@ TEST_F(RangeWindow, BadBoundsChangeNothing) {
 
 TEST_F(RangeWindow, SecondConfirmationBringsBackTheDefaultCircuit) {
     QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
-    Network::R5 = 0;
-    Network::R6 = 15000;
+    SetNetwork(&Network::Values::R5, 0);
+    SetNetwork(&Network::Values::R6, 15000);
     QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
     EXPECT_EQ(Network::R5, 100000);
     EXPECT_EQ(Network::R6, 265000);

@@ -81,7 +81,6 @@ TEST_F(Schematic, OpensWithEveryControlOfTheTable) {
     const QImage stored = Picture(SchematicPictures::kStoredPicture);
     EXPECT_EQ(stored.size(), QSize(299, 350));
     EXPECT_EQ(Shown(), stored);
-    EXPECT_FALSE(UnSchema::CourbClickOn);
 }
 
 // --- potentiometers -------------------------------------------------------------
@@ -110,13 +109,16 @@ TEST_F(Schematic, PotentiometerLawsAndStepDisplays) {
         EXPECT_EQ(s.EditPcB->text(), st.step);
         EXPECT_EQ(s.EditPcM->text(), st.step);
     }
-    EXPECT_EQ(Network::Rb, 250000);
-    EXPECT_EQ(Network::Rm, 100000);
+    EXPECT_EQ(::Model::Circuit().bassPot, 250000);
+    EXPECT_EQ(::Model::Circuit().midPot, 100000);
 }
 
 TEST_F(Schematic, ArrowsAndTroughMoveOneStep) {
     TFSchema& s = *FSchema;
-    EXPECT_EQ(Network::Rb, 0); // not read before the first move
+    // A total typed before the first move is not read until the bar moves.
+    s.EditRB->setText("470000");
+    EXPECT_EQ(::Model::Circuit().bassPot, 250000);
+    s.EditRB->setText("250000");
     Click(s.ScrollBarB, QStyle::SC_ScrollBarAddLine);
     EXPECT_EQ(s.ScrollBarB->value(), 10);
     EXPECT_EQ(s.EditPcB->text(), "9");
@@ -200,7 +202,7 @@ struct PendingEdit {
     const char* text;
     std::function<void()> notApplying; // another control: must leave the edit pending
     std::function<void()> applying;    // the control that takes it
-    long double* watched;
+    const long double* watched;
     long double before, after;
 };
 
@@ -227,10 +229,10 @@ TEST_F(Schematic, EditsTakeEffectOnlyThroughTheirHandler) {
     for (const PendingEdit& c : cases) {
         SetUp();
         SCOPED_TRACE(c.name);
-        const Model start = Model::Now();
+        const Written start = Written::Now();
         MarkCanvas(FL_module);
         Type(FSchema->*c.box, c.text);
-        EXPECT_EQ(Model::Now(), start) << "typing changed the model";
+        EXPECT_EQ(Written::Now(), start) << "typing changed the model";
         EXPECT_FALSE(Repainted(FL_module)) << "typing repainted the plot";
         c.notApplying();
         ExpectClose(*c.watched, c.before, "after another control");
@@ -277,7 +279,7 @@ TEST_F(Schematic, TraceAppliesEveryBoxAndTheSwitchAsShown) {
     ExpectClose(Network::C2, 470e-12L, "C2");
     ExpectClose(Network::C3, 22e-9L, "C3");
     ExpectClose(Network::C4, 10e-9L, "C4");
-    ExpectClose(Network::Ra, 1000000, "Ra");
+    ExpectClose(::Model::Circuit().treblePot, 1000000, "Ra");
     ExpectClose(Network::Ra1, 400000, "Ra1 from the new total");
     ExpectClose(Network::Ra2, 600000, "Ra2 from the new total");
     EXPECT_EQ(s.EditPcA->text(), "6");
@@ -293,15 +295,15 @@ TEST_F(Schematic, TraceAppliesEveryBoxAndTheSwitchAsShown) {
 
 TEST_F(Schematic, TraceWithTheInitialTextsRedrawsTheStartUpCurve) {
     const QImage start = FL_module->Image();
-    const Model model = Model::Now();
+    const Written model = Written::Now();
     MarkCanvas(FL_module);
     QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
     EXPECT_TRUE(Repainted(FL_module));
     EXPECT_EQ(FL_module->Image(), start);
-    Model expected = model;
+    Written expected = model;
     expected.Rb = 250000; // the totals are read for the first time
     expected.Rm = 100000;
-    EXPECT_EQ(Model::Now(), expected);
+    EXPECT_EQ(Written::Now(), expected);
 }
 
 // --- the plots follow ----------------------------------------------------------------------
@@ -389,7 +391,7 @@ TEST_F(Schematic, HidingAndShowingKeepEverything) {
     Type(s.EditRM, "220000");
     s.ScrollBarB->setValue(40);
     ClickSwitch(1);
-    const Model model = Model::Now();
+    const Written model = Written::Now();
     const QImage picture = Shown();
 
     QTest::mouseClick(s.BtCache, Qt::LeftButton);
@@ -407,7 +409,7 @@ TEST_F(Schematic, HidingAndShowingKeepEverything) {
     EXPECT_EQ(s.EditPcB->text(), "6");
     EXPECT_EQ(s.RadioGroupSw->ItemIndex(), 1);
     EXPECT_EQ(Shown(), picture);
-    EXPECT_EQ(Model::Now(), model);
+    EXPECT_EQ(Written::Now(), model);
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
                                  {&TFSchema::EditRM, "250000"}, {&TFSchema::EditR21, "33000"}})
             if (box != c.box) Type(s.*box, good);
         Type(s.*c.box, c.text);
-        const Model model = Model::Now();
+        const Written model = Written::Now();
         const QImage picture = Shown();
         const QStringList steps = {s.EditPcA->text(), s.EditPcB->text(), s.EditPcM->text()};
         MarkCanvas(FL_module);
@@ -111,11 +111,10 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
             EXPECT_TRUE(messages.texts[0].startsWith(c.message.chopped(1))) << messages.texts[0].toStdString();
         else
             EXPECT_EQ(messages.texts[0], c.message);
-        EXPECT_EQ(Model::Now(), model);
+        EXPECT_EQ(Written::Now(), model);
         EXPECT_EQ((QStringList{s.EditPcA->text(), s.EditPcB->text(), s.EditPcM->text()}), steps);
         EXPECT_EQ(Shown(), picture);
         EXPECT_FALSE(Repainted(FL_module));
-        EXPECT_FALSE(UnSchema::CourbClickOn);
         EXPECT_EQ((s.*c.box)->text(), c.text) << "the refused text stays for the user to mend";
     }
 }
@@ -144,7 +143,7 @@ TEST_F(Schematic, RefusalLetsGoOfThePressedScrollBar) {
         messages.texts.clear();
         QScrollBar* b = FSchema->*bar;
         Type(FSchema->*box, "abc");
-        const Model model = Model::Now();
+        const Written model = Written::Now();
         QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, Centre(b, QStyle::SC_ScrollBarAddLine));
         EXPECT_EQ(b->value(), 10);
         ASSERT_EQ(messages.texts.size(), 1);
@@ -152,7 +151,7 @@ TEST_F(Schematic, RefusalLetsGoOfThePressedScrollBar) {
         QTest::qWait(900);            // past the bar's auto-repeat delay
         EXPECT_EQ(b->value(), 10) << "the bar went on stepping after the refusal";
         EXPECT_EQ(messages.texts.size(), 1);
-        EXPECT_EQ(Model::Now(), model);
+        EXPECT_EQ(Written::Now(), model);
         QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, Centre(b, QStyle::SC_ScrollBarAddLine));
         EXPECT_EQ(b->value(), 10);
     }
@@ -162,7 +161,7 @@ TEST_F(Schematic, BothSwitchResistorsAtZeroAreRefused) {
     expectMessages = true;
     Type(FSchema->EditR1, "0");
     Type(FSchema->EditR21, "0");
-    const Model model = Model::Now();
+    const Written model = Written::Now();
     MarkCanvas(FL_module);
     ClickSwitch(1);
     ASSERT_EQ(messages.texts.size(), 1);
@@ -170,7 +169,7 @@ TEST_F(Schematic, BothSwitchResistorsAtZeroAreRefused) {
     EXPECT_EQ(FSchema->RadioGroupSw->ItemIndex(), 1); // the radio shows where the user put it
     QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
     EXPECT_EQ(messages.texts.size(), 2);
-    EXPECT_EQ(Model::Now(), model);
+    EXPECT_EQ(Written::Now(), model);
     EXPECT_FALSE(Repainted(FL_module));
     // One of them 0 is a short across the other: allowed.
     Type(FSchema->EditR21, "1000");
@@ -183,7 +182,7 @@ TEST_F(Schematic, TextsInTheUsersNotation) {
     struct Good {
         QLineEdit* TFSchema::*box;
         QString text;
-        long double* target;
+        const long double* target;
         long double value;
     };
     const std::vector<Good> cases = {
@@ -193,8 +192,8 @@ TEST_F(Schematic, TextsInTheUsersNotation) {
         {&TFSchema::EditR1, "+1e+5", &Network::R1, 100000},
         {&TFSchema::EditR1, Own("82", "5"), &Network::R1, 82.5L},
         {&TFSchema::EditR1, "0", &Network::R1, 0},
-        {&TFSchema::EditRa, "0", &Network::Ra, 0},
-        {&TFSchema::EditRa, "1e12", &Network::Ra, 1e12L},
+        {&TFSchema::EditRa, "0", &::Model::Circuit().treblePot, 0},
+        {&TFSchema::EditRa, "1e12", &::Model::Circuit().treblePot, 1e12L},
     };
     for (const Good& c : cases) {
         SetUp();
@@ -271,12 +270,12 @@ TEST_F(Schematic, RangeConfirmationPutsTheWindowBack) {
 
 TEST_F(Schematic, ResetControlsLeavesModelAndPlotsAlone) {
     Disturb();
-    const Model model = Model::Now();
+    const Written model = Written::Now();
     MarkCanvas(FL_module);
     QSignalSpy moved(FSchema->ScrollBarB, &QScrollBar::valueChanged);
     FSchema->ResetControls();
     ExpectInitialControls();
-    EXPECT_EQ(Model::Now(), model);
+    EXPECT_EQ(Written::Now(), model);
     EXPECT_FALSE(Repainted(FL_module));
     EXPECT_EQ(moved.count(), 0);
 }
@@ -304,14 +303,14 @@ protected:
 TEST_F(InTempDir, MissingPictureIsReportedAndChangesNothing) {
     expectMessages = true;
     ASSERT_TRUE(SchematicPictures::locate(true, FSchema->ProgramDir()).isEmpty());
-    const Model model = Model::Now();
+    const Written model = Written::Now();
     const QImage picture = Shown();
     MarkCanvas(FL_module);
     ClickSwitch(1);
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], "Impossible d'ouvrir le fichier images/Morvalis_son.bmp");
     EXPECT_EQ(FSchema->RadioGroupSw->ItemIndex(), 1);
-    EXPECT_EQ(Model::Now(), model);
+    EXPECT_EQ(Written::Now(), model);
     EXPECT_EQ(Shown(), picture);
     EXPECT_FALSE(Repainted(FL_module));
 }

@@ -1,3 +1,4 @@
+#include "LoadNetwork.h"
 #include "DirectSolve.h"
 #include "Network.h"
 #include "UnComplex_Log.h"
@@ -90,10 +91,12 @@ TEST_F(NetworkTest, OtherPotSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", " << c.f << " Hz");
-        R5 = c.r5;
-        R6 = c.r6;
-        Ra1 = c.ra1;
-        Ra2 = c.ra2;
+        Values v = Now();
+        v.R5 = c.r5;
+        v.R6 = c.r6;
+        v.Ra1 = c.ra1;
+        v.Ra2 = c.ra2;
+        Load(v);
         CalcXmit(DEUX_PI * c.f);
         EXPECT_NEAR(GainDb(), c.gainDb, 0.5e-4);
         if (c.phase) {
@@ -106,8 +109,8 @@ TEST_F(NetworkTest, OtherPotSettings) {
 // A treble pot of 0 ohm shorts the wiper to the top of the bass leg: both legs
 // are 0 and the determinant loses its Ra terms.
 TEST_F(NetworkTest, TreblePotOfZeroIsComputed) {
-    Ra1 = 0;
-    Ra2 = 0;
+    SetNetwork(&Values::Ra1, 0);
+    SetNetwork(&Values::Ra2, 0);
     for (double f : {10.0, 1000.0, 40000.0}) {
         SCOPED_TRACE(testing::Message() << f << " Hz");
         CalcXmit(DEUX_PI * f);

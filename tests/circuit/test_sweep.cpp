@@ -1,3 +1,4 @@
+#include "LoadNetwork.h"
 #include "Network.h"
 #include "Sweep.h"
 
@@ -67,10 +68,10 @@ TEST_F(SweepTest, RadianModeScaleLargerThanTheWindowIsCut) {
 }
 
 TEST_F(SweepTest, WideSpanKeepsTheTopTwelveDecibels) {
-    Network::R5 = 0;
-    Network::R6 = 15000;
-    Network::Ra1 = 250000;
-    Network::Ra2 = 0;
+    SetNetwork(&Network::Values::R5, 0);
+    SetNetwork(&Network::Values::R6, 15000);
+    SetNetwork(&Network::Values::Ra1, 250000);
+    SetNetwork(&Network::Values::Ra2, 0);
     const Fit f = Archive(800, 488, 488, true);
     EXPECT_EQ(f.minT, f.maxT - 12);
     EXPECT_NEAR(static_cast<double>(f.magUniteY), 448.0 / 12, 1e-12);
@@ -149,9 +150,9 @@ TEST_F(SweepTest, NearlyFlatCurveGetsAWindowTwoDecibelsHigh) {
 TEST_F(SweepTest, ExtremesOfCurvesBeyondAThousandDecibels) {
     // Treble and bass at 0 with a vanishing R26: the whole curve lies far
     // below -1000 dB, and its extremes are its own.
-    Network::Ra1 = 250000;
-    Network::Ra2 = 0;
-    Network::R6 = 1e-60L;
+    SetNetwork(&Network::Values::Ra1, 250000);
+    SetNetwork(&Network::Values::Ra2, 0);
+    SetNetwork(&Network::Values::R6, 1e-60L);
     const Fit f = Archive(800, 488, 488, true);
     long double highest = -HUGE_VALL, lowest = HUGE_VALL;
     for (int c = 0; c <= 800; ++c) {
@@ -164,7 +165,7 @@ TEST_F(SweepTest, ExtremesOfCurvesBeyondAThousandDecibels) {
     EXPECT_EQ(f.minT, lowest);
 
     // A grounded output: no gain above -inf. The frame falls back on -1000 dB.
-    Network::R6 = 0;
+    SetNetwork(&Network::Values::R6, 0);
     const Fit g = Archive(800, 488, 488, true);
     ASSERT_EQ(memMag[1][400], -HUGE_VALL);
     EXPECT_EQ(g.maxT, -1000);

@@ -1,6 +1,8 @@
 // Exports of the plot, of its values and of the circuit: the files read back
 // and set against the window picture and the curve store, the failures that
 // must leave a folder as it was, and the menu items driven through their dialog.
+#include "Model.h"
+#include "SetNetwork.h"
 #include "DialogDriver.h"
 #include "Export.h"
 #include "Family.h"
@@ -386,14 +388,18 @@ TEST_F(Exports, CsvHoldsTheStoreWithAPointWhateverTheLocale) {
     EXPECT_EQ(csv.header, (std::vector<std::string>{"frequence_hz", "gain_db", "phase_rad"}));
     ExpectRowsAreTheStore(csv, {1}, FL_module->maxX);
 
-    // A change the window has not painted yet is painted before the values are taken.
+    // A change the window has not painted yet is in the values already: the
+    // store follows the model, not the paints.
     const std::vector<std::string> before = csv.rows[100];
-    Network::R5 = Network::R5 / 10;
+    Model::Change mid;
+    mid.circuit = Model::Circuit();
+    mid.circuit->midPc = 50;
+    mid.parts = UserCircuit::Mid;
+    ASSERT_TRUE(Model::Apply(mid).applied);
     FL_module->Invalidate();
     ASSERT_TRUE(FL_module->NeedsPaint());
     failure = Export::WriteCsv(file);
     ASSERT_FALSE(failure) << failure->toStdString();
-    EXPECT_FALSE(FL_module->NeedsPaint());
     csv = ReadCsv(Contents(file));
     EXPECT_NE(csv.rows.at(100), before);
     ExpectRowsAreTheStore(csv, {1}, FL_module->maxX);
@@ -449,6 +455,20 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     }
     // The current curve last, on top of the others, as on the screen.
     EXPECT_TRUE(Through(curves.back(), Sweep::mem1_Y[4], maxX));
+
+    // Both pictures name the curves, as the legend of a key does: the labels
+    // as text in the SVG, and in the PNG the current label's cell filled with
+    // its curve's colour.
+    const QString svgText = QString::fromUtf8(Contents(svgFile));
+    for (const char* label : {"Pot basses à 10", "Pot basses à 7", "Pot basses à 0"})
+        EXPECT_TRUE(svgText.contains(QString::fromUtf8(label))) << label;
+    const QString pngFile = dir.filePath("famille.png");
+    failure = Export::WritePng(*FL_module, pngFile);
+    ASSERT_FALSE(failure) << failure->toStdString();
+    const QImage png = Rgb(QImage(pngFile, "PNG"));
+    const int y = Plot::LegendY(FL_module->maxY) + 3 * 21 + 1; // the fourth label
+    EXPECT_EQ(png.pixel(Plot::LegendX, y) & 0xffffff, theme[4]);
+    EXPECT_EQ(png.pixel(Plot::LegendX, y - 21) & 0xffffff, theme[fond]);
 }
 
 // ---------------------------------------------------------------------------
@@ -690,7 +710,7 @@ TEST_F(Exports, ReplacingAFileIsAskedWithTheSuffixAdded) {
 
 TEST_F(Exports, ACircuitNoSimulatorReadsGivesAMessageAndNoFile) {
     // Computable, but a subnormal leg is below what a netlist may carry.
-    Network::R6 = 1e-310L;
+    SetNetwork(&Network::Values::R6, 1e-310L);
     const QString path = dir.filePath("circuit.cir");
     const std::optional<QString> message = Export::WriteNetlist(path);
     ASSERT_TRUE(message.has_value());

@@ -184,6 +184,25 @@ TEST_F(Output, CopyPutsTheWindowPictureOnTheClipboard) {
 // ---------------------------------------------------------------------------
 // Printing to a PDF file
 
+// The window's picture is the window drawn afresh: the legend a key drew and
+// the readout's crosshairs are the screen's alone and stay out of the copy.
+TEST_F(Output, CopyLeavesOutTheLegendOfAKeyAndTheReadoutsMarks) {
+    const QImage plain = FL_module->Image();
+    QTest::keyClick(FL_module->Canvas(), Qt::Key_L);
+    FL_module->Afficherlesvaleurs1->trigger();
+    QTest::mouseClick(FL_module->Canvas(), Qt::LeftButton, {}, QPoint(300, 100));
+    QApplication::processEvents();
+    ASSERT_GT(Differences(Rgb(FL_module->Image()), Rgb(plain)), 100) << "neither legend nor crosshair was drawn";
+    FL_module->Copierdanslepressepapier1->trigger();
+    const QImage held = Rgb(Clipboard()->image());
+    // The readout ended by a double click: the canvas is repainted plainly,
+    // the status bar keeps the last value read.
+    QTest::mouseDClick(FL_module->Canvas(), Qt::LeftButton, {}, QPoint(300, 100));
+    QApplication::processEvents();
+    ASSERT_EQ(Differences(Rgb(FL_module->Image()), Rgb(plain)), 0);
+    EXPECT_EQ(Differences(held, Shown(FL_module->Canvas())), 0);
+}
+
 TEST_F(Output, PrintPutsThePictureAtThePageCornerAtItsScreenSize) {
     struct Case {
         const char* what;

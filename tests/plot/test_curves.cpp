@@ -1,5 +1,6 @@
 // The curve pass of both windows: rows, stored values, the phase window's
 // lowering rule and the unit boxes, read from the store and the canvases.
+#include "Model.h"
 #include "Application.h"
 #include "Network.h"
 #include "Sweep.h"
@@ -50,7 +51,7 @@ protected:
 TEST_F(Curves, MagnitudePointAtColumnZero) {
     FL_module->yorig = 19;
     FL_module->gr_uniteY = 61;
-    FL_module->Repaint();
+    FL_module->ViewChanged();
     EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][0]), -4.3977, 0.5e-4);
     EXPECT_EQ(Sweep::mem1_Y[1][0], 287); // Round(19 + 4.3977 * 61)
     EXPECT_EQ(At(FL_module->Image(), 0, 287), theme[1]);
@@ -77,7 +78,7 @@ TEST_F(Curves, PhaseRowsInBothUnits) {
         FL_phase->mode = c.mode;
         FL_phase->yorig = 244;
         FL_phase->gr_uniteY = c.unit;
-        FL_phase->Repaint();
+        FL_phase->ViewChanged();
         EXPECT_EQ(Sweep::mem2_Y[1][0], c.row);
         const QImage& im = FL_phase->Image();
         EXPECT_EQ(At(im, 0, c.row), bleumoy);
@@ -101,24 +102,25 @@ TEST_F(Curves, SteepPhaseIsLoweredByATurnAfterTheFirstTenColumns) {
     FL_phase->mode = radian;
     FL_phase->yorig = 244;
     FL_phase->gr_uniteY = 5000; // ten columns near 10 Hz move the phase by far more than 50 rows
-    FL_phase->Repaint();
+    FL_phase->ViewChanged();
     for (int c = 0; c <= 10; ++c) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
     // Once lowered, each point is again far from its lowered neighbour: it stays lowered.
     for (int c = 11; c <= FL_phase->maxX; c += 7)
         EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI) << "column " << c;
 
-    // The magnitude window's pass stores the phase as computed.
+    // The store holds the phase as the phase plot draws it, whichever window paints.
     FL_phase->Magnitude1Click();
     QApplication::processEvents();
     FL_module->Repaint();
-    for (int c = 11; c <= FL_module->maxX; c += 7) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
+    for (int c = 11; c <= FL_module->maxX; c += 7)
+        EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI) << "column " << c;
 }
 
 TEST_F(Curves, GentlePhaseIsNotLowered) {
     ShowPhase();
     FL_phase->mode = radian;
     FL_phase->gr_uniteY = 100;
-    FL_phase->Repaint();
+    FL_phase->ViewChanged();
     for (int c = 0; c <= FL_phase->maxX; c += 5) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
 }
 
@@ -126,8 +128,12 @@ TEST_F(Curves, ComponentChangeKeepsTheScale) {
     const int yorig = FL_module->yorig;
     const long double unit = FL_module->gr_uniteY;
     const int before = Sweep::mem1_Y[1][400];
-    Network::R5 = 0; // mid pot at 0: a deep notch
-    FL_module->Repaint();
+    Model::Change mid; // mid pot at 0: a deep notch
+    mid.circuit = Model::Circuit();
+    mid.circuit->midPc = 0;
+    mid.parts = UserCircuit::Mid;
+    ASSERT_TRUE(Model::Apply(mid).applied);
+    ASSERT_EQ(Network::R5, 0);
     EXPECT_EQ(FL_module->yorig, yorig);
     EXPECT_EQ(FL_module->gr_uniteY, unit);
     EXPECT_NE(Sweep::mem1_Y[1][400], before);

@@ -1,4 +1,5 @@
 // Families of curves: one potentiometer over its travel, eleven curves at once.
+#include "Model.h"
 #include "Family.h"
 #include "ModalHelper.h"
 #include "Network.h"
@@ -91,7 +92,12 @@ TEST_F(Families, EveryCurveIsTheSingleCurveAtItsSettingInTheStoreAndOnScreen) {
             const QImage& im = FL_module->Image();
             for (int c = 0; c <= FL_module->maxX; ++c) {
                 ASSERT_EQ(Sweep::memMag[slot][c], single[slot - 1].mag[c]) << "column " << c;
-                ASSERT_EQ(Sweep::memPh[slot][c], single[slot - 1].ph[c]) << "column " << c;
+                // The phase plot of a family has a scale of its own, and may
+                // lower the phase by a turn where the single curve's did not.
+                ASSERT_NEAR(static_cast<double>(std::remainder(Sweep::memPh[slot][c] - single[slot - 1].ph[c],
+                                                               UnComplex_Log::DEUX_PI)),
+                            0.0, 1e-15)
+                    << "column " << c;
                 const int row = Rounding::Round(FL_module->yorig - single[slot - 1].mag[c] * FL_module->gr_uniteY);
                 ASSERT_EQ(Sweep::mem1_Y[slot][c], row) << "column " << c;
                 // Away from the unit boxes and the legend drawn by the key.
@@ -200,13 +206,10 @@ TEST_F(Families, APotStepRedrawsTheFamilyForTheNewSettingsOfTheOthers) {
     EXPECT_TRUE(Sweep::multic);
     EXPECT_NE(Sweep::memMag[4][200], before);
     // Slot 4 is the middle pot at 7, the bass where the schematic puts it.
-    {
-        const Family::NetworkKept kept;
-        Family::ApplySlot(Family::Pot::mid, 4);
-        Sweep::RecomputeRange();
-        Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(200, FL_module->maxX));
-    }
-    EXPECT_EQ(Sweep::memMag[4][200], 20 * UnComplex_Log::log(Network::RS.modu));
+    const Network::Values slot = Family::SlotValues(Model::Circuit(), Network::Now(), Family::Pot::mid, 4);
+    const UnComplex_Log::complex rs =
+        Network::Transmittance(slot, UnComplex_Log::DEUX_PI * Sweep::xF(200, FL_module->maxX)).RS;
+    EXPECT_EQ(Sweep::memMag[4][200], 20 * UnComplex_Log::log(rs.modu));
 }
 
 TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
@@ -221,7 +224,7 @@ TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
         FSchema->ScrollBarM->setValue(100);
         QApplication::processEvents();
     }
-    ASSERT_EQ(Family::Rm, 1e308L) << "the total was not taken";
+    ASSERT_EQ(Model::Circuit().midPot, 1e308L) << "the total was not taken";
     const long double before = Sweep::memMag[1][100];
     const auto watch = AcceptModals();
     Pick(FL_module->Potentiometredesmediums1);
@@ -231,4 +234,60 @@ TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
     EXPECT_FALSE(Sweep::multic);
     EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
     EXPECT_EQ(Sweep::memMag[1][100], before);
+}
+
+// A total typed and applied once, then put back by a new confirmation of the
+// range: the family is built from the totals the schematic shows, not from a
+// copy the confirmation left behind.
+TEST_F(Families, AFamilyAfterANewConfirmationUsesTheTotalsTheSchematicShows) {
+    FSchema->EditRB->setText("470000");
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    FSchema->ScrollBarB->setValue(10);
+    QApplication::processEvents();
+    ASSERT_EQ(Model::Circuit().bassPot, 470000);
+    // The range window confirmed again: the circuit and the schematic go back to their start.
+    FC_trans->show();
+    QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(FSchema->EditRB->text(), "250000");
+    const long double single = Sweep::memMag[1][400];
+    Pick(FL_module->Potentiometredesbasses1);
+    ASSERT_TRUE(Sweep::multic);
+    // "Pot basses à 10" is the confirmed circuit itself.
+    EXPECT_EQ(Sweep::cmt[1], "Pot basses à 10");
+    EXPECT_NEAR(Sweep::memMag[1][400], single, 1e-12) << "the family kept a total the schematic no longer shows";
+}
+
+// The readout leaves the canvas pen dotted and XOR until it ends; a repaint
+// while it is on (an arrow key picking another curve) still draws the grid
+// and the eleven curves with their own pens.
+TEST_F(Families, ARepaintDuringTheReadoutDrawsWithThePensOfAPaint) {
+    Pick(FL_module->Potentiometredesmediums1);
+    Click(FL_module, FL_module->Afficherlesvaleurs1);
+    ASSERT_TRUE(FL_module->pen.xorMode);
+    Key(FL_module, Qt::Key_Down);
+    ASSERT_EQ(Sweep::IdC, 2);
+    ASSERT_FALSE(FL_module->NeedsPaint());
+    const QImage& im = FL_module->Image();
+    // The 1000 Hz line of the grid, away from the legend the key drew.
+    const int x = FL_module->xgraph(1000);
+    int frame = 0;
+    for (int y = 0; y < FL_module->Y_TOP; ++y) frame += At(im, x, y) == theme[trcol];
+    EXPECT_GT(frame, FL_module->Y_TOP * 3 / 4) << "the grid is not drawn with the frame's pen";
+    int seen = 0;
+    for (int slot : {2, 6, 11})
+        for (int c = 300; c < FL_module->maxX - 40; c += 53) {
+            const int row = Sweep::mem1_Y[slot][c];
+            if (row < 0 || row >= im.height() || c == x) continue;
+            bool alone = true; // no other curve's points or segments near it in this column
+            for (int other = 1; other <= Family::Curves; ++other) {
+                if (other == slot) continue;
+                const int* r = &Sweep::mem1_Y[other][c - 1];
+                if (row >= std::min({r[0], r[1], r[2]}) - 2 && row <= std::max({r[0], r[1], r[2]}) + 2) alone = false;
+            }
+            if (!alone) continue;
+            EXPECT_EQ(At(im, c, row), theme[slot]) << "slot " << slot << ", column " << c;
+            ++seen;
+        }
+    EXPECT_GT(seen, 5);
 }

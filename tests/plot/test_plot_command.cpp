@@ -60,7 +60,7 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
         for (const QString& a : c.args) args.push_back(a.toStdString());
         bool help = false;
         const Cli::PlotOptions o = Cli::ParsePlot(args, help);
-        Cli::ApplyCircuit(o.circuit);
+        Network::Load(UserCircuit::ToNetwork(o.circuit));
         Sweep::p1 = o.range.from;
         Sweep::p2 = o.range.to;
         Sweep::IdC = 1;

@@ -1,0 +1,128 @@
+#include "Model.h"
+
+#include "CircuitCheck.h"
+
+#include <utility>
+#include <vector>
+
+namespace Model {
+
+namespace {
+
+struct State {
+    UserCircuit::Circuit circuit;
+    Family::Pot pot = Family::Pot::mid;
+    std::function<Geometry()> geometry;
+    std::vector<Listener> listeners;
+};
+
+State& Now() {
+    static State s;
+    return s;
+}
+
+Geometry GeometryNow() { return Now().geometry ? Now().geometry() : Geometry{}; }
+
+// The network of every curve the proposed state draws, the current one last.
+std::vector<Sweep::Curve> CurvesOf(const UserCircuit::Circuit& c, const Network::Values& network, bool family,
+                                   Family::Pot pot, int current) {
+    std::vector<Sweep::Curve> curves;
+    for (const int slot : Family::DrawingOrder(family, current))
+        curves.push_back({slot, family ? Family::SlotValues(c, network, pot, slot) : network});
+    return curves;
+}
+
+} // namespace
+
+Outcome Apply(const Change& change) {
+    State& s = Now();
+    // The state the change proposes, whole, before anything moves.
+    UserCircuit::Circuit circuit = change.confirm ? UserCircuit::Circuit{} : s.circuit;
+    Network::Values network = change.confirm ? Network::Defaults() : Network::Now();
+    if (change.circuit) {
+        circuit = *change.circuit;
+        network = UserCircuit::ToNetwork(circuit, change.parts, network);
+    }
+    const Range range = change.range.value_or(CurrentRange());
+    bool family = change.confirm ? false : Sweep::multic;
+    Family::Pot pot = s.pot;
+    if (change.family) {
+        family = change.family->has_value();
+        if (family) pot = **change.family;
+    }
+    int current = Sweep::IdC;
+    if (change.confirm || change.family) current = 1;
+    if (change.current) current = *change.current;
+    if (!family || current < 1 || current > Family::Curves) current = 1;
+
+    Outcome out;
+    // A range not confirmed yet draws nothing, and so cannot overflow.
+    const bool plotted = range.p1 > 0 && range.p2 > range.p1;
+    const Geometry g = GeometryNow();
+    if (plotted && !change.confirm) {
+        for (const Sweep::Curve& curve : CurvesOf(circuit, network, false, pot, 1))
+            if ((out.overflowAt = CircuitCheck::FirstFailureOnSweep(curve.values, range.p1, range.p2, g.columns)))
+                return out;
+        if (family) out.overflowAt = Family::FirstFailure(circuit, network, pot, range.p1, range.p2, g.columns);
+        if (out.overflowAt) return out;
+    }
+
+    // Apply.
+    if (change.confirm || !(circuit == s.circuit) || !(network == Network::Now())) out.what |= CircuitChanged;
+    if (change.range || change.confirm) out.what |= RangeChanged;
+    if (family != Sweep::multic || pot != s.pot || change.confirm) out.what |= FamilyChanged;
+    if (current != Sweep::IdC) out.what |= CurrentChanged;
+    s.circuit = circuit;
+    Network::Load(network);
+    Sweep::p1 = range.p1;
+    Sweep::p2 = range.p2;
+    if (plotted) Sweep::RecomputeRange();
+    if (change.confirm || (change.family && !family)) Sweep::SetCurveLabels();
+    if (family && change.family) {
+        for (int i = 1; i <= Family::Curves; ++i) Sweep::cmt[i] = Family::Label(pot, Family::Setting(i));
+        Sweep::NbCourbes = Family::Curves;
+    }
+    Sweep::multic = family;
+    s.pot = pot;
+    Sweep::IdC = current;
+    out.applied = true;
+
+    // Recompute.
+    if (change.fit && plotted) {
+        out.fit = Sweep::Archive(Curves(), g.columns, g.magHeight, g.phHeight, g.degrees);
+        out.what |= Fitted;
+    }
+    // The listeners may apply further changes: they see this one's state.
+    const std::vector<Listener> listeners = s.listeners;
+    for (const Listener& l : listeners) l(out);
+    return out;
+}
+
+Outcome Confirm(long double p1, long double p2, const UserCircuit::Circuit* circuit) {
+    Change c;
+    if (circuit) c.circuit = *circuit;
+    c.confirm = true;
+    c.range = Range{p1, p2};
+    c.fit = true;
+    return Apply(c);
+}
+
+const UserCircuit::Circuit& Circuit() { return Now().circuit; }
+Range CurrentRange() { return {Sweep::p1, Sweep::p2}; }
+bool FamilyShown() { return Sweep::multic; }
+Family::Pot FamilyPot() { return Now().pot; }
+
+std::vector<Sweep::Curve> Curves() {
+    return CurvesOf(Now().circuit, Network::Now(), Sweep::multic, Now().pot, Sweep::IdC);
+}
+
+void SetGeometry(std::function<Geometry()> g) { Now().geometry = std::move(g); }
+void Listen(Listener l) { Now().listeners.push_back(std::move(l)); }
+
+void Reset() {
+    Now() = State{};
+    Network::Reset();
+    Sweep::Reset();
+}
+
+} // namespace Model

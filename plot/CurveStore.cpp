@@ -1,0 +1,111 @@
+#include "CurveStore.h"
+
+#include "FastXmit.h"
+#include "Model.h"
+#include "Sweep.h"
+#include "TFL_module.h"
+#include "TFL_phase.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Plot {
+
+namespace {
+
+// The gain of each column of one curve, stored with its magnitude row; the
+// phase as the transmittance gives it.
+void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Log::complex>& z,
+                   const std::vector<long double>& freqs, bool ownColumns) {
+    for (int cp = 0; cp <= m.maxX; ++cp) {
+        const int xg = ownColumns ? cp : m.xgraph(freqs[cp]);
+        if (xg < 0 || xg > Sweep::LastColumn) continue;
+        const long double gain = 20 * UnComplex_Log::log(z[cp].modu);
+        Sweep::mem1_Y[slot][xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
+        Sweep::memMag[slot][xg] = gain;
+        Sweep::memPh[slot][xg] = z[cp].arg;
+    }
+}
+
+// The phase rows. A jump of more than 50 rows from the point ten columns back
+// is taken for a wrap of the argument: one full turn down, never up; the
+// store keeps the phase as drawn.
+void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::complex>& z,
+               const std::vector<long double>& freqs, bool ownColumns) {
+    const long double k = ph.mode == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
+    auto& rows = Sweep::mem2_Y[slot];
+    for (int cp = 0; cp < static_cast<int>(z.size()); ++cp) {
+        const int xg = ownColumns ? cp : ph.xgraph(freqs[cp]);
+        if (xg < 0 || xg > Sweep::LastColumn) continue;
+        long double p = z[cp].arg;
+        rows[xg] = RoundRow(ph.yorig - p * k);
+        long double dlty = 0;
+        if (xg > 10) dlty = std::fabs(static_cast<long double>(rows[xg - 10]) - rows[xg]);
+        if (dlty > 50) {
+            p = p - UnComplex_Log::DEUX_PI;
+            rows[xg] = RoundRow(ph.yorig - p * k);
+        }
+        Sweep::memPh[slot][xg] = p;
+    }
+}
+
+} // namespace
+
+void ComputeCurves() {
+    if (!FL_module || !FL_phase) return;
+    FL_phase->FollowMagnitude();
+    const TFL_module& m = *FL_module;
+    const TFL_phase& ph = *FL_phase;
+    const int width = m.maxX;
+    for (int slot = 1; slot <= Sweep::Slots; ++slot)
+        for (int c = 0; c <= std::min(width, Sweep::LastColumn); ++c) {
+            Sweep::mem1_Y[slot][c] = 0;
+            Sweep::mem2_Y[slot][c] = 0;
+        }
+    if (!Sweep::RangeSet() || width < 1) return;
+    Sweep::RecomputeRange();
+    // Where every column is known to come back from its own frequency, the
+    // two logarithms of xgraph are not worth taking.
+    const bool roundTrip = FastXmit::ColumnsRoundTrip(Sweep::p1, Sweep::p2, width);
+    std::vector<UnComplex_Log::complex> z(width + 1);
+    std::vector<long double> freqs(width + 1);
+    for (const Sweep::Curve& curve : Model::Curves()) {
+        for (int cp = 0; cp <= width; ++cp) {
+            freqs[cp] = Sweep::xF(cp, width);
+            z[cp] = Network::Transmittance(curve.values, UnComplex_Log::DEUX_PI * freqs[cp]).RS;
+        }
+        MagnitudeRows(m, curve.slot, z, freqs, roundTrip);
+        // The phase plot has the magnitude plot's width, unless the screen kept it from taking it.
+        const bool phaseOwn = roundTrip && ph.maxX == width;
+        std::vector<UnComplex_Log::complex> zp(z.begin(), z.begin() + std::min(width, ph.maxX) + 1);
+        PhaseRows(ph, curve.slot, zp, freqs, phaseOwn);
+        Sweep::fr = freqs[width];
+        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
+    }
+}
+
+void ConnectModel() {
+    Model::SetGeometry([] {
+        Model::Geometry g;
+        if (!FL_module) return g;
+        g.columns = FL_module->maxX;
+        g.magHeight = FL_module->maxY;
+        if (FL_phase) {
+            g.phHeight = FL_phase->maxY;
+            g.degrees = FL_phase->mode == degre;
+        }
+        return g;
+    });
+    Model::Listen([](const Model::Outcome& o) {
+        if (!FL_module || !FL_phase) return;
+        if (o.what & Model::Fitted) {
+            FL_module->ApplyFit(o.fit);
+            FL_phase->ApplyFit(o.fit);
+        }
+        ComputeCurves();
+        FL_module->Repaint();
+        if (!FL_phase->fermer) FL_phase->Repaint();
+    });
+}
+
+} // namespace Plot

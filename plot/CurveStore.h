@@ -1,0 +1,16 @@
+#pragma once
+// The store's curves for both plots: gain, phase and the rows of each window
+// at every column, for every curve the model draws. Computed when the model or
+// a plot's scale, origin, unit or size changes, never inside a paint; every
+// picture then only reads them.
+namespace Plot {
+
+// Recomputes the store from the model and the two plots' views. The phase
+// plot first takes the magnitude plot's size.
+void ComputeCurves();
+
+// The model's changes reach the plots: a fit sets both plots' scales and
+// origins, the store is computed again and both plots repaint.
+void ConnectModel();
+
+} // namespace Plot
