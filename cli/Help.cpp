@@ -1,0 +1,110 @@
+#include "Help.h"
+
+namespace Cli {
+
+namespace {
+const char* const circuitHelp =
+    "Circuit (values in ohms and farads: 250000, 2.5e-10, or with a suffix: 250k, 250p, 47n, 1M):\n"
+    "  --R6 VALUE           series resistor (default 100k)\n"
+    "  --R21 VALUE          resistor put in parallel with R6 by the switch (default 100k)\n"
+    "  --switch open|closed R21 switch (default open)\n"
+    "  --C2 VALUE           treble capacitor (default 250p)\n"
+    "  --C3 VALUE           bass capacitor (default 100n)\n"
+    "  --C4 VALUE           middle capacitor (default 47n)\n"
+    "  --treble-pot VALUE   treble pot total, LIN (default 250k)\n"
+    "  --bass-pot VALUE     bass pot total, LOG (default 250k)\n"
+    "  --mid-pot VALUE      middle pot total, LOG (default 100k)\n"
+    "  --R26 VALUE          resistor below the bass pot (default 15k)\n"
+    "  --treble S, --bass S, --mid S\n"
+    "                       knob settings 0..10 in steps of 0.1 (default 10: thumb at the top)\n";
+const char* const rangeHelp =
+    "Range:\n"
+    "  --from HZ            lower bound (default 10)\n"
+    "  --to HZ              upper bound (default 40000)\n";
+} // namespace
+
+std::string ResponseHelp() {
+    return std::string("Usage: tonestack-cli response [options]\n"
+                       "Evaluates the tone stack's transmittance over a logarithmic sweep or at given frequencies.\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "  --columns N          plot columns: rows for columns 0..N (default 800, at most 1440)\n"
+           "  --freq F1,F2,...     evaluate at these frequencies instead of the sweep\n\n"
+           "Output:\n"
+           "  --format table|csv   aligned columns (default) or CSV with\n"
+           "                       column,frequency_hz,gain_db,phase_rad (17 significant digits)\n"
+           "  --summary            add the sweep's extremes and, for --height, the scales and origins\n"
+           "  --height H           plot height in pixels for --summary, 100..100000 (default 488)\n"
+           "  --help               this text\n";
+}
+
+std::string PlotHelp() {
+    return std::string("Usage: tonestack-cli plot --out DIR [options]\n"
+                       "Writes DIR/magnitude.png and DIR/phase.png (or .svg), the two plots as the program\n"
+                       "shows them right after confirming the range.\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "\nPicture:\n"
+           "  --out DIR            folder to write into (created if missing)\n"
+           "  --format png|svg     picture format (default png)\n"
+           "  --width W            plot width in pixels, 100..1440 (default 800)\n"
+           "  --height H           plot height in pixels, 100..4000 (default 488)\n"
+           "  --theme gris|blanc|noir  colour theme (default gris)\n"
+           "  --unit deg|rad       unit of the phase plot (default deg)\n"
+           "  --help               this text\n";
+}
+
+std::string PrintHelp() {
+    return std::string("Usage: tonestack-cli print --pdf FILE [options]\n"
+                       "Prints the magnitude window, as the program prints it, on one page of a PDF file:\n"
+                       "the window's picture at the page's top-left corner at its size on a screen of\n"
+                       "the same resolution, cut at the page's edge.\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "\nPicture:\n"
+           "  --width W            plot width in pixels, 100..1440 (default 800)\n"
+           "  --height H           plot height in pixels, 100..4000 (default 488)\n"
+           "  --theme gris|blanc|noir  colour theme (default gris)\n"
+           "  --unit deg|rad       unit of the phase plot (default deg)\n"
+           "  --combined           print the combined window instead: both plots merged at\n"
+           "                       680 x 360, their scales fitted at --width x --height\n\n"
+           "Output:\n"
+           "  --pdf FILE           the PDF file to write (replaced if it exists; written whole or not at all)\n"
+           "  --page A4|Letter     paper size (default A4)\n"
+           "  --help               this text\n";
+}
+
+std::string NetlistHelp() {
+    return std::string("Usage: tonestack-cli netlist [options]\n"
+                       "Prints the circuit as a SPICE netlist that 'ngspice -b FILE' runs as it is: a 1 V AC\n"
+                       "source at node in, the output at node out, and one AC analysis per column 0..N at the\n"
+                       "sweep's own frequencies, each printing the frequency (Hz), the gain as a ratio (vm)\n"
+                       "and the phase in radians (vp). A resistance of 0 is written as a 0 V source.\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "  --columns N          sweep columns: analyses at columns 0..N (default 800, at most 1440)\n"
+           "  --help               this text\n";
+}
+
+std::string FamilyHelp() {
+    return std::string("Usage: tonestack-cli family [options]\n"
+                       "Prints the curve family of one pot as CSV: the pot at settings 10, 9, .. 0, the rest of\n"
+                       "the circuit as the options give. One row per column 0..N:\n"
+                       "  column,frequency_hz,gain_db_10,phase_rad_10,...,gain_db_0,phase_rad_0\n"
+                       "(17 significant digits; each curve is what 'response --format csv' gives at that setting).\n\n"
+                       "Family:\n"
+                       "  --pot mid|bass|treble  the pot that takes the 11 settings (default mid); its own\n"
+                       "                       setting option (--mid, --bass or --treble) is then refused\n\n") +
+           circuitHelp + "\n" + rangeHelp +
+           "  --columns N          sweep columns: rows for columns 0..N (default 800, at most 1440)\n"
+           "  --help               this text\n";
+}
+
+std::string MainHelp() {
+    return "Usage: tonestack-cli COMMAND [options]\n\n"
+           "Commands:\n"
+           "  response   print the transmittance (gain in dB, phase in radians)\n"
+           "  family     print the curves of one pot at settings 10 down to 0, as CSV\n"
+           "  netlist    print the circuit as a SPICE netlist for ngspice\n"
+           "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
+           "  print      print the magnitude window (or the combined window) into a PDF file\n\n"
+           "tonestack-cli COMMAND --help lists the options of a command.\n";
+}
+
+} // namespace Cli

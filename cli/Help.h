@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace Cli {
+
+// The text of each command's --help, and of the tool's own.
+std::string ResponseHelp();
+std::string PlotHelp();
+std::string PrintHelp();
+std::string NetlistHelp();
+std::string FamilyHelp();
+std::string MainHelp();
+
+} // namespace Cli
