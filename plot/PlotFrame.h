@@ -1,8 +1,8 @@
 #pragma once
 // The frame of a Bode plot (origin line, logarithmic frequency grid, vertical
-// graduations), free of any toolkit: the windows hand it a canvas to draw on,
-// and tests can read what it drew.
-#include "Checked.h"
+// graduations), free of any toolkit: it works out its ticks as a list and
+// draws them on a canvas the windows hand it, and tests can read either.
+#include "FrameTicks.h"
 #include "PlotState.h"
 
 #include <string>
@@ -21,22 +21,10 @@ public:
     virtual void Text(int x, int y, const std::string& s) = 0;
 };
 
-// The grid of a range narrower than a decade, worked out before the frame is drawn.
-struct NarrowGrid {
-    long double pas_gr = 0; // columns between two grid positions: maxX / 20
-    Checked::Array<long double, 0, 100> val_gradX; // frequencies of the lines; 0..20 used
-    int decimals = 0; // places of the labels: none unless whole hertz cannot tell the lines apart
-};
-
-// What a drawing of the frame worked out: the width of the range in decades,
-// the decades drawn, and the graduation steps above and below the origin with
-// the thinning step of their labels.
-struct FrameLayout {
-    long double rapprt = 0;
-    int diz = 0;
-    int ngradneg = 0, ngradpos = 0;
-    int raison = 0;
-};
+// Draws ticks in their order. The frame's lines keep the canvas's pen until a
+// tick asks for the phase pen, which then stays; bold labels come back to the
+// canvas's own style after them.
+void DrawTicks(FrameCanvas& c, const std::vector<Tick>& ticks);
 
 class PlotFrame {
 public:
@@ -44,8 +32,10 @@ public:
 
     // Column of frequency f (Hz) on this plot.
     int xgraph(long double f) const;
-    // The 21 grid frequencies of a range narrower than a decade.
+    // The 21 grid frequencies of a range of a decade or less, kept for Narrow().
     void recale_graduations();
+    // What the frame of this plot is worked out from: the range as it stands and this window's scale.
+    FrameInput Input() const;
     // Origin line, frequency grid with labels, vertical graduations with labels.
     FrameLayout Graphique(FrameCanvas& c);
 
@@ -67,18 +57,8 @@ protected:
     virtual std::string GraduationSuffix() const { return {}; }
 
 private:
-    void DecadeGrid(FrameCanvas& c, int diz, int labelRow);
-    void NarrowRangeGrid(FrameCanvas& c, int labelRow);
-    void Graduations(FrameCanvas& c, FrameLayout& layout);
-
     NarrowGrid narrow;
 };
-
-// A number written without decimals, right-aligned in a field of at least
-// `width`, never cut; the decimal point is always ".".
-std::string WholeNumber(long double v, int width);
-// The same with `decimals` places.
-std::string Decimals(long double v, int width, int decimals);
 
 // The value readout of one column: frequency (Hz), gain (dB), phase (radians,
 // also shown in degrees).

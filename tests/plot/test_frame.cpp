@@ -304,6 +304,84 @@ TEST(Graduations, PhaseInDegrees) {
     for (std::size_t i = 1; i < r.lines.size(); ++i) EXPECT_EQ(r.lines[i].pen, phaseFramePen);
 }
 
+TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
+    struct Case {
+        long double lo, hi, unit;
+        bool phase, degrees, boldCanvas;
+    } cases[] = {
+        {10, 40000, 10, false, false, false},   {10, 40000, 2, true, true, false},  {100, 500, 10, false, false, true},
+        {20000, 20001, 37.5L, true, false, false}, {1, 1e7L, 5, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << (c.phase ? " phase" : ""));
+        const Sweep::RangeKept kept;
+        PhaseFrame phase;
+        phase.degrees = c.degrees;
+        PlotFrame magnitude;
+        PlotFrame& f = c.phase ? phase : magnitude;
+        Sweep::p1 = c.lo;
+        Sweep::p2 = c.hi;
+        f.maxX = 800;
+        f.maxY = 488;
+        f.yorig = 244;
+        f.gr_uniteY = c.unit;
+        Recorder r;
+        r.pen = 0x123456;
+        r.bold = c.boldCanvas;
+        r.layout = f.Graphique(r);
+
+        const FrameInput in = f.Input();
+        EXPECT_EQ(in.p1, c.lo);
+        EXPECT_EQ(in.p2, c.hi);
+        EXPECT_EQ(in.phase, c.phase);
+        EXPECT_EQ(in.suffix, c.phase && c.degrees ? "°" : "");
+        const FrameDrawing d = LayOutFrame(in);
+        EXPECT_EQ(r.layout.diz, d.layout.diz);
+        EXPECT_EQ(r.layout.raison, d.layout.raison);
+        std::size_t line = 0, label = 0;
+        for (const Tick& t : d.ticks) {
+            if (IsLabel(t.kind)) {
+                ASSERT_LT(label, r.labels.size());
+                const auto& got = r.labels[label++];
+                EXPECT_EQ(got.x, t.x);
+                EXPECT_EQ(got.y, t.y);
+                EXPECT_EQ(got.s, t.text);
+                // A bold tick is drawn bold; the others in the canvas's own style.
+                EXPECT_EQ(got.bold, t.bold || c.boldCanvas) << t.text;
+            } else {
+                ASSERT_LT(line, r.lines.size());
+                const auto& got = r.lines[line++];
+                EXPECT_EQ(got.x0, t.x);
+                EXPECT_EQ(got.y0, t.y);
+                EXPECT_EQ(got.x1, t.toX);
+                EXPECT_EQ(got.y1, t.toY);
+                EXPECT_EQ(got.pen, t.pen == TickPen::Phase ? phaseFramePen : 0x123456u);
+            }
+        }
+        EXPECT_EQ(line, r.lines.size());
+        EXPECT_EQ(label, r.labels.size());
+        EXPECT_EQ(r.bold, c.boldCanvas); // the canvas gets its style back
+    }
+}
+
+TEST(FrameDrawing, LeavesTheSweepAlone) {
+    // Painting reads the range and never writes it: the sweep keeps whatever
+    // it had, wide range or narrow.
+    const std::pair<long double, long double> ranges[] = {{10, 40000}, {100, 500}, {20000, 20001}};
+    for (const auto& [lo, hi] : ranges) {
+        SCOPED_TRACE(testing::Message() << lo << ".." << hi);
+        const Sweep::RangeKept kept;
+        Sweep::kp1 = 123.25L;
+        Sweep::kp2p1 = -7.5L;
+        PlotFrame f;
+        Draw(f, lo, hi, 800, 488, 244, 10);
+        EXPECT_EQ(Sweep::p1, lo);
+        EXPECT_EQ(Sweep::p2, hi);
+        EXPECT_EQ(Sweep::kp1, 123.25L);
+        EXPECT_EQ(Sweep::kp2p1, -7.5L);
+    }
+}
+
 // The same frame drawn by the real windows, read from their canvases.
 class WindowFrame : public testing::Test {
 protected:
