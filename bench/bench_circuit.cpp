@@ -25,8 +25,8 @@ void SetUpRange() {
     Network::Load(Network::Defaults());
     Sweep::Reset();
     Sweep::SetCurveLabels();
-    Sweep::p1 = 10;
-    Sweep::p2 = 40000;
+    Sweep::Writable().p1 = 10;
+    Sweep::Writable().p2 = 40000;
     Sweep::RecomputeRange();
 }
 

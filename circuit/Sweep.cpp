@@ -14,16 +14,20 @@ using Rounding::Round;
 using UnComplex_Log::DEUX_PI;
 using UnComplex_Log::ScaleDegreesPerRadian;
 
-long double p1, p2, kp1, kp2p1, fr, w;
-setof_dat memMag;
-setof_dat memPh;
-setof_points mem1_Y;
-setof_points mem2_Y;
-long double maxP, minP, MedP;
-int IdC;
-int NbCourbes;
-bool multic;
-Checked::Array<std::string, 1, 11> cmt;
+namespace {
+Store store;
+} // namespace
+
+Store& Writable() { return store; }
+
+const long double &p1 = store.p1, &p2 = store.p2, &kp1 = store.kp1, &kp2p1 = store.kp2p1, &fr = store.fr,
+                  &w = store.w;
+const setof_dat &memMag = store.memMag, &memPh = store.memPh;
+const setof_points &mem1_Y = store.mem1_Y, &mem2_Y = store.mem2_Y;
+const long double &maxP = store.maxP, &minP = store.minP, &MedP = store.MedP;
+const int &IdC = store.IdC, &NbCourbes = store.NbCourbes;
+const bool& multic = store.multic;
+const Checked::Array<std::string, 1, 11>& cmt = store.cmt;
 
 long double xF(int xg, int maxX) { return xF(xg, maxX, kp1, kp2p1); }
 
@@ -34,22 +38,22 @@ long double xF(int xg, int maxX, long double kp1, long double kp2p1) {
 bool RangeSet() { return p1 > 0 && p2 > p1; }
 
 void RecomputeRange() {
-    kp2p1 = UnComplex_Log::log(p2 / p1);
-    kp1 = UnComplex_Log::log(p1);
+    store.kp2p1 = UnComplex_Log::log(p2 / p1);
+    store.kp1 = UnComplex_Log::log(p1);
 }
 
 void ClearStore() {
     for (int i = 1; i <= Slots; ++i) {
-        memMag[i].fill(0);
-        memPh[i].fill(0);
+        store.memMag[i].fill(0);
+        store.memPh[i].fill(0);
     }
 }
 
 void SetCurveLabels() {
-    IdC = 1;
-    for (int i = 1; i <= Family::Curves; ++i) cmt[i] = Family::Label(Family::Pot::mid, Family::Setting(i));
-    multic = false;
-    NbCourbes = 11;
+    store.IdC = 1;
+    for (int i = 1; i <= Family::Curves; ++i) store.cmt[i] = Family::Label(Family::Pot::mid, Family::Setting(i));
+    store.multic = false;
+    store.NbCourbes = 11;
 }
 
 Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
@@ -59,8 +63,8 @@ Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY,
     // -1000 dB (or above 1000 dB) still gets its own.
     f.maxT = -HUGE_VALL;
     f.minT = HUGE_VALL;
-    maxP = -10000;
-    minP = 10000;
+    store.maxP = -10000;
+    store.minP = 10000;
     // CalcXmit's own results, without its trip through the polar form at every
     // step. The gain's logarithm is the C library's in double: the exact
     // powers of ten of UnComplex_Log::log matter to the axis labels only, and
@@ -71,15 +75,15 @@ Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY,
         FastXmit::Point z;
         for (int cp = 0; cp <= maxX; ++cp) {
             z = columns.Next();
-            fr = columns.Frequency();
+            store.fr = columns.Frequency();
             const long double g = 20 * std::log10(z.modu);
-            memMag[slot][cp] = g;
+            store.memMag[slot][cp] = g;
             if (g > f.maxT) f.maxT = g;
             if (g < f.minT) f.minT = g;
             const long double p = z.arg;
-            memPh[slot][cp] = p;
-            if (p > maxP) maxP = p;
-            if (p < minP) minP = p;
+            store.memPh[slot][cp] = p;
+            if (p > maxP) store.maxP = p;
+            if (p < minP) store.minP = p;
         }
         return z;
     };
@@ -90,7 +94,7 @@ Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY,
     // The frequency and the network's outputs hold the last column, as after a
     // sweep of CalcXmit.
     if (maxX >= 0 && !curves.empty()) {
-        w = DEUX_PI * fr;
+        store.w = DEUX_PI * fr;
         Network::LeaveResult(z.modu, z.arg);
     }
     // No gain above -inf: a grounded output. The frame is drawn as for a
@@ -120,8 +124,8 @@ Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY,
         f.phUniteY = (phMaxY - 60) / (maxP - minP);
     if (degre) f.phUniteY = f.phUniteY / ScaleDegreesPerRadian;
     if (f.phUniteY > phMaxY) f.phUniteY = (phMaxY - 60) / 2.0L;
-    MedP = (maxP + minP) / 2;
-    if (degre) MedP = MedP * ScaleDegreesPerRadian;
+    store.MedP = (maxP + minP) / 2;
+    if (degre) store.MedP = MedP * ScaleDegreesPerRadian;
     f.phOrig = origin(phMaxY, MedP * f.phUniteY);
     return f;
 }
@@ -131,17 +135,17 @@ Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
 }
 
 void Reset() {
-    p1 = p2 = kp1 = kp2p1 = fr = w = 0;
+    store.p1 = store.p2 = store.kp1 = store.kp2p1 = store.fr = store.w = 0;
     ClearStore();
     for (int i = 1; i <= Slots; ++i) {
-        mem1_Y[i].fill(0);
-        mem2_Y[i].fill(0);
+        store.mem1_Y[i].fill(0);
+        store.mem2_Y[i].fill(0);
     }
-    maxP = minP = MedP = 0;
-    IdC = 0;
-    NbCourbes = 0;
-    multic = false;
-    for (int i = 1; i <= 11; ++i) cmt[i].clear();
+    store.maxP = store.minP = store.MedP = 0;
+    store.IdC = 0;
+    store.NbCourbes = 0;
+    store.multic = false;
+    for (int i = 1; i <= 11; ++i) store.cmt[i].clear();
 }
 
 } // namespace Sweep

@@ -17,20 +17,36 @@ using setof_dat = Checked::Array<memo_dat, 1, Slots>;
 using memo_points = Checked::Array<int, 0, LastColumn>;
 using setof_points = Checked::Array<memo_points, 1, Slots>;
 
-// Frequency range (Hz) and the frequency being evaluated.
-extern long double p1, p2, kp1, kp2p1, fr, w;
+// The range, the curve store and the family's labels, in one place.
+struct Store {
+    // Frequency range (Hz) and the frequency being evaluated.
+    long double p1 = 0, p2 = 0, kp1 = 0, kp2p1 = 0, fr = 0, w = 0;
 
-extern setof_dat memMag;      // gain in dB
-extern setof_dat memPh;       // phase in radians
-extern setof_points mem1_Y;   // rows of the magnitude points
-extern setof_points mem2_Y;   // rows of the phase points
+    setof_dat memMag;    // gain in dB
+    setof_dat memPh;     // phase in radians, lowered by a turn where the phase plot lowers it
+    setof_points mem1_Y; // rows of the magnitude points
+    setof_points mem2_Y; // rows of the phase points
 
-extern long double maxP, minP, MedP;
+    long double maxP = 0, minP = 0, MedP = 0;
 
-extern int IdC;       // the current curve's slot, 1..12
-extern int NbCourbes; // number of labelled curves
-extern bool multic;   // a family of curves is drawn in slots 1..11
-extern Checked::Array<std::string, 1, 11> cmt;
+    int IdC = 0;       // the current curve's slot, 1..12
+    int NbCourbes = 0; // number of labelled curves
+    bool multic = false; // a family of curves is drawn in slots 1..11
+    Checked::Array<std::string, 1, 11> cmt;
+};
+
+// The store under the names the plots' description uses, read only. Writing
+// is for the model and what it recomputes (the sweeps, the curve pass), and
+// for tests that set a state up: through Writable.
+extern const long double &p1, &p2, &kp1, &kp2p1, &fr, &w;
+extern const setof_dat &memMag, &memPh;
+extern const setof_points &mem1_Y, &mem2_Y;
+extern const long double &maxP, &minP, &MedP;
+extern const int &IdC, &NbCourbes;
+extern const bool& multic;
+extern const Checked::Array<std::string, 1, 11>& cmt;
+
+Store& Writable();
 
 // Frequency of column xg on a plot maxX columns wide: p1 at 0, p2 at maxX.
 // Uses kp1 and kp2p1 as they stand.

@@ -90,9 +90,9 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
 // The archiving sweep of circuit c over r, into slot 1; the fit is that of
 // plots `height` rows high.
 Sweep::Fit Archive(const Circuit& c, const Range& r, int height) {
-    Sweep::p1 = r.from;
-    Sweep::p2 = r.to;
-    Sweep::IdC = 1;
+    Sweep::Writable().p1 = r.from;
+    Sweep::Writable().p2 = r.to;
+    Sweep::Writable().IdC = 1;
     // The summary's scales are those of the degree mode, the phase plot's start-up unit.
     return Sweep::Archive({{1, UserCircuit::ToNetwork(c)}}, r.columns, height, height, true);
 }

@@ -74,17 +74,17 @@ Outcome Apply(const Change& change) {
     if (current != Sweep::IdC) out.what |= CurrentChanged;
     s.circuit = circuit;
     Network::Load(network);
-    Sweep::p1 = range.p1;
-    Sweep::p2 = range.p2;
+    Sweep::Writable().p1 = range.p1;
+    Sweep::Writable().p2 = range.p2;
     if (plotted) Sweep::RecomputeRange();
     if (change.confirm || (change.family && !family)) Sweep::SetCurveLabels();
     if (family && change.family) {
-        for (int i = 1; i <= Family::Curves; ++i) Sweep::cmt[i] = Family::Label(pot, Family::Setting(i));
-        Sweep::NbCourbes = Family::Curves;
+        for (int i = 1; i <= Family::Curves; ++i) Sweep::Writable().cmt[i] = Family::Label(pot, Family::Setting(i));
+        Sweep::Writable().NbCourbes = Family::Curves;
     }
-    Sweep::multic = family;
+    Sweep::Writable().multic = family;
     s.pot = pot;
-    Sweep::IdC = current;
+    Sweep::Writable().IdC = current;
     out.applied = true;
 
     // Recompute.

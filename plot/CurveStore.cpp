@@ -21,9 +21,9 @@ void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Lo
         const int xg = ownColumns ? cp : m.xgraph(freqs[cp]);
         if (xg < 0 || xg > Sweep::LastColumn) continue;
         const long double gain = 20 * UnComplex_Log::log(z[cp].modu);
-        Sweep::mem1_Y[slot][xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
-        Sweep::memMag[slot][xg] = gain;
-        Sweep::memPh[slot][xg] = z[cp].arg;
+        Sweep::Writable().mem1_Y[slot][xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
+        Sweep::Writable().memMag[slot][xg] = gain;
+        Sweep::Writable().memPh[slot][xg] = z[cp].arg;
     }
 }
 
@@ -33,7 +33,7 @@ void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Lo
 void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::complex>& z,
                const std::vector<long double>& freqs, bool ownColumns) {
     const long double k = ph.mode == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
-    auto& rows = Sweep::mem2_Y[slot];
+    auto& rows = Sweep::Writable().mem2_Y[slot];
     for (int cp = 0; cp < static_cast<int>(z.size()); ++cp) {
         const int xg = ownColumns ? cp : ph.xgraph(freqs[cp]);
         if (xg < 0 || xg > Sweep::LastColumn) continue;
@@ -45,7 +45,7 @@ void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::c
             p = p - UnComplex_Log::DEUX_PI;
             rows[xg] = RoundRow(ph.yorig - p * k);
         }
-        Sweep::memPh[slot][xg] = p;
+        Sweep::Writable().memPh[slot][xg] = p;
     }
 }
 
@@ -59,8 +59,8 @@ void ComputeCurves() {
     const int width = m.maxX;
     for (int slot = 1; slot <= Sweep::Slots; ++slot)
         for (int c = 0; c <= std::min(width, Sweep::LastColumn); ++c) {
-            Sweep::mem1_Y[slot][c] = 0;
-            Sweep::mem2_Y[slot][c] = 0;
+            Sweep::Writable().mem1_Y[slot][c] = 0;
+            Sweep::Writable().mem2_Y[slot][c] = 0;
         }
     if (!Sweep::RangeSet() || width < 1) return;
     Sweep::RecomputeRange();
@@ -79,8 +79,8 @@ void ComputeCurves() {
         const bool phaseOwn = roundTrip && ph.maxX == width;
         std::vector<UnComplex_Log::complex> zp(z.begin(), z.begin() + std::min(width, ph.maxX) + 1);
         PhaseRows(ph, curve.slot, zp, freqs, phaseOwn);
-        Sweep::fr = freqs[width];
-        Sweep::w = UnComplex_Log::DEUX_PI * Sweep::fr;
+        Sweep::Writable().fr = freqs[width];
+        Sweep::Writable().w = UnComplex_Log::DEUX_PI * Sweep::fr;
     }
 }
 

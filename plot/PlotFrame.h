@@ -48,7 +48,6 @@ public:
     int Y_TOP = 0; // lowest row of the graduated area: the name says top, the row is the bottom
     long double memo_factagY = 0;
     long double gr_uniteY = 0;
-    Colour couleur_courbe = 0;
     Colour coul_pave_def = 0;
 
 protected:

@@ -205,7 +205,6 @@ void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
     lines.colour = theme[trcol];
     {
         QtCanvas frame(p, lines, theme[txcol]);
-        recale_graduations();
         Graphique(frame);
     }
     coul_pave_def = RGB(0, 255, 255);

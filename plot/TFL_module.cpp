@@ -292,7 +292,7 @@ void TFL_module::Plagedefrquences1Click() {
 
 void TFL_module::AffMessVal(int X) {
     X = std::clamp(X, 0, Sweep::LastColumn);
-    Sweep::fr = Sweep::xF(X, maxX);
+    Sweep::Writable().fr = Sweep::xF(X, maxX);
     const long double mag = Sweep::memMag[Sweep::IdC][X];
     const long double pha = Sweep::memPh[Sweep::IdC][X];
     mess_status = QString::fromStdString(ReadoutMessage(Sweep::fr, mag, pha));

@@ -143,10 +143,10 @@ void TFL_phase::DegrsRadians1Click() {
     constexpr long double k = UnComplex_Log::ScaleDegreesPerRadian;
     if (mode == degre && UnMode::ModeChanged) {
         gr_uniteY = gr_uniteY / k;
-        Sweep::MedP = Sweep::MedP * k;
+        Sweep::Writable().MedP = Sweep::MedP * k;
     } else if (mode == radian && UnMode::ModeChanged) {
         gr_uniteY = gr_uniteY * k;
-        Sweep::MedP = Sweep::MedP / k;
+        Sweep::Writable().MedP = Sweep::MedP / k;
     }
     ViewChanged();
 }

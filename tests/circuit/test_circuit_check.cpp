@@ -27,9 +27,9 @@ Parts With(long double Parts::*field, long double v) {
 // The first column the sweep stores as a gain of NaN or +inf or a phase that
 // is not finite, as the frequency of that column.
 std::optional<long double> FirstBadColumnOfTheSweep(long double p1, long double p2, int columns) {
-    Sweep::p1 = p1;
-    Sweep::p2 = p2;
-    Sweep::IdC = 1;
+    Sweep::Writable().p1 = p1;
+    Sweep::Writable().p2 = p2;
+    Sweep::Writable().IdC = 1;
     Sweep::Archive(columns, 488, 488, true);
     for (int c = 0; c <= columns; ++c) {
         const long double g = Sweep::memMag[1][c], ph = Sweep::memPh[1][c];
@@ -99,8 +99,8 @@ TEST_F(CircuitCheckTest, ListStopsAtTheFirstBadFrequency) {
 
 // A window asks while it shows a confirmed range and a result: both stay.
 TEST_F(CircuitCheckTest, LeavesTheRangeAndTheResultsAlone) {
-    Sweep::p1 = 20;
-    Sweep::p2 = 20000;
+    Sweep::Writable().p1 = 20;
+    Sweep::Writable().p2 = 20000;
     Sweep::RecomputeRange();
     Network::CalcXmit(1234);
     const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
@@ -145,8 +145,8 @@ TEST_F(CircuitCheckTest, FailsWhereCalcXmitFails) {
         SCOPED_TRACE(testing::Message() << "draw " << i);
         LoadNetwork(p);
         const auto checked = CircuitCheck::FirstFailureOnSweep(p1, p2, columns);
-        Sweep::p1 = p1;
-        Sweep::p2 = p2;
+        Sweep::Writable().p1 = p1;
+        Sweep::Writable().p2 = p2;
         Sweep::RecomputeRange();
         std::optional<long double> reference;
         for (int c = 0; c <= columns && !reference; ++c)

@@ -22,8 +22,8 @@ namespace {
 // The first column of 0..maxX whose frequency the plot does not map back to
 // it, or -1 when every one comes back.
 int FirstStrayColumn(long double p1, long double p2, int maxX) {
-    Sweep::p1 = p1;
-    Sweep::p2 = p2;
+    Sweep::Writable().p1 = p1;
+    Sweep::Writable().p2 = p2;
     Sweep::RecomputeRange();
     Plot::PlotFrame frame;
     frame.maxX = maxX;

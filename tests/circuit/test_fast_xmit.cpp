@@ -316,8 +316,8 @@ TEST(FastXmit, ColumnsStepThroughXFsFrequencies) {
     for (const auto& r : ranges) {
         SCOPED_TRACE(testing::Message() << static_cast<double>(r.p1) << " .. " << static_cast<double>(r.p2) << " Hz, "
                                         << r.maxX << " columns");
-        Sweep::p1 = r.p1;
-        Sweep::p2 = r.p2;
+        Sweep::Writable().p1 = r.p1;
+        Sweep::Writable().p2 = r.p2;
         Sweep::RecomputeRange();
         FastXmit::Columns stepped(r.maxX), exact(r.maxX, true);
         long double worst = 0;
@@ -376,8 +376,8 @@ TEST(FastXmit, ArchiveStoresCalcXmitsResponseAtEveryColumn) {
         Sweep::Reset();
         Sweep::SetCurveLabels();
         LoadNetwork(k.c);
-        Sweep::p1 = k.p1;
-        Sweep::p2 = k.p2;
+        Sweep::Writable().p1 = k.p1;
+        Sweep::Writable().p2 = k.p2;
         Sweep::Archive(k.maxX, 488, 488, false);
         const double lastModu = Network::RS.modu, lastArg = Network::RS.arg;
         int bad = 0;

@@ -107,8 +107,8 @@ SpiceRun RunNgspice(const std::string& netlist, const fs::path& dir, const std::
 
 // The plot's column frequencies, as the sweeps take them.
 std::vector<long double> Columns(long double p1, long double p2, int columns) {
-    Sweep::p1 = p1;
-    Sweep::p2 = p2;
+    Sweep::Writable().p1 = p1;
+    Sweep::Writable().p2 = p2;
     Sweep::RecomputeRange();
     std::vector<long double> f;
     for (int c = 0; c <= columns; ++c) f.push_back(Sweep::xF(c, columns));
@@ -405,7 +405,7 @@ TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
         Circuit c = kDefaults;
         if (r.part) c.*r.part = r.value;
         LoadNetwork(c);
-        Sweep::p1 = 20, Sweep::p2 = 20000;
+        Sweep::Writable().p1 = 20, Sweep::Writable().p2 = 20000;
         Sweep::RecomputeRange();
         const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
         try {
@@ -425,7 +425,7 @@ TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
 // Writing a netlist leaves the plots' range as it was.
 TEST_F(NetlistTest, LeavesThePlotsRangeAsItWas) {
     LoadNetwork(kDefaults);
-    Sweep::p1 = 20, Sweep::p2 = 20000;
+    Sweep::Writable().p1 = 20, Sweep::Writable().p2 = 20000;
     Sweep::RecomputeRange();
     const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
     EXPECT_FALSE(Netlist::Text(1, 1e6L, 100).empty());

@@ -17,8 +17,8 @@ protected:
         Sweep::Reset();
         Network::SetDefaults();
         SetCurveLabels();
-        p1 = 10;
-        p2 = 40000;
+        Writable().p1 = 10;
+        Writable().p2 = 40000;
     }
 };
 
@@ -78,7 +78,7 @@ TEST_F(SweepTest, WideSpanKeepsTheTopTwelveDecibels) {
 }
 
 TEST_F(SweepTest, FlatResponseAtEqualBounds) {
-    p2 = p1 = 1000;
+    Writable().p2 = Writable().p1 = 1000;
     const Fit f = Archive(800, 488, 488, false);
     EXPECT_EQ(kp2p1, 0);
     EXPECT_EQ(memMag[1][0], memMag[1][800]);
@@ -90,7 +90,7 @@ TEST_F(SweepTest, FlatResponseAtEqualBounds) {
 
 TEST_F(SweepTest, RoundsTiesToEven) {
     // With a flat response the origin row is Round(maxY/2) + Round(MedT*10).
-    p2 = p1 = 1000;
+    Writable().p2 = Writable().p1 = 1000;
     struct Case {
         int maxY;
     } cases[] = {{465}, {467}};
@@ -130,8 +130,8 @@ TEST_F(SweepTest, NearlyFlatCurveGetsAWindowTwoDecibelsHigh) {
                  {1000, 1010, 800, 488}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " height " << c.height);
-        p1 = c.from;
-        p2 = c.to;
+        Writable().p1 = c.from;
+        Writable().p2 = c.to;
         const Fit f = Archive(c.columns, c.height, c.height, true);
         const long double span = f.maxT - f.minT;
         ASSERT_GT(span, 1e-6L);
@@ -141,8 +141,8 @@ TEST_F(SweepTest, NearlyFlatCurveGetsAWindowTwoDecibelsHigh) {
         EXPECT_NEAR(f.magOrig - static_cast<double>(f.MedT * f.magUniteY), c.height / 2.0, 1.0);
     }
     // A span that fills the window at fewer rows to the dB than it has keeps its fit.
-    p1 = 10;
-    p2 = 40000;
+    Writable().p1 = 10;
+    Writable().p2 = 40000;
     const Fit normal = Archive(800, 488, 488, true);
     EXPECT_EQ(normal.magUniteY, 448 / (normal.maxT - normal.minT));
 }

@@ -417,7 +417,7 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     ASSERT_TRUE(Sweep::multic);
     ASSERT_EQ(Sweep::IdC, 4);
     // A label that needs quoting in a CSV header.
-    Sweep::cmt[2] = "Pot \"basses\", 9";
+    Sweep::Writable().cmt[2] = "Pot \"basses\", 9";
     const int maxX = FL_module->maxX;
     ASSERT_NE(Sweep::memMag[1][maxX / 4], Sweep::memMag[11][maxX / 4]) << "the family was not computed";
 

@@ -455,8 +455,8 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(("'" + c.lower + "' to '" + c.upper + "'").toStdString());
-        Sweep::p1 = 10;
-        Sweep::p2 = 40000;
+        Sweep::Writable().p1 = 10;
+        Sweep::Writable().p2 = 40000;
         Messages messages;
         const int result = RunModal(FSelFreq, [&] {
             TypeInto(FSelFreq->Edit1, c.lower);

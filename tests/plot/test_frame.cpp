@@ -21,6 +21,13 @@ using namespace Plot;
 
 namespace {
 
+// The sweep's store put back as it was when the test is done with it.
+struct StoreKept {
+    const Sweep::Store saved = Sweep::Writable();
+    ~StoreKept() { Sweep::Writable() = saved; }
+};
+
+
 struct Recorder : FrameCanvas {
     struct Line {
         int x0, y0, x1, y1;
@@ -69,8 +76,8 @@ struct PhaseFrame : PlotFrame {
 };
 
 Recorder Draw(PlotFrame& f, long double lo, long double hi, int maxX, int maxY, int yorig, long double unit) {
-    Sweep::p1 = lo;
-    Sweep::p2 = hi;
+    Sweep::Writable().p1 = lo;
+    Sweep::Writable().p2 = hi;
     f.maxX = maxX;
     f.maxY = maxY;
     f.yorig = yorig;
@@ -314,13 +321,13 @@ TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << (c.phase ? " phase" : ""));
-        const Sweep::RangeKept kept;
+        const StoreKept kept;
         PhaseFrame phase;
         phase.degrees = c.degrees;
         PlotFrame magnitude;
         PlotFrame& f = c.phase ? phase : magnitude;
-        Sweep::p1 = c.lo;
-        Sweep::p2 = c.hi;
+        Sweep::Writable().p1 = c.lo;
+        Sweep::Writable().p2 = c.hi;
         f.maxX = 800;
         f.maxY = 488;
         f.yorig = 244;
@@ -370,9 +377,9 @@ TEST(FrameDrawing, LeavesTheSweepAlone) {
     const std::pair<long double, long double> ranges[] = {{10, 40000}, {100, 500}, {20000, 20001}};
     for (const auto& [lo, hi] : ranges) {
         SCOPED_TRACE(testing::Message() << lo << ".." << hi);
-        const Sweep::RangeKept kept;
-        Sweep::kp1 = 123.25L;
-        Sweep::kp2p1 = -7.5L;
+        const StoreKept kept;
+        Sweep::Writable().kp1 = 123.25L;
+        Sweep::Writable().kp2p1 = -7.5L;
         PlotFrame f;
         Draw(f, lo, hi, 800, 488, 244, 10);
         EXPECT_EQ(Sweep::p1, lo);

@@ -61,9 +61,9 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
         bool help = false;
         const Cli::PlotOptions o = Cli::ParsePlot(args, help);
         Network::Load(UserCircuit::ToNetwork(o.circuit));
-        Sweep::p1 = o.range.from;
-        Sweep::p2 = o.range.to;
-        Sweep::IdC = 1;
+        Sweep::Writable().p1 = o.range.from;
+        Sweep::Writable().p2 = o.range.to;
+        Sweep::Writable().IdC = 1;
         const Sweep::Fit fit = Sweep::Archive(c.width, c.height, c.height, c.degrees);
 
         EXPECT_EQ(At(mag, c.width / 2, 60), c.background);
