@@ -37,52 +37,34 @@ void ConnectForms() {
     auto showSchema = [] { Navigation::ShowSchema(FSchema, FL_module); };
     QObject::connect(FL_module, &TFL_module::schemaRequested, FSchema, showSchema);
     QObject::connect(FL_phase, &TFL_phase::schemaRequested, FSchema, showSchema);
+    QObject::connect(FL_module, &TFL_module::quitting, FL_phase, &TFL_phase::CloseForGood);
     QObject::connect(FL_module, &TFL_module::quitting, FSchema, &QWidget::close);
     QObject::connect(FL_module, &TFL_module::closed, FC_trans, &QWidget::close);
 
     // The title block's editor and the pictures are the output's; the plot only shows them.
-    for (QAction* a : {FL_module->Crerlecartouche1, FL_module->Editerlecartouche1, FL_module->Chargerlimagequation1,
-                       FL_module->ChargerlimageSchma1})
-        a->setEnabled(true);
-    QObject::connect(FL_module->Crerlecartouche1, &QAction::triggered, FLegend, [] {
+    QObject::connect(FL_module, &TFL_module::titleBlockAsked, FLegend, [] {
         Plot::SetAppCursor(Qt::ArrowCursor);
         FLegend->show();
     });
-    QObject::connect(FL_module->Editerlecartouche1, &QAction::triggered, FLegend, [] {
+    QObject::connect(FL_module, &TFL_module::titleBlockEditAsked, FLegend, [] {
         FLegend->show();
         FLegend->raise();
         FLegend->activateWindow();
     });
-    QObject::connect(FL_module->Chargerlimagequation1, &QAction::triggered, FL_module,
-                     [] { UnLegend::ChargerImage(FL_module->ImageEq); });
-    QObject::connect(FL_module->ChargerlimageSchma1, &QAction::triggered, FL_module,
-                     [] { UnLegend::ChargerImage(FL_module->ImageSchem); });
+    QObject::connect(FL_module, &TFL_module::pictureAsked, FL_module, &UnLegend::ChargerImage);
 
-    // Printing, the clipboard and the merge belong to the output; the plot
-    // windows only offer their menu items.
-    for (QAction* a : {FL_module->Configurerlimpression1, FL_module->Impression1,
-                       FL_module->Fusionnermagnitudeetphase1, FL_module->Copierdanslepressepapier1})
-        a->setEnabled(true);
-    QObject::connect(FL_module->Configurerlimpression1, &QAction::triggered, FL_module, [] {
+    // Printing, the merge and the exports belong to the output.
+    QObject::connect(FL_module, &TFL_module::printerSetupAsked, FL_module, [] {
         Plot::SetAppCursor(Qt::ArrowCursor);
         Printing::ConfigureRunPrinter(FL_module);
     });
-    QObject::connect(FL_module->Impression1, &QAction::triggered, FL_module,
+    QObject::connect(FL_module, &TFL_module::printAsked, FL_module,
                      [] { Printing::PrintOnRunPrinter(FL_module->Canvas()); });
-    QObject::connect(FL_module->Fusionnermagnitudeetphase1, &QAction::triggered, FL_mag_phase,
-                     &TFL_mag_phase::Fusionner);
-    QObject::connect(FL_module->Copierdanslepressepapier1, &QAction::triggered, FL_module,
-                     [] { Plot::CopyToClipboard(Plot::WindowImage(FL_module)); });
-
-    // The exports are the output's too.
-    for (QAction* a : {FL_module->Exporterlimage1, FL_module->Exporterlesvaleurs1, FL_module->Exporterlecircuit1})
-        a->setEnabled(true);
-    QObject::connect(FL_module->Exporterlimage1, &QAction::triggered, FL_module,
+    QObject::connect(FL_module, &TFL_module::mergeAsked, FL_mag_phase, &TFL_mag_phase::Fusionner);
+    QObject::connect(FL_module, &TFL_module::imageExportAsked, FL_module,
                      [] { Export::ExporterImage(*FL_module, FL_module); });
-    QObject::connect(FL_module->Exporterlesvaleurs1, &QAction::triggered, FL_module,
-                     [] { Export::ExporterValeurs(FL_module); });
-    QObject::connect(FL_module->Exporterlecircuit1, &QAction::triggered, FL_module,
-                     [] { Export::ExporterCircuit(FL_module); });
+    QObject::connect(FL_module, &TFL_module::valuesExportAsked, FL_module, [] { Export::ExporterValeurs(FL_module); });
+    QObject::connect(FL_module, &TFL_module::circuitExportAsked, FL_module, [] { Export::ExporterCircuit(FL_module); });
 }
 
 } // namespace

@@ -32,13 +32,6 @@ using namespace Plot;
 
 TFL_module* FL_module = nullptr;
 
-namespace {
-QAction* Disabled(QAction* a) {
-    a->setEnabled(false);
-    return a;
-}
-} // namespace
-
 TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     setWindowTitle("Magnitude de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -53,12 +46,14 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     Plagedefrquences1 = mb->addAction("Plage de &fréquences", this, &TFL_module::Plagedefrquences1Click);
     Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs", this, &TFL_module::Afficherlesvaleurs1Click);
     Lgende1 = mb->addMenu("&Légende");
-    Crerlecartouche1 = Disabled(Lgende1->addAction("Créer le cartouche"));
-    Editerlecartouche1 = Disabled(Lgende1->addAction("&Modifier le cartouche"));
+    Crerlecartouche1 = Lgende1->addAction("Créer le cartouche", this, &TFL_module::titleBlockAsked);
+    Editerlecartouche1 = Lgende1->addAction("&Modifier le cartouche", this, &TFL_module::titleBlockEditAsked);
     Placerlecartouche1 = Lgende1->addAction("Placer le ca&rtouche", this, &TFL_module::Placerlecartouche1Click);
     Lgende1->addSeparator();
-    Chargerlimagequation1 = Disabled(Lgende1->addAction("Charger l'image équation"));
-    ChargerlimageSchma1 = Disabled(Lgende1->addAction("Charger l'image Schéma"));
+    Chargerlimagequation1 =
+        Lgende1->addAction("Charger l'image équation", this, [this] { emit pictureAsked(ImageEq); });
+    ChargerlimageSchma1 =
+        Lgende1->addAction("Charger l'image Schéma", this, [this] { emit pictureAsked(ImageSchem); });
     Lgende1->addSeparator();
     Familledecourbes1 = Lgende1->addMenu("Famille de courbes");
     Potentiometredesmediums1 = Familledecourbes1->addAction("Potentiomètre des médiums", this,
@@ -69,15 +64,20 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
         Familledecourbes1->addAction("Potentiomètre des aigus", this, [this] { ShowFamily(Family::Pot::treble); });
     Courbeseule1 = Familledecourbes1->addAction("Courbe seule", this, &TFL_module::Courbeseule1Click);
     Imprimer1 = mb->addMenu("&Impression");
-    Configurerlimpression1 = Disabled(Imprimer1->addAction("&Configurer l'impression"));
-    Impression1 = Disabled(Imprimer1->addAction("Im&primer"));
+    Configurerlimpression1 =
+        Imprimer1->addAction("&Configurer l'impression", this, &TFL_module::printerSetupAsked);
+    Impression1 = Imprimer1->addAction("Im&primer", this, &TFL_module::printAsked);
     Sauvegarder1 = mb->addMenu("&Sauvegarder");
     Sauvegarder1->setToolTip("Copie l'image dans le presse-papier");
-    Fusionnermagnitudeetphase1 = Disabled(Sauvegarder1->addAction("Fusionner magnitude et phase "));
-    Copierdanslepressepapier1 = Disabled(Sauvegarder1->addAction("Copier dans le presse-papier"));
-    Exporterlimage1 = Disabled(Sauvegarder1->addAction("Exporter l'image (PNG, SVG)…"));
-    Exporterlesvaleurs1 = Disabled(Sauvegarder1->addAction("Exporter les valeurs (CSV)…"));
-    Exporterlecircuit1 = Disabled(Sauvegarder1->addAction("Exporter le circuit (SPICE)…"));
+    Fusionnermagnitudeetphase1 =
+        Sauvegarder1->addAction("Fusionner magnitude et phase ", this, &TFL_module::mergeAsked);
+    Copierdanslepressepapier1 = Sauvegarder1->addAction("Copier dans le presse-papier", this,
+                                                        [this] { CopyToClipboard(WindowImage(this)); });
+    Exporterlimage1 = Sauvegarder1->addAction("Exporter l'image (PNG, SVG)…", this, &TFL_module::imageExportAsked);
+    Exporterlesvaleurs1 =
+        Sauvegarder1->addAction("Exporter les valeurs (CSV)…", this, &TFL_module::valuesExportAsked);
+    Exporterlecircuit1 =
+        Sauvegarder1->addAction("Exporter le circuit (SPICE)…", this, &TFL_module::circuitExportAsked);
     Couleurs1 = mb->addMenu("Couleurs");
     Fondgrisstandard1 = Couleurs1->addAction("Fond gris standard", this, &TFL_module::Fondgrisstandard1Click);
     Fondblancimpression1 = Couleurs1->addAction("Fond blanc impression", this, &TFL_module::Fondblancimpression1Click);
@@ -186,8 +186,6 @@ void TFL_module::Phase1Click() {
 void TFL_module::SCHEMA1Click() { emit schemaRequested(); }
 
 void TFL_module::Quitter1Click() {
-    FL_phase->fermer = true;
-    FL_phase->close();
     emit quitting();
     close();
 }

@@ -1,14 +1,12 @@
 #pragma once
 // The magnitude window: gain in dB over the logarithmic frequency axis.
 #include "Family.h"
+#include "PictureControl.h"
 #include "PlotWindow.h"
 
 class QAction;
 class QMenu;
 class QTextEdit;
-namespace Plot {
-class PictureControl;
-}
 
 class TFL_module : public Plot::PlotWindow {
     Q_OBJECT
@@ -90,6 +88,17 @@ public:
     void FormCloseQuery();
 
 signals:
+    // The menu's commands whose work lies outside the plot: the title block's
+    // editor, the pictures, printing, the merge and the exports.
+    void titleBlockAsked();
+    void titleBlockEditAsked();
+    void pictureAsked(Plot::PictureControl* picture);
+    void printerSetupAsked();
+    void printAsked();
+    void mergeAsked();
+    void imageExportAsked();
+    void valuesExportAsked();
+    void circuitExportAsked();
     // "&Quitter", before the window closes: the application closes its other windows.
     void quitting();
     // The window was closed, by "&Quitter" or by its close box.

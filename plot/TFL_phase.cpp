@@ -109,6 +109,11 @@ void TFL_phase::Magnitude1Click() {
 
 void TFL_phase::Retour() { Magnitude1Click(); }
 
+void TFL_phase::CloseForGood() {
+    fermer = true;
+    close();
+}
+
 void TFL_phase::SCHEMA1Click() { emit schemaRequested(); }
 
 void TFL_phase::closeEvent(QCloseEvent* e) {

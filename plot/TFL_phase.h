@@ -29,6 +29,9 @@ public:
     void Echelledelaphase1Click();
     void DegrsRadians1Click();
 
+    // The program ends: closed for good, no more painting.
+    void CloseForGood();
+
     void Magnitude1Click();
     void Retour();
     void SCHEMA1Click();
