@@ -33,13 +33,8 @@ QString CannotWrite(const QString& path, const QString& reason) {
     return QString::fromUtf8("Impossible d'écrire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// A file never holds what the screen no longer shows: a paint that is due
-// happens first. False when there is no plot to take anything from.
-bool Plotted(Plot::PlotWindow* w) {
-    if (!w || !Sweep::RangeSet()) return false;
-    if (w->NeedsPaint()) w->FormPaint();
-    return w->maxX >= 1;
-}
+// False when there is no plot to take anything from.
+bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 1; }
 
 // Everything goes to a temporary file beside the target, which replaces the
 // target only once the whole of it is written: a failure at any point leaves

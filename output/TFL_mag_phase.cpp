@@ -66,22 +66,13 @@ void TFL_mag_phase::SetPicture(QLabel* box, const QImage& picture) { box->setPix
 
 void TFL_mag_phase::Fusionner() {
     using namespace Plot;
-    const QColor background = ToQColor(theme[fond]);
-    FL_module->Canvas()->image.fill(background);
-    // The window keeps its place; only its client area changes.
+    // The window keeps its place; only its client area changes, and the phase
+    // plot follows it.
     FL_module->SetClientSize(PlotWidth, PlotHeight);
-    FL_module->maxX = PlotWidth;
-    FL_module->maxY = PlotHeight;
-    // What a resize does to each plot: the magnitude plot asks for a paint, the
-    // phase plot is cleared and painted at once (at the magnitude plot's size
-    // and place) unless the program is ending.
-    FL_module->Invalidate();
-    FL_phase->Canvas()->image.fill(background);
-    if (!FL_phase->fermer) FL_phase->Repaint();
 
-    // Each picture is painted first if its paint is still due, so the copies
-    // are 680 x 360 plots, also that of a phase window never shown. Both go to
-    // the clipboard in turn: the phase plot is the one left there.
+    // The pictures are drawn afresh at 680 x 360, also that of a phase window
+    // never shown. Both go to the clipboard in turn: the phase plot is the one
+    // left there.
     const QImage magnitude = WindowImage(FL_module);
     CopyToClipboard(magnitude);
     SetPicture(Image1, magnitude);
