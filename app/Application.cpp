@@ -71,8 +71,8 @@ void ConnectForms() {
 
 void CreateForms(bool readDescription) {
     Model::Reset();
-    FC_trans = new TFC_trans;
-    FL_module = new TFL_module;
+    new TFC_trans;
+    new TFL_module;
     // The description is read once, and only when the program was given an
     // argument; the magnitude caption then shows the separator even without one.
     Description::Titre.clear();
@@ -80,23 +80,23 @@ void CreateForms(bool readDescription) {
         Description::Titre = Description::Read(QCoreApplication::applicationDirPath());
         FL_module->setWindowTitle(FL_module->windowTitle() + " --- " + Description::Titre);
     }
-    FL_phase = new TFL_phase;
+    new TFL_phase;
     Plot::ConnectModel();
     if (!Description::Titre.isEmpty()) FL_phase->setWindowTitle(FL_phase->windowTitle() + " --- " + Description::Titre);
-    FAgdB = new TFAgdB;
-    FAgArg = new TFAgArg;
-    Fmode = new TFmode;
-    FSelFreq = new TFSelFreq;
-    FL_mag_phase = new TFL_mag_phase;
-    FLegend = new TFLegend;
-    FSchema = new TFSchema;
+    new TFAgdB;
+    new TFAgArg;
+    new TFmode;
+    new TFSelFreq;
+    new TFL_mag_phase;
+    new TFLegend;
+    new TFSchema;
     ConnectForms();
 }
 
+// Each window forgets itself as it goes.
 template <class T>
-static void Destroy(T*& w) {
+static void Destroy(T* w) {
     delete w;
-    w = nullptr;
 }
 
 void DestroyForms() {

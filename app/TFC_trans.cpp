@@ -19,7 +19,11 @@
 
 #include <optional>
 
-TFC_trans* FC_trans = nullptr;
+namespace {
+TFC_trans* theWindow = nullptr;
+} // namespace
+
+TFC_trans* const& FC_trans = theWindow;
 
 namespace {
 
@@ -60,6 +64,11 @@ TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
     connect(BTQuit, &QPushButton::clicked, this, &TFC_trans::BTQuitClick);
 
     Plot::CentreOnScreen(this);
+    theWindow = this;
+}
+
+TFC_trans::~TFC_trans() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFC_trans::BTbornesClick() {

@@ -12,6 +12,7 @@ class TFC_trans : public QDialog {
     Q_OBJECT
 public:
     explicit TFC_trans(QWidget* parent = nullptr);
+    ~TFC_trans() override;
 
     QGroupBox* GroupBox1;
     QLabel* Label1;
@@ -31,4 +32,5 @@ protected:
     void reject() override; // Escape: there is no cancel button
 };
 
-extern TFC_trans* FC_trans;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFC_trans* const& FC_trans;

@@ -21,7 +21,11 @@
 #include <cmath>
 #include <string>
 
-TFSchema* FSchema = nullptr;
+namespace {
+TFSchema* theWindow = nullptr;
+} // namespace
+
+TFSchema* const& FSchema = theWindow;
 
 namespace UnSchema {
 
@@ -145,6 +149,11 @@ TFSchema::TFSchema(QWidget* parent)
     connect(BtTracC, &QPushButton::clicked, this, &TFSchema::BtTracCClick);
     connect(BtCache, &QPushButton::clicked, this, &TFSchema::BtCacheClick);
     connect(RadioGroupSw, &RadioGroup::itemClicked, this, &TFSchema::RadioGroupSwClick);
+    theWindow = this;
+}
+
+TFSchema::~TFSchema() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFSchema::ResetControls() {

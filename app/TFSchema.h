@@ -35,6 +35,7 @@ class TFSchema : public QWidget {
     Q_OBJECT
 public:
     explicit TFSchema(QWidget* parent = nullptr);
+    ~TFSchema() override;
 
     // Controls, in their stacking order: later ones lie over earlier ones.
     QScrollBar* ScrollBarA;
@@ -103,4 +104,5 @@ private:
     QString programDir;
 };
 
-extern TFSchema* FSchema;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFSchema* const& FSchema;

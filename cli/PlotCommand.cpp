@@ -47,16 +47,14 @@ int CannotWrite(const std::string& path, const std::string& why) {
 
 PlotWindows::PlotWindows() {
     Model::Reset();
-    FL_module = new TFL_module;
-    FL_phase = new TFL_phase;
+    new TFL_module;
+    new TFL_phase;
     Plot::ConnectModel();
 }
 
 PlotWindows::~PlotWindows() {
     delete FL_phase;
-    FL_phase = nullptr;
     delete FL_module;
-    FL_module = nullptr;
 }
 
 void DrawAsConfirmed(const PlotOptions& o) {

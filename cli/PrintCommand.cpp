@@ -37,11 +37,8 @@ void GiveNewFilePermissions(const QString& path) {
 
 // The combined window, for as long as a print needs it.
 struct CombinedWindow {
-    CombinedWindow() { FL_mag_phase = new TFL_mag_phase; }
-    ~CombinedWindow() {
-        delete FL_mag_phase;
-        FL_mag_phase = nullptr;
-    }
+    CombinedWindow() { new TFL_mag_phase; }
+    ~CombinedWindow() { delete FL_mag_phase; }
     CombinedWindow(const CombinedWindow&) = delete;
     CombinedWindow& operator=(const CombinedWindow&) = delete;
 };

@@ -11,7 +11,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 
-TFL_mag_phase* FL_mag_phase = nullptr;
+namespace {
+TFL_mag_phase* theWindow = nullptr;
+} // namespace
+
+TFL_mag_phase* const& FL_mag_phase = theWindow;
 
 namespace {
 // Where the window stands on the screen, frame included.
@@ -48,6 +52,11 @@ TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QMainWindow(parent) {
 
     // Until a window manager frames it, the frame is the window itself.
     setGeometry(outerBounds);
+    theWindow = this;
+}
+
+TFL_mag_phase::~TFL_mag_phase() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFL_mag_phase::showEvent(QShowEvent* e) {

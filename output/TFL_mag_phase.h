@@ -14,6 +14,7 @@ class TFL_mag_phase : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFL_mag_phase(QWidget* parent = nullptr);
+    ~TFL_mag_phase() override;
 
     // The size both plots take for the merge.
     static constexpr int PlotWidth = 680, PlotHeight = 360;
@@ -48,4 +49,5 @@ private:
     bool placed = false; // the outer bounds were fitted to the window manager's frame
 };
 
-extern TFL_mag_phase* FL_mag_phase;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFL_mag_phase* const& FL_mag_phase;

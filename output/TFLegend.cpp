@@ -25,7 +25,11 @@
 #include <QStyle>
 #include <QTextEdit>
 
-TFLegend* FLegend = nullptr;
+namespace {
+TFLegend* theWindow = nullptr;
+} // namespace
+
+TFLegend* const& FLegend = theWindow;
 
 namespace {
 
@@ -100,6 +104,11 @@ TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
     connect(EditL, &QLineEdit::textChanged, this, &TFLegend::EditLChange);
     connect(EditH, &QLineEdit::textChanged, this, &TFLegend::EditHChange);
+    theWindow = this;
+}
+
+TFLegend::~TFLegend() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFLegend::FormCreate() {

@@ -22,6 +22,7 @@ class TFLegend : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFLegend(QWidget* parent = nullptr);
+    ~TFLegend() override;
 
     QTextEdit* Memo1; // the input zone
     QAction* Police1;
@@ -53,7 +54,8 @@ public:
     Qt::Alignment Justification() const;
 };
 
-extern TFLegend* FLegend;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFLegend* const& FLegend;
 
 namespace UnLegend {
 

@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QStyle>
 
-TFAgArg* FAgArg = nullptr;
+namespace {
+TFAgArg* theWindow = nullptr;
+} // namespace
+
+TFAgArg* const& FAgArg = theWindow;
 
 TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Echelle des phases");
@@ -33,6 +37,11 @@ TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
     BitBtn1->setDefault(true);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFAgArg::BitBtn1Click);
+    theWindow = this;
+}
+
+TFAgArg::~TFAgArg() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 // The caller reads the factor however the dialog was closed: OK only closes it.

@@ -13,6 +13,7 @@ class TFAgArg : public QDialog {
     Q_OBJECT
 public:
     explicit TFAgArg(QWidget* parent = nullptr);
+    ~TFAgArg() override;
 
     QLineEdit* EdfactAgArg;
     Plot::UpDown* UpDown1;
@@ -23,4 +24,5 @@ public:
     void BitBtn1Click();
 };
 
-extern TFAgArg* FAgArg;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFAgArg* const& FAgArg;

@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QStyle>
 
-TFAgdB* FAgdB = nullptr;
+namespace {
+TFAgdB* theWindow = nullptr;
+} // namespace
+
+TFAgdB* const& FAgdB = theWindow;
 
 TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("Redéfinir l'échelle des dB"));
@@ -33,6 +37,11 @@ TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
     BitBtn1->setDefault(true);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFAgdB::BitBtn1Click);
+    theWindow = this;
+}
+
+TFAgdB::~TFAgdB() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 // The caller reads the factor however the dialog was closed: OK only closes it.

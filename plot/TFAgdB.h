@@ -13,6 +13,7 @@ class TFAgdB : public QDialog {
     Q_OBJECT
 public:
     explicit TFAgdB(QWidget* parent = nullptr);
+    ~TFAgdB() override;
 
     QLineEdit* EdfactAgdB;
     Plot::UpDown* UpDown1;
@@ -23,4 +24,5 @@ public:
     void BitBtn1Click();
 };
 
-extern TFAgdB* FAgdB;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFAgdB* const& FAgdB;

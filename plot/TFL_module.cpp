@@ -30,7 +30,11 @@
 
 using namespace Plot;
 
-TFL_module* FL_module = nullptr;
+namespace {
+TFL_module* theWindow = nullptr;
+} // namespace
+
+TFL_module* const& FL_module = theWindow;
 
 TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     setWindowTitle("Magnitude de la transmittance");
@@ -116,6 +120,11 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
     SetClientSize(800, 488);
     Plot::CentreOnScreen(this);
     FormCreate();
+    theWindow = this;
+}
+
+TFL_module::~TFL_module() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFL_module::FormCreate() {

@@ -12,6 +12,7 @@ class TFL_module : public Plot::PlotWindow {
     Q_OBJECT
 public:
     explicit TFL_module(QWidget* parent = nullptr);
+    ~TFL_module() override;
 
     void FormCreate();
     void FormPaint() override;
@@ -132,4 +133,5 @@ private:
     QObject* blockDrag = nullptr; // the title block's drag, while one is pending
 };
 
-extern TFL_module* FL_module;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFL_module* const& FL_module;

@@ -18,7 +18,11 @@
 
 using namespace Plot;
 
-TFL_phase* FL_phase = nullptr;
+namespace {
+TFL_phase* theWindow = nullptr;
+} // namespace
+
+TFL_phase* const& FL_phase = theWindow;
 
 TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(parent) {
     setWindowTitle("Phase de la transmittance");
@@ -35,6 +39,11 @@ TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(parent) {
     SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_phase::SCHEMA1Click);
     Retour1 = mb->addAction("&Retour", this, &TFL_phase::Retour);
     FormCreate();
+    theWindow = this;
+}
+
+TFL_phase::~TFL_phase() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFL_phase::FormCreate() {

@@ -9,6 +9,7 @@ class TFL_phase : public Plot::PlotWindow {
     Q_OBJECT
 public:
     explicit TFL_phase(QWidget* parent = nullptr);
+    ~TFL_phase() override;
 
     void FormCreate();
     void FormPaint() override;
@@ -66,4 +67,5 @@ private:
     bool placeOnFrame = false; // a showing whose placement the window manager may still shift
 };
 
-extern TFL_phase* FL_phase;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFL_phase* const& FL_phase;

@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QStyle>
 
-TFSelFreq* FSelFreq = nullptr;
+namespace {
+TFSelFreq* theWindow = nullptr;
+} // namespace
+
+TFSelFreq* const& FSelFreq = theWindow;
 
 TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("Modifier la plage de fréquences"));
@@ -42,6 +46,11 @@ TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
     BTbornes->setDefault(true);
 
     connect(BTbornes, &QPushButton::clicked, this, &TFSelFreq::BTbornesClick);
+    theWindow = this;
+}
+
+TFSelFreq::~TFSelFreq() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFSelFreq::BTbornesClick() {

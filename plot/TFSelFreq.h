@@ -12,6 +12,7 @@ class TFSelFreq : public QDialog {
     Q_OBJECT
 public:
     explicit TFSelFreq(QWidget* parent = nullptr);
+    ~TFSelFreq() override;
 
     QGroupBox* GroupBox1;
     QLabel* Label1;
@@ -29,4 +30,5 @@ protected:
     void reject() override;
 };
 
-extern TFSelFreq* FSelFreq;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFSelFreq* const& FSelFreq;

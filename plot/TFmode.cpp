@@ -10,7 +10,11 @@
 #include <QRadioButton>
 #include <QStyle>
 
-TFmode* Fmode = nullptr;
+namespace {
+TFmode* theWindow = nullptr;
+} // namespace
+
+TFmode* const& Fmode = theWindow;
 
 namespace UnMode {
 bool ModeChanged = false;
@@ -38,6 +42,11 @@ TFmode::TFmode(QWidget* parent) : QDialog(parent) {
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFmode::BitBtn1Click);
     FormCreate();
+    theWindow = this;
+}
+
+TFmode::~TFmode() {
+    if (theWindow == this) theWindow = nullptr;
 }
 
 void TFmode::FormCreate() { RadioGroup1->SetItemIndex(0); }

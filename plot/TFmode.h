@@ -17,6 +17,7 @@ class TFmode : public QDialog {
     Q_OBJECT
 public:
     explicit TFmode(QWidget* parent = nullptr);
+    ~TFmode() override;
 
     Plot::RadioGroup* RadioGroup1;
     QPushButton* BitBtn1;
@@ -32,4 +33,5 @@ protected:
     void reject() override;
 };
 
-extern TFmode* Fmode;
+// The window of the run, from the end of its construction until it is deleted.
+extern TFmode* const& Fmode;
