@@ -75,9 +75,8 @@ void CreateForms(bool readDescription) {
     new TFL_module;
     // The description is read once, and only when the program was given an
     // argument; the magnitude caption then shows the separator even without one.
-    Description::Titre.clear();
+    Description::ReadTitre(QCoreApplication::applicationDirPath(), readDescription);
     if (readDescription) {
-        Description::Titre = Description::Read(QCoreApplication::applicationDirPath());
         FL_module->setWindowTitle(FL_module->windowTitle() + " --- " + Description::Titre);
     }
     new TFL_phase;

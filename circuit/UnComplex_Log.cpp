@@ -8,9 +8,13 @@
 namespace UnComplex_Log {
 
 const complex Z00{};
-complex SUM;
-complex PROD;
-complex QUOT;
+namespace {
+complex sum, prod, quot;
+} // namespace
+
+const complex& SUM = sum;
+const complex& PROD = prod;
+const complex& QUOT = quot;
 
 void t_matr::OutOfRange(int i, int j) {
     throw std::out_of_range("t_matr index (" + std::to_string(i) + ", " + std::to_string(j) + ") outside 1..3");
@@ -100,21 +104,21 @@ void PRI(complex& x) {
 }
 
 void ADD(complex x, complex y) {
-    SUM.ree = static_cast<double>(static_cast<long double>(x.ree) + y.ree);
-    SUM.ima = static_cast<double>(static_cast<long double>(x.ima) + y.ima);
-    MAG(SUM);
+    sum.ree = static_cast<double>(static_cast<long double>(x.ree) + y.ree);
+    sum.ima = static_cast<double>(static_cast<long double>(x.ima) + y.ima);
+    MAG(sum);
 }
 
 void MUL(complex x, complex y) {
-    PROD.modu = static_cast<double>(static_cast<long double>(x.modu) * y.modu);
-    PROD.arg = static_cast<double>(static_cast<long double>(x.arg) + y.arg);
-    PRI(PROD);
+    prod.modu = static_cast<double>(static_cast<long double>(x.modu) * y.modu);
+    prod.arg = static_cast<double>(static_cast<long double>(x.arg) + y.arg);
+    PRI(prod);
 }
 
 void DIVIDE(complex x, complex y) {
-    QUOT.modu = static_cast<double>(static_cast<long double>(x.modu) / y.modu);
-    QUOT.arg = static_cast<double>(static_cast<long double>(x.arg) - y.arg);
-    PRI(QUOT);
+    quot.modu = static_cast<double>(static_cast<long double>(x.modu) / y.modu);
+    quot.arg = static_cast<double>(static_cast<long double>(x.arg) - y.arg);
+    PRI(quot);
 }
 
 complex ADDREE_ri(long double a, complex b) {
@@ -158,20 +162,20 @@ complex Sigma_ma(complex x, complex y) {
     PRI(x);
     PRI(y);
     ADD(x, y);
-    return SUM;
+    return sum;
 }
 
 complex Produit(complex x, complex y) {
     MAG(x);
     MAG(y);
     MUL(x, y);
-    return PROD;
+    return prod;
 }
 
 complex Quotient_ma(complex x, complex y) {
     DIVIDE(x, y);
-    PRI(QUOT);
-    return QUOT;
+    PRI(quot);
+    return quot;
 }
 
 void init_Matrice(t_matr& M) {

@@ -42,9 +42,10 @@ private:
 };
 
 extern const complex Z00; // the stored zero: argument 0, not -pi/2
-extern complex SUM;       // result cell of ADD
-extern complex PROD;      // result cell of MUL
-extern complex QUOT;      // result cell of DIVIDE
+// Result cells, read only: ADD, MUL and DIVIDE write them.
+extern const complex& SUM;  // result cell of ADD
+extern const complex& PROD; // result cell of MUL
+extern const complex& QUOT; // result cell of DIVIDE
 
 void MAG(complex& x); // polar form from ree/ima; arg in [-pi/2, 3pi/2)
 void PRI(complex& x); // Cartesian form from modu/arg

@@ -59,9 +59,9 @@ PlotWindows::~PlotWindows() {
 
 void DrawAsConfirmed(const PlotOptions& o) {
     if (o.theme == "blanc")
-        Plot::theme = Plot::Thimp;
+        Plot::Writable().theme = Plot::Thimp;
     else if (o.theme == "noir")
-        Plot::theme = Plot::Thfla;
+        Plot::Writable().theme = Plot::Thfla;
     FL_phase->mode = o.radians ? Plot::radian : Plot::degre;
 
     FL_module->SetClientSize(o.width, o.height);

@@ -170,7 +170,10 @@ void TFLegend::BitBtn1Click() {
 
 namespace UnLegend {
 
+namespace {
+// The picture dialog's folder: the last picture's, at first the program's images.
 QString pictureFolder;
+} // namespace
 
 void ChargerImage(Plot::PictureControl* target) {
     Plot::SetAppCursor(Qt::ArrowCursor);

@@ -63,7 +63,4 @@ namespace UnLegend {
 // that cannot be read is reported and the picture keeps what it had.
 void ChargerImage(Plot::PictureControl* target);
 
-// The picture dialog's folder: the last picture's, at first the program's images.
-extern QString pictureFolder;
-
 } // namespace UnLegend

@@ -5,7 +5,13 @@
 
 namespace Description {
 
-QString Titre;
+namespace {
+QString titre;
+} // namespace
+
+const QString& Titre = titre;
+
+void ReadTitre(const QString& dir, bool read) { titre = read ? Read(dir) : QString(); }
 
 namespace {
 // A settings file of one line or a few: anything larger is not ours.

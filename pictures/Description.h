@@ -7,7 +7,9 @@
 namespace Description {
 
 // The description of this run, empty unless one was read at start.
-extern QString Titre;
+extern const QString& Titre;
+// Reads it from "Titre.ini" in `dir`, or forgets it (`read` false).
+void ReadTitre(const QString& dir, bool read);
 
 // The value of key "desc" in section "Description" of an ini text, as written
 // (commas, quotes and accents kept; UTF-8); empty when there is none. One pass,

@@ -11,8 +11,14 @@ const Theme Thimp{{RGB(255, 255, 255), RGB(255, 0, 0), RGB(51, 51, 255), RGB(51,
 const Theme Thfla{{RGB(0, 0, 0), RGB(255, 0, 0), RGB(51, 51, 255), RGB(51, 255, 255), RGB(51, 153, 255),
                    RGB(153, 153, 153), RGB(255, 153, 255), RGB(255, 255, 204), RGB(153, 51, 153),
                    RGB(136, 136, 255), RGB(68, 255, 187), RGB(0, 128, 128), RGB(208, 208, 208)}};
-Theme theme = Thstd;
-t_choix choix = aucun;
-int Xcmt = 0, Ycmt = 0;
+namespace {
+Shared shared{Thstd, aucun};
+} // namespace
+
+Shared& Writable() { return shared; }
+
+const Theme& theme = shared.theme;
+const t_choix& choix = shared.choix;
+const int &Xcmt = shared.Xcmt, &Ycmt = shared.Ycmt;
 
 } // namespace Plot

@@ -20,7 +20,8 @@ using Theme = Checked::Array<Colour, 0, 12>;
 extern const Theme Thstd; // "Fond gris standard"
 extern const Theme Thimp; // "Fond blanc impression"
 extern const Theme Thfla; // "Fond noir"
-extern Theme theme;       // the active one, shared by both windows
+// The active one, shared by both windows.
+extern const Theme& theme;
 
 // Indices into theme; fixed for the whole run.
 inline constexpr int fond = 0;
@@ -35,12 +36,22 @@ inline constexpr Colour phaseFramePen = RGB(0, 128, 128);
 inline bool BlackBackground() { return theme[fond] == RGB(0, 0, 0); }
 
 enum t_choix { mod_orig_db, mod_echelle_db, aff_val_mag, aff_val_arg, mod_orig_arg, mod_echelle_arg, place_cartouche, aucun };
-extern t_choix choix;
+// The interaction mode in force, shared by both windows.
+extern const t_choix& choix;
 
 enum t_mode { degre = 0, radian = 1 };
 
 // Legend position, set when a key draws the legend.
-extern int Xcmt, Ycmt;
+extern const int &Xcmt, &Ycmt;
+
+// What the two plot windows share, read above under its names; written by
+// their commands alone.
+struct Shared {
+    Theme theme;
+    t_choix choix;
+    int Xcmt = 0, Ycmt = 0;
+};
+Shared& Writable();
 // Where the legend's first label goes on a plot `height` rows high.
 inline constexpr int LegendX = 50;
 inline int LegendY(int height) { return Rounding::Round(height / 2.0L - 30); }

@@ -227,7 +227,7 @@ void PlotWindow::DefScreen() {
     pen.dotted = false;
     pen.xorMode = false;
     if (choix != ReadoutMode()) SetStatusText(StatusAfterMode());
-    choix = aucun;
+    Plot::Writable().choix = aucun;
 }
 
 void PlotWindow::FormDblClick() {
@@ -303,7 +303,7 @@ void PlotWindow::ViewChanged() {
 // Value readout
 
 void PlotWindow::Afficherlesvaleurs1Click() {
-    choix = ReadoutMode();
+    Plot::Writable().choix = ReadoutMode();
     SetAppCursor(Qt::SizeHorCursor);
     crosshairColour = BlackBackground() ? vertfla : RGB(0, 0, 128);
     pen.colour = crosshairColour;
@@ -391,7 +391,7 @@ Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) c
     return cells;
 }
 
-void PlotWindow::ShowCmt(int& X, int& Y) {
+void PlotWindow::ShowCmt(int X, int Y) {
     {
         QPainter p(&canvas->image);
         legendCells = DrawLegend(p, X, Y);
@@ -415,8 +415,8 @@ void PlotWindow::SelectCurve(int slot) {
 }
 
 void PlotWindow::FormKeyDown() {
-    Xcmt = LegendX;
-    Ycmt = LegendY(maxY);
+    Plot::Writable().Xcmt = LegendX;
+    Plot::Writable().Ycmt = LegendY(maxY);
     ShowCmt(Xcmt, Ycmt);
 }
 void PlotWindow::FormKeyPress() { FormKeyDown(); }

@@ -77,8 +77,8 @@ public:
     // "&Afficher les valeurs"
     void Afficherlesvaleurs1Click();
 
-    // The curve legend, first label at (X, Y); Y comes back as it went in.
-    void ShowCmt(int& X, int& Y);
+    // The curve legend on the canvas, first label at (X, Y).
+    void ShowCmt(int X, int Y);
     void FormKeyDown();
     void FormKeyPress();
     // Makes slot `slot` of a family the current curve and redraws both plots.

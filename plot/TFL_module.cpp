@@ -131,9 +131,9 @@ void TFL_module::FormCreate() {
     maxX = ClientWidth();
     maxY = ClientHeight();
     yorig = Round(maxY / 2.0L);
-    choix = aucun;
+    Plot::Writable().choix = aucun;
     Sweep::ClearStore();
-    theme = Thstd;
+    Plot::Writable().theme = Thstd;
 }
 
 void TFL_module::FormPaint() {
@@ -179,7 +179,7 @@ void TFL_module::Redim() {
 }
 
 void TFL_module::SetTheme(const Theme& t) {
-    theme = t;
+    Plot::Writable().theme = t;
     Invalidate();
 }
 
@@ -266,7 +266,7 @@ private:
 };
 
 void TFL_module::Placerlecartouche1Click() {
-    choix = place_cartouche;
+    Plot::Writable().choix = place_cartouche;
     SetAppCursor(Qt::DragMoveCursor);
     if (!blockDrag) blockDrag = new BlockDrag(this);
     SetStatusText("Cliquer gauche sur le cartouche puis faire glisser");
@@ -281,7 +281,7 @@ void TFL_module::OtherDragStep(int x, int y) {
 }
 
 void TFL_module::OriginedB1Click() {
-    choix = mod_orig_db;
+    Plot::Writable().choix = mod_orig_db;
     SetAppCursor(Qt::PointingHandCursor);
     SetStatusText(QString::fromUtf8("Faire glisser le cadre  haut <-> bas  puis relâcher"));
 }

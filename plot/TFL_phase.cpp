@@ -139,7 +139,7 @@ void TFL_phase::closeEvent(QCloseEvent* e) {
 // Modes and axis commands
 
 void TFL_phase::Originedesphases1Click() {
-    choix = mod_orig_arg;
+    Plot::Writable().choix = mod_orig_arg;
     SetAppCursor(Qt::PointingHandCursor);
     sav_status = StatusText();
     SetStatusText(QString::fromUtf8("Faire glisser le cadre - haut  <-> bas   puis relâcher"));
@@ -155,10 +155,10 @@ void TFL_phase::DegrsRadians1Click() {
     Fmode->exec();
     // The factor 57 is the sweep's own: the scale goes back exactly where it was.
     constexpr long double k = UnComplex_Log::ScaleDegreesPerRadian;
-    if (mode == degre && UnMode::ModeChanged) {
+    if (mode == degre && Fmode->ModeChanged) {
         gr_uniteY = gr_uniteY / k;
         Sweep::Writable().MedP = Sweep::MedP * k;
-    } else if (mode == radian && UnMode::ModeChanged) {
+    } else if (mode == radian && Fmode->ModeChanged) {
         gr_uniteY = gr_uniteY * k;
         Sweep::Writable().MedP = Sweep::MedP / k;
     }

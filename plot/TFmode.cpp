@@ -16,9 +16,6 @@ TFmode* theWindow = nullptr;
 
 TFmode* const& Fmode = theWindow;
 
-namespace UnMode {
-bool ModeChanged = false;
-} // namespace UnMode
 
 TFmode::TFmode(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Choisir le mode");
@@ -54,13 +51,13 @@ void TFmode::FormCreate() { RadioGroup1->SetItemIndex(0); }
 void TFmode::Onshow() {
     Old_mode = RadioGroup1->ItemIndex();
     // Only a change confirmed in this showing calls for a conversion.
-    UnMode::ModeChanged = false;
+    ModeChanged = false;
 }
 
 void TFmode::BitBtn1Click() {
     const int item = RadioGroup1->ItemIndex();
     if (FL_phase) FL_phase->mode = item == 1 ? Plot::radian : Plot::degre;
-    UnMode::ModeChanged = item != Old_mode;
+    ModeChanged = item != Old_mode;
     accept();
 }
 

@@ -7,12 +7,6 @@ namespace Plot {
 class RadioGroup;
 }
 
-namespace UnMode {
-// The last confirmation chose another item than the one selected when the
-// dialog was shown.
-extern bool ModeChanged;
-} // namespace UnMode
-
 class TFmode : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +16,9 @@ public:
     Plot::RadioGroup* RadioGroup1;
     QPushButton* BitBtn1;
     int Old_mode = 0;
+    // The last confirmation chose another item than the one selected when the
+    // dialog was shown.
+    bool ModeChanged = false;
 
     void FormCreate();
     void Onshow();

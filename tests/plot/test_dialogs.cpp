@@ -335,16 +335,16 @@ TEST_F(Dialogs, UnitDialogReportsAChangeConfirmedInItsShowing) {
         }
         bool resetAtShowing = false;
         Plot::t_mode modeBeforeOk = Plot::degre;
-        UnMode::ModeChanged = true; // as a confirmation in an earlier showing may leave it
+        Fmode->ModeChanged = true; // as a confirmation in an earlier showing may leave it
         const int result = RunModal(Fmode, [&] {
-            resetAtShowing = !UnMode::ModeChanged;
+            resetAtShowing = !Fmode->ModeChanged;
             choose(c.clicks);
             modeBeforeOk = FL_phase->mode;
             ClickSeen(Fmode->BitBtn1);
         });
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_TRUE(resetAtShowing);
-        EXPECT_EQ(UnMode::ModeChanged, c.changed);
+        EXPECT_EQ(Fmode->ModeChanged, c.changed);
         EXPECT_EQ(FL_phase->mode, c.mode);
         EXPECT_EQ(Fmode->RadioGroup1->ItemIndex(), c.mode == Plot::radian ? 1 : 0);
         // A click on an item alone converts nothing: only OK sets the unit.
