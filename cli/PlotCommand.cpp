@@ -62,7 +62,9 @@ void DrawAsConfirmed(const PlotOptions& o) {
         Plot::Writable().theme = Plot::Thimp;
     else if (o.theme == "noir")
         Plot::Writable().theme = Plot::Thfla;
-    FL_phase->mode = o.radians ? Plot::radian : Plot::degre;
+    Model::Change unit;
+    unit.radians = o.radians;
+    Model::Apply(unit);
 
     FL_module->SetClientSize(o.width, o.height);
     // What a confirmation does, with this circuit in place of the defaults.

@@ -12,7 +12,9 @@ namespace {
 struct State {
     UserCircuit::Circuit circuit;
     Family::Pot pot = Family::Pot::mid;
-    std::function<Geometry()> geometry;
+    View mag, ph;
+    bool radians = false;
+    Sweep::Fit fit;
     std::vector<Listener> listeners;
 };
 
@@ -20,8 +22,6 @@ State& Now() {
     static State s;
     return s;
 }
-
-Geometry GeometryNow() { return Now().geometry ? Now().geometry() : Geometry{}; }
 
 // The network of every curve the proposed state draws, the current one last.
 std::vector<Sweep::Curve> CurvesOf(const UserCircuit::Circuit& c, const Network::Values& network, bool family,
@@ -55,15 +55,20 @@ Outcome Apply(const Change& change) {
     if (change.current) current = *change.current;
     if (!family || current < 1 || current > Family::Curves) current = 1;
 
+    View mag = change.mag.value_or(s.mag), ph = change.ph.value_or(s.ph);
+    const bool radians = change.radians.value_or(s.radians);
+
     Outcome out;
     // A range not confirmed yet draws nothing, and so cannot overflow.
     const bool plotted = range.p1 > 0 && range.p2 > range.p1;
-    const Geometry g = GeometryNow();
-    if (plotted && !change.confirm) {
+    const int columns = mag.width;
+    // A resize or a rescale is never refused: only what changes the curves is checked.
+    const bool checked = change.circuit || change.range || change.family;
+    if (plotted && !change.confirm && checked) {
         for (const Sweep::Curve& curve : CurvesOf(circuit, network, false, pot, 1))
-            if ((out.overflowAt = CircuitCheck::FirstFailureOnSweep(curve.values, range.p1, range.p2, g.columns)))
+            if ((out.overflowAt = CircuitCheck::FirstFailureOnSweep(curve.values, range.p1, range.p2, columns)))
                 return out;
-        if (family) out.overflowAt = Family::FirstFailure(circuit, network, pot, range.p1, range.p2, g.columns);
+        if (family) out.overflowAt = Family::FirstFailure(circuit, network, pot, range.p1, range.p2, columns);
         if (out.overflowAt) return out;
     }
 
@@ -72,6 +77,10 @@ Outcome Apply(const Change& change) {
     if (change.range || change.confirm) out.what |= RangeChanged;
     if (family != Sweep::multic || pot != s.pot || change.confirm) out.what |= FamilyChanged;
     if (current != Sweep::IdC) out.what |= CurrentChanged;
+    if (!(mag == s.mag) || !(ph == s.ph) || radians != s.radians) out.what |= ViewChanged;
+    s.mag = mag;
+    s.ph = ph;
+    s.radians = radians;
     s.circuit = circuit;
     Network::Load(network);
     Sweep::Writable().p1 = range.p1;
@@ -89,9 +98,16 @@ Outcome Apply(const Change& change) {
 
     // Recompute.
     if (change.fit && plotted) {
-        out.fit = Sweep::Archive(Curves(), g.columns, g.magHeight, g.phHeight, g.degrees);
+        out.fit = Sweep::Archive(Curves(), columns, mag.height, ph.height, !radians);
         out.what |= Fitted;
+        s.fit = out.fit;
+        s.mag.unitY = out.fit.magUniteY;
+        s.mag.origin = out.fit.magOrig;
+        s.ph.unitY = out.fit.phUniteY;
+        s.ph.origin = out.fit.phOrig;
     }
+    // A change of nothing but the same axes is no news.
+    if (out.what == 0 && !change.fit && !change.circuit && !change.confirm) return out;
     // The listeners may apply further changes: they see this one's state.
     const std::vector<Listener> listeners = s.listeners;
     for (const Listener& l : listeners) l(out);
@@ -116,10 +132,14 @@ std::vector<Sweep::Curve> Curves() {
     return CurvesOf(Now().circuit, Network::Now(), Sweep::multic, Now().pot, Sweep::IdC);
 }
 
-void SetGeometry(std::function<Geometry()> g) { Now().geometry = std::move(g); }
+const View& MagnitudeView() { return Now().mag; }
+const View& PhaseView() { return Now().ph; }
+const bool& Radians() { return Now().radians; }
+const Sweep::Fit& LastFit() { return Now().fit; }
 void Listen(Listener l) { Now().listeners.push_back(std::move(l)); }
 
 void Reset() {
+    // The windows' axes stay bound to the state: it is cleared in place.
     Now() = State{};
     Network::Reset();
     Sweep::Reset();

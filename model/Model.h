@@ -19,12 +19,15 @@ struct Range {
     long double p1 = 0, p2 = 0;
 };
 
-// What a fit and a check need of the plots: the columns of the sweep (the
-// magnitude plot's width), both heights and the phase plot's unit.
-struct Geometry {
-    int columns = 0;
-    int magHeight = 0, phHeight = 0;
-    bool degrees = true;
+// One plot's axes: its size in pixels, the row of its origin, its scale in
+// pixels per unit (dB, radian or degree) and the factor of its last rescale.
+// The magnitude plot's width is the sweep's column count.
+struct View {
+    int width = 0, height = 0;
+    int origin = 0;
+    long double unitY = 0;
+    long double factor = 0;
+    bool operator==(const View&) const = default;
 };
 
 struct Change {
@@ -41,6 +44,9 @@ struct Change {
     std::optional<int> current;
     // Archive the curves and fit both plots' scales to them.
     bool fit = false;
+    // The plots' axes, and the phase plot's unit.
+    std::optional<View> mag, ph;
+    std::optional<bool> radians;
 };
 
 // What changed, for the listeners.
@@ -50,6 +56,7 @@ enum What : unsigned {
     FamilyChanged = 4,
     CurrentChanged = 8,
     Fitted = 16,
+    ViewChanged = 32,
 };
 
 struct Outcome {
@@ -78,8 +85,11 @@ Family::Pot FamilyPot();
 // The network of each curve drawn, the current one last.
 std::vector<Sweep::Curve> Curves();
 
-// Where the plots tell the model their geometry.
-void SetGeometry(std::function<Geometry()> g);
+// The plots' axes, the phase plot's unit, the last fit.
+const View& MagnitudeView();
+const View& PhaseView();
+const bool& Radians();
+const Sweep::Fit& LastFit();
 
 // Listeners are told after every applied change.
 using Listener = std::function<void(const Outcome&)>;

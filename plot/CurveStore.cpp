@@ -32,7 +32,7 @@ void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Lo
 // store keeps the phase as drawn.
 void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::complex>& z,
                const std::vector<long double>& freqs, bool ownColumns) {
-    const long double k = ph.mode == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
+    const long double k = ph.mode() == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
     auto& rows = Sweep::Writable().mem2_Y[slot];
     for (int cp = 0; cp < static_cast<int>(z.size()); ++cp) {
         const int xg = ownColumns ? cp : ph.xgraph(freqs[cp]);
@@ -53,7 +53,6 @@ void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::c
 
 void ComputeCurves() {
     if (!FL_module || !FL_phase) return;
-    FL_phase->FollowMagnitude();
     const TFL_module& m = *FL_module;
     const TFL_phase& ph = *FL_phase;
     const int width = m.maxX;
@@ -85,23 +84,10 @@ void ComputeCurves() {
 }
 
 void ConnectModel() {
-    Model::SetGeometry([] {
-        Model::Geometry g;
-        if (!FL_module) return g;
-        g.columns = FL_module->maxX;
-        g.magHeight = FL_module->maxY;
-        if (FL_phase) {
-            g.phHeight = FL_phase->maxY;
-            g.degrees = FL_phase->mode == degre;
-        }
-        return g;
-    });
-    Model::Listen([](const Model::Outcome& o) {
+    Model::Listen([](const Model::Outcome&) {
         if (!FL_module || !FL_phase) return;
-        if (o.what & Model::Fitted) {
-            FL_module->ApplyFit(o.fit);
-            FL_phase->ApplyFit(o.fit);
-        }
+        // The phase plot follows the magnitude plot's size first, itself a change.
+        if (!FL_phase->fermer) FL_phase->FollowMagnitude();
         ComputeCurves();
         FL_module->Repaint();
         if (!FL_phase->fermer) FL_phase->Repaint();

@@ -5,12 +5,11 @@
 // picture then only reads them.
 namespace Plot {
 
-// Recomputes the store from the model and the two plots' views. The phase
-// plot first takes the magnitude plot's size.
+// Recomputes the store from the model and the two plots' views.
 void ComputeCurves();
 
-// The model's changes reach the plots: a fit sets both plots' scales and
-// origins, the store is computed again and both plots repaint.
+// The model's changes reach the plots: the phase plot follows the magnitude
+// plot's size, the store is computed again and both plots repaint.
 void ConnectModel();
 
 } // namespace Plot

@@ -29,6 +29,11 @@ void DrawTicks(FrameCanvas& c, const std::vector<Tick>& ticks) {
     }
 }
 
+PlotFrame::PlotFrame() : PlotFrame(own) {}
+
+PlotFrame::PlotFrame(const Model::View& v)
+    : view(v), maxX(v.width), maxY(v.height), yorig(v.origin), memo_factagY(v.factor), gr_uniteY(v.unitY) {}
+
 int PlotFrame::xgraph(long double f) const { return FrequencyColumn(f, Sweep::p1, Sweep::p2, maxX); }
 
 void PlotFrame::recale_graduations() {

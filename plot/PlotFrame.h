@@ -3,6 +3,7 @@
 // graduations), free of any toolkit: it works out its ticks as a list and
 // draws them on a canvas the windows hand it, and tests can read either.
 #include "FrameTicks.h"
+#include "Model.h"
 #include "PlotState.h"
 
 #include <string>
@@ -28,7 +29,16 @@ void DrawTicks(FrameCanvas& c, const std::vector<Tick>& ticks);
 
 class PlotFrame {
 public:
+    // A frame on axes of its own, set with SetOwnView.
+    PlotFrame();
+    // A frame on the axes `view`, which outlives it (a plot window's, in the model).
+    explicit PlotFrame(const Model::View& view);
     virtual ~PlotFrame() = default;
+    PlotFrame(const PlotFrame&) = delete;
+    PlotFrame& operator=(const PlotFrame&) = delete;
+
+    // The axes of a frame made with axes of its own.
+    void SetOwnView(const Model::View& v) { own = v; }
 
     // Column of frequency f (Hz) on this plot.
     int xgraph(long double f) const;
@@ -41,13 +51,21 @@ public:
 
     const NarrowGrid& Narrow() const { return narrow; }
 
+private:
+    Model::View own;
+
+public:
+    // The axes, read only: the model holds them and every change goes through it.
+    const Model::View& view;
+    const int& maxX;
+    const int& maxY;
+    const int& yorig;
+    const long double& memo_factagY;
+    const long double& gr_uniteY;
+
     // Drawing state, kept between paints and read by the windows' commands.
     int Xmo = 0, Ymo = 0; // last pointer position of the mouse handlers
-    int maxX = 0, maxY = 0;
-    int yorig = 0;
     int Y_TOP = 0; // lowest row of the graduated area: the name says top, the row is the bottom
-    long double memo_factagY = 0;
-    long double gr_uniteY = 0;
     Colour coul_pave_def = 0;
 
 protected:

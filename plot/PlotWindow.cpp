@@ -67,7 +67,8 @@ void PlotCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
     mousePressEvent(e);
 }
 
-PlotWindow::PlotWindow(QWidget* parent) : QMainWindow(parent), canvas(new PlotCanvas(this)) {
+PlotWindow::PlotWindow(const Model::View& view, QWidget* parent)
+    : QMainWindow(parent), PlotFrame(view), canvas(new PlotCanvas(this)) {
     setCentralWidget(canvas);
     // A click on the plot takes the keyboard back from a child control, so
     // that a key shows the legend.
@@ -280,12 +281,14 @@ int OriginRow(long double row) { return RoundRow(row); }
 
 void PlotWindow::OriginDragStep(int y) {
     const int dYmo = y - Ymo;
-    yorig = OriginRow(static_cast<long double>(yorig) + dYmo);
+    Model::View v = view;
+    v.origin = OriginRow(static_cast<long double>(yorig) + dYmo);
     Ymo = y;
-    ComputeCurves();
+    ProposeView(v);
     // The plot slides under the pointer drawn with the canvas pen, which a
     // readout not ended by a double click leaves dotted and XOR; letting go
     // repaints it plainly.
+    if (!pen.dotted && !pen.xorMode) return;
     BeginImage();
     {
         QPainter p(&canvas->image);
@@ -294,10 +297,6 @@ void PlotWindow::OriginDragStep(int y) {
     canvas->update();
 }
 
-void PlotWindow::ViewChanged() {
-    ComputeCurves();
-    Repaint();
-}
 
 // ---------------------------------------------------------------------------
 // Value readout
@@ -460,10 +459,11 @@ bool PlotWindow::Rescale(const QString& text, long double mid) {
                                  .arg(*f));
         return false;
     }
-    memo_factagY = factor;
-    gr_uniteY = scale;
-    yorig = OriginRow(static_cast<long double>(Round(maxY / 2.0L)) + Round(mid * gr_uniteY));
-    ViewChanged();
+    Model::View v = view;
+    v.factor = factor;
+    v.unitY = scale;
+    v.origin = OriginRow(static_cast<long double>(Round(maxY / 2.0L)) + Round(mid * scale));
+    ProposeView(v);
     return true;
 }
 

@@ -42,7 +42,8 @@ private:
 class PlotWindow : public QMainWindow, public PlotFrame {
     Q_OBJECT
 public:
-    explicit PlotWindow(QWidget* parent = nullptr);
+    // A plot on the axes `view`, the model's.
+    explicit PlotWindow(const Model::View& view, QWidget* parent = nullptr);
 
     // The whole drawing of the window, into its canvas image.
     virtual void FormPaint() = 0;
@@ -89,9 +90,8 @@ public:
     // with a message and nothing changes. True when applied.
     bool Rescale(const QString& text, long double mid);
 
-    // This window's scale, origin or unit changed: the store's rows follow,
-    // then the picture.
-    void ViewChanged();
+    // Proposes new axes for this window to the model.
+    virtual void ProposeView(const Model::View& v) = 0;
 
     QString StatusText() const;
     void SetStatusText(const QString& s);

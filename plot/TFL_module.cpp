@@ -36,7 +36,7 @@ TFL_module* theWindow = nullptr;
 
 TFL_module* const& FL_module = theWindow;
 
-TFL_module::TFL_module(QWidget* parent) : PlotWindow(parent) {
+TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), parent) {
     setWindowTitle("Magnitude de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -128,11 +128,12 @@ TFL_module::~TFL_module() {
 }
 
 void TFL_module::FormCreate() {
-    maxX = ClientWidth();
-    maxY = ClientHeight();
-    yorig = Round(maxY / 2.0L);
+    Model::View v;
+    v.width = ClientWidth();
+    v.height = ClientHeight();
+    v.origin = Round(v.height / 2.0L);
+    ProposeView(v);
     Plot::Writable().choix = aucun;
-    Sweep::ClearStore();
     Plot::Writable().theme = Thstd;
 }
 
@@ -147,12 +148,10 @@ void TFL_module::ArchiveVAL() {
     Model::Apply(c);
 }
 
-void TFL_module::ApplyFit(const Sweep::Fit& f) {
-    maxT = f.maxT;
-    minT = f.minT;
-    MedT = f.MedT;
-    gr_uniteY = f.magUniteY;
-    yorig = f.magOrig;
+void TFL_module::ProposeView(const Model::View& v) {
+    Model::Change c;
+    c.mag = v;
+    Model::Apply(c);
 }
 
 void TFL_module::ShowFamily(Family::Pot pot) {
@@ -172,9 +171,10 @@ void TFL_module::Courbeseule1Click() {
 }
 
 void TFL_module::Redim() {
-    maxX = ClientWidth();
-    maxY = ClientHeight();
-    ComputeCurves();
+    Model::View v = view;
+    v.width = ClientWidth();
+    v.height = ClientHeight();
+    ProposeView(v);
     Invalidate();
 }
 

@@ -18,11 +18,11 @@ public:
     void FormPaint() override;
     // Archives the curves and fits both plots' scales to them.
     void ArchiveVAL();
-    // The scale, origin and gain extremes of a fit.
-    void ApplyFit(const Sweep::Fit& f);
 
     // Gain extremes of the last archiving sweep.
-    long double maxT = 0, minT = 0, MedT = 0;
+    const long double& maxT = Model::LastFit().maxT;
+    const long double& minT = Model::LastFit().minT;
+    const long double& MedT = Model::LastFit().MedT;
     QString mess_status;
 
     // Menu bar, items in their order.
@@ -109,6 +109,7 @@ protected:
     QString UnitCaption() const override { return "dB"; }
     Plot::Colour SlotColour(int slot, int) const override { return Plot::theme[slot]; }
 public:
+    void ProposeView(const Model::View& v) override;
     const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem1_Y[slot]; }
 protected:
     // Two pixels wide, reaching one column to the left.

@@ -24,7 +24,7 @@ TFL_phase* theWindow = nullptr;
 
 TFL_phase* const& FL_phase = theWindow;
 
-TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(parent) {
+TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(Model::PhaseView(), parent) {
     setWindowTitle("Phase de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -47,18 +47,23 @@ TFL_phase::~TFL_phase() {
 }
 
 void TFL_phase::FormCreate() {
-    mode = degre;
+    Model::Change c;
+    c.radians = false;
+    Model::Apply(c);
     FollowMagnitude();
-    yorig = Round(maxY / 2.0L);
+    Model::View v = view;
+    v.origin = Round(maxY / 2.0L);
+    ProposeView(v);
     fermer = false;
     sav_status.clear();
 }
 
 void TFL_phase::FollowMagnitude() {
+    // The resize proposes the new axes to the model; so does Redim when the
+    // window already had the size and only the axes lag behind.
     if (ClientWidth() != FL_module->maxX || ClientHeight() != FL_module->maxY)
         SetClientSize(FL_module->maxX, FL_module->maxY);
-    maxX = ClientWidth();
-    maxY = ClientHeight();
+    Redim();
     PlaceOnMagnitude();
 }
 
@@ -69,9 +74,10 @@ void TFL_phase::FormPaint() {
     EndPaint();
 }
 
-void TFL_phase::ApplyFit(const Sweep::Fit& f) {
-    gr_uniteY = f.phUniteY;
-    yorig = f.phOrig;
+void TFL_phase::ProposeView(const Model::View& v) {
+    Model::Change c;
+    c.ph = v;
+    Model::Apply(c);
 }
 
 Plot::Colour TFL_phase::SlotColour(int slot, int current) const {
@@ -80,8 +86,11 @@ Plot::Colour TFL_phase::SlotColour(int slot, int current) const {
 }
 
 void TFL_phase::Redim() {
-    if (fermer) return;
-    ComputeCurves();
+    if (fermer || (view.width == ClientWidth() && view.height == ClientHeight())) return;
+    Model::View v = view;
+    v.width = ClientWidth();
+    v.height = ClientHeight();
+    ProposeView(v);
     Invalidate();
 }
 
@@ -155,14 +164,16 @@ void TFL_phase::DegrsRadians1Click() {
     Fmode->exec();
     // The factor 57 is the sweep's own: the scale goes back exactly where it was.
     constexpr long double k = UnComplex_Log::ScaleDegreesPerRadian;
-    if (mode == degre && Fmode->ModeChanged) {
-        gr_uniteY = gr_uniteY / k;
+    Model::View v = view;
+    if (mode() == degre && Fmode->ModeChanged) {
+        v.unitY = gr_uniteY / k;
         Sweep::Writable().MedP = Sweep::MedP * k;
-    } else if (mode == radian && Fmode->ModeChanged) {
-        gr_uniteY = gr_uniteY * k;
+    } else if (mode() == radian && Fmode->ModeChanged) {
+        v.unitY = gr_uniteY * k;
         Sweep::Writable().MedP = Sweep::MedP / k;
     }
-    ViewChanged();
+    ProposeView(v);
+    Repaint();
 }
 
 void TFL_phase::EnterReadout() {

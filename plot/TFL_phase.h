@@ -14,7 +14,8 @@ public:
     void FormCreate();
     void FormPaint() override;
 
-    Plot::t_mode mode = Plot::degre;
+    // The unit, the model's.
+    Plot::t_mode mode() const { return Model::Radians() ? Plot::radian : Plot::degre; }
     bool fermer = false; // the program is ending: no more painting
     QString sav_status;
 
@@ -37,14 +38,13 @@ public:
     void Retour();
     void SCHEMA1Click();
 
-    // The magnitude window's client size and place.
+    // Takes the magnitude window's client size and place.
     void FollowMagnitude();
-    // The scale and origin of a fit.
-    void ApplyFit(const Sweep::Fit& f);
+    void ProposeView(const Model::View& v) override;
 
 
 protected:
-    QString UnitCaption() const override { return mode == Plot::radian ? "Radians" : "Degrés"; }
+    QString UnitCaption() const override { return mode() == Plot::radian ? "Radians" : "Degrés"; }
     // The current curve in the window's own colour, the others in the theme's.
     Plot::Colour SlotColour(int slot, int current) const override;
 public:
@@ -60,7 +60,7 @@ protected:
     void EnterReadout() override;
     QString StatusAfterMode() const override { return sav_status; }
     bool IsPhase() const override { return true; }
-    std::string GraduationSuffix() const override { return mode == Plot::degre ? "°" : ""; }
+    std::string GraduationSuffix() const override { return mode() == Plot::degre ? "°" : ""; }
 
 private:
     void PlaceOnMagnitude();

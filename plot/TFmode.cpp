@@ -1,5 +1,7 @@
 #include "TFmode.h"
 
+#include "Model.h"
+
 #include "PlotState.h"
 #include "QtCanvas.h"
 #include "RadioGroup.h"
@@ -56,7 +58,9 @@ void TFmode::Onshow() {
 
 void TFmode::BitBtn1Click() {
     const int item = RadioGroup1->ItemIndex();
-    if (FL_phase) FL_phase->mode = item == 1 ? Plot::radian : Plot::degre;
+    Model::Change c;
+    c.radians = item == 1;
+    Model::Apply(c);
     ModeChanged = item != Old_mode;
     accept();
 }

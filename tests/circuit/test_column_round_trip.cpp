@@ -26,7 +26,7 @@ int FirstStrayColumn(long double p1, long double p2, int maxX) {
     Sweep::Writable().p2 = p2;
     Sweep::RecomputeRange();
     Plot::PlotFrame frame;
-    frame.maxX = maxX;
+    frame.SetOwnView({maxX, 0, 0, 0, 0});
     for (int c = 0; c <= maxX; ++c)
         if (frame.xgraph(Sweep::xF(c, maxX)) != c) return c;
     return -1;

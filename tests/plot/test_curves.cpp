@@ -39,6 +39,19 @@ protected:
         return Network::RS.arg;
     }
 
+    // New axes for a plot, through the model as the window's commands give them.
+    static void SetAxes(Plot::PlotWindow* w, int origin, long double unit) {
+        Model::View v = w->view;
+        v.origin = origin;
+        v.unitY = unit;
+        w->ProposeView(v);
+    }
+    static void SetUnit(Plot::t_mode m) {
+        Model::Change c;
+        c.radians = m == radian;
+        Model::Apply(c);
+    }
+
     static void ShowPhase() {
         FL_module->Phase1Click();
         QApplication::processEvents();
@@ -49,9 +62,7 @@ protected:
 } // namespace
 
 TEST_F(Curves, MagnitudePointAtColumnZero) {
-    FL_module->yorig = 19;
-    FL_module->gr_uniteY = 61;
-    FL_module->ViewChanged();
+    SetAxes(FL_module, 19, 61);
     EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][0]), -4.3977, 0.5e-4);
     EXPECT_EQ(Sweep::mem1_Y[1][0], 287); // Round(19 + 4.3977 * 61)
     EXPECT_EQ(At(FL_module->Image(), 0, 287), theme[1]);
@@ -75,10 +86,8 @@ TEST_F(Curves, PhaseRowsInBothUnits) {
     ShowPhase();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
-        FL_phase->mode = c.mode;
-        FL_phase->yorig = 244;
-        FL_phase->gr_uniteY = c.unit;
-        FL_phase->ViewChanged();
+        SetUnit(c.mode);
+        SetAxes(FL_phase, 244, c.unit);
         EXPECT_EQ(Sweep::mem2_Y[1][0], c.row);
         const QImage& im = FL_phase->Image();
         EXPECT_EQ(At(im, 0, c.row), bleumoy);
@@ -99,10 +108,8 @@ TEST_F(Curves, UnitBoxesOfTheMagnitudeWindow) {
 
 TEST_F(Curves, SteepPhaseIsLoweredByATurnAfterTheFirstTenColumns) {
     ShowPhase();
-    FL_phase->mode = radian;
-    FL_phase->yorig = 244;
-    FL_phase->gr_uniteY = 5000; // ten columns near 10 Hz move the phase by far more than 50 rows
-    FL_phase->ViewChanged();
+    SetUnit(radian);
+    SetAxes(FL_phase, 244, 5000); // ten columns near 10 Hz move the phase by far more than 50 rows
     for (int c = 0; c <= 10; ++c) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
     // Once lowered, each point is again far from its lowered neighbour: it stays lowered.
     for (int c = 11; c <= FL_phase->maxX; c += 7)
@@ -118,9 +125,8 @@ TEST_F(Curves, SteepPhaseIsLoweredByATurnAfterTheFirstTenColumns) {
 
 TEST_F(Curves, GentlePhaseIsNotLowered) {
     ShowPhase();
-    FL_phase->mode = radian;
-    FL_phase->gr_uniteY = 100;
-    FL_phase->ViewChanged();
+    SetUnit(radian);
+    SetAxes(FL_phase, FL_phase->yorig, 100);
     for (int c = 0; c <= FL_phase->maxX; c += 5) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
 }
 

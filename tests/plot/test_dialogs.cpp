@@ -339,13 +339,13 @@ TEST_F(Dialogs, UnitDialogReportsAChangeConfirmedInItsShowing) {
         const int result = RunModal(Fmode, [&] {
             resetAtShowing = !Fmode->ModeChanged;
             choose(c.clicks);
-            modeBeforeOk = FL_phase->mode;
+            modeBeforeOk = FL_phase->mode();
             ClickSeen(Fmode->BitBtn1);
         });
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_TRUE(resetAtShowing);
         EXPECT_EQ(Fmode->ModeChanged, c.changed);
-        EXPECT_EQ(FL_phase->mode, c.mode);
+        EXPECT_EQ(FL_phase->mode(), c.mode);
         EXPECT_EQ(Fmode->RadioGroup1->ItemIndex(), c.mode == Plot::radian ? 1 : 0);
         // A click on an item alone converts nothing: only OK sets the unit.
         const char last = *c.before ? c.before[std::strlen(c.before) - 1] : '0';

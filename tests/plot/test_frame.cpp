@@ -78,10 +78,7 @@ struct PhaseFrame : PlotFrame {
 Recorder Draw(PlotFrame& f, long double lo, long double hi, int maxX, int maxY, int yorig, long double unit) {
     Sweep::Writable().p1 = lo;
     Sweep::Writable().p2 = hi;
-    f.maxX = maxX;
-    f.maxY = maxY;
-    f.yorig = yorig;
-    f.gr_uniteY = unit;
+    f.SetOwnView({maxX, maxY, yorig, unit, 0});
     Recorder r;
     r.pen = 0x123456;
     f.recale_graduations();
@@ -328,10 +325,7 @@ TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
         PlotFrame& f = c.phase ? phase : magnitude;
         Sweep::Writable().p1 = c.lo;
         Sweep::Writable().p2 = c.hi;
-        f.maxX = 800;
-        f.maxY = 488;
-        f.yorig = 244;
-        f.gr_uniteY = c.unit;
+        f.SetOwnView({800, 488, 244, c.unit, 0});
         Recorder r;
         r.pen = 0x123456;
         r.bold = c.boldCanvas;

@@ -92,8 +92,9 @@ TEST_F(Modes, ModeCommandsReplaceEachOtherWithOneCursorOnTheStack) {
 }
 
 TEST_F(Modes, OriginDragMovesThePlotWithThePointer) {
-    FL_module->yorig = 100; // the zero line on the plot, wherever the sweep put it
-    FL_module->Repaint();
+    Model::View v = FL_module->view;
+    v.origin = 100; // the zero line on the plot, wherever the sweep put it
+    FL_module->ProposeView(v);
     const int before = FL_module->yorig;
     ASSERT_TRUE(FullLine(FL_module->Image(), before));
     ASSERT_FALSE(FullLine(FL_module->Image(), before + 30));
@@ -275,7 +276,7 @@ TEST_F(Modes, DegreesAndRadiansBackAndForth) {
     {
         auto w = choose(1);
         Click(FL_phase, FL_phase->DegrsRadians1);
-        EXPECT_EQ(FL_phase->mode, radian);
+        EXPECT_EQ(FL_phase->mode(), radian);
         EXPECT_EQ(FL_phase->gr_uniteY, scale * 57);
         EXPECT_EQ(Sweep::MedP, mid / 57);
         EXPECT_EQ(FL_phase->yorig, orig); // the zero line keeps its row
@@ -283,7 +284,7 @@ TEST_F(Modes, DegreesAndRadiansBackAndForth) {
     {
         auto w = choose(0);
         Click(FL_phase, FL_phase->DegrsRadians1);
-        EXPECT_EQ(FL_phase->mode, degre);
+        EXPECT_EQ(FL_phase->mode(), degre);
         EXPECT_NEAR(static_cast<double>(FL_phase->gr_uniteY), static_cast<double>(scale), 1e-15);
         EXPECT_NEAR(static_cast<double>(Sweep::MedP), static_cast<double>(mid), 1e-12);
     }
