@@ -225,3 +225,33 @@ TEST_F(Curves, PhaseFollowsAMagnitudeResizedBeforeItWasFirstShown) {
     EXPECT_EQ(FL_phase->ClientHeight(), 420);
     EXPECT_EQ(FL_phase->Image().size(), QSize(700, 420));
 }
+
+// A paint reads the store and writes nothing to it, so the windows may paint
+// in any order and as often as they like.
+TEST_F(Curves, PaintingLeavesTheStoreAsItWasInAnyOrder) {
+    ShowPhase();
+    // The middle pot moved as the schematic moves it: the store follows the model.
+    Model::Change mid;
+    mid.circuit = Model::Circuit();
+    mid.circuit->midPc = 40;
+    mid.parts = UserCircuit::Mid;
+    ASSERT_TRUE(Model::Apply(mid).applied);
+    const Sweep::Store before = Sweep::Writable();
+    const QImage phase = FL_phase->Image().copy();
+    FL_phase->FormPaint();
+    FL_module->FormPaint();
+    FL_phase->FormPaint();
+    EXPECT_EQ(FL_phase->Image(), phase);
+    const Sweep::Store& after = Sweep::Writable();
+    EXPECT_EQ(after.p1, before.p1);
+    EXPECT_EQ(after.p2, before.p2);
+    EXPECT_EQ(after.kp2p1, before.kp2p1);
+    EXPECT_EQ(after.IdC, before.IdC);
+    for (int slot = 1; slot <= Sweep::Slots; ++slot)
+        for (int c = 0; c <= Sweep::LastColumn; ++c) {
+            ASSERT_EQ(after.memMag[slot][c], before.memMag[slot][c]) << slot << ", " << c;
+            ASSERT_EQ(after.memPh[slot][c], before.memPh[slot][c]) << slot << ", " << c;
+            ASSERT_EQ(after.mem1_Y[slot][c], before.mem1_Y[slot][c]) << slot << ", " << c;
+            ASSERT_EQ(after.mem2_Y[slot][c], before.mem2_Y[slot][c]) << slot << ", " << c;
+        }
+}
