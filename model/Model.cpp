@@ -65,10 +65,10 @@ Outcome Apply(const Change& change) {
     // A resize or a rescale is never refused: only what changes the curves is checked.
     const bool checked = change.circuit || change.range || change.family;
     if (plotted && !change.confirm && checked) {
-        for (const Sweep::Curve& curve : CurvesOf(circuit, network, false, pot, 1))
-            if ((out.overflowAt = CircuitCheck::FirstFailureOnSweep(curve.values, range.p1, range.p2, columns)))
-                return out;
-        if (family) out.overflowAt = Family::FirstFailure(circuit, network, pot, range.p1, range.p2, columns);
+        // The network itself, and while a family is shown every setting of its pot.
+        out.overflowAt = CircuitCheck::FirstFailureOnSweep(network, range.p1, range.p2, columns);
+        if (!out.overflowAt && family)
+            out.overflowAt = Family::FirstFailure(circuit, network, pot, range.p1, range.p2, columns);
         if (out.overflowAt) return out;
     }
 
