@@ -77,11 +77,13 @@ void CreateForms(bool readDescription) {
     // argument; the magnitude caption then shows the separator even without one.
     Description::ReadTitre(QCoreApplication::applicationDirPath(), readDescription);
     if (readDescription) {
-        FL_module->setWindowTitle(FL_module->windowTitle() + " --- " + Description::Titre);
+        FL_module->setWindowTitle(FL_module->windowTitle() + " --- " +
+                                  Description::ForCaption(Description::Titre));
     }
     new TFL_phase;
     Plot::ConnectModel();
-    if (!Description::Titre.isEmpty()) FL_phase->setWindowTitle(FL_phase->windowTitle() + " --- " + Description::Titre);
+    if (!Description::Titre.isEmpty())
+        FL_phase->setWindowTitle(FL_phase->windowTitle() + " --- " + Description::ForCaption(Description::Titre));
     new TFAgdB;
     new TFAgArg;
     new TFmode;

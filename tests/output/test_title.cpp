@@ -13,10 +13,33 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Plot;
+
+namespace {
+// The text in UTF-16 with its byte-order mark.
+QByteArray Utf16(const char* utf8, bool littleEndFirst) {
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray bytes = littleEndFirst ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : text) {
+        const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xff);
+        bytes.append(littleEndFirst ? lo : hi);
+        bytes.append(littleEndFirst ? hi : lo);
+    }
+    return bytes;
+}
+} // namespace
 
 TEST(DescriptionFile, ValueAsWritten) {
     struct Case {
@@ -41,6 +64,10 @@ TEST(DescriptionFile, ValueAsWritten) {
         {"control characters", "[Description]\ndesc=a\x01" "b\tc\n", "a b c"},
         {"unclosed section", "[Description\ndesc=x\n", ""},
         {"huge", "[Description]\ndesc=" + QByteArray(100000, 'a') + "\n", ""},
+        {"UTF-16, little end first", Utf16("[Description]\r\ndesc=Réglé\r\n", true), QString::fromUtf8("Réglé")},
+        {"UTF-16, big end first", Utf16("[Description]\ndesc=Réglé\n", false), QString::fromUtf8("Réglé")},
+        {"UTF-16 cut in a character", Utf16("[Description]\ndesc=a\n", true) + "x", ""},
+        {"marks that reorder text", "[Description]\ndesc=a\xE2\x80\xAE" "b\xE2\x81\xA6" "c\n", "a b c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +105,9 @@ TEST_F(Captions, WithAndWithoutArgumentAndFile) {
         {"argument, no file", true, nullptr, "Magnitude de la transmittance --- ", "Phase de la transmittance"},
         {"argument and file", true, "[Description]\ndesc=Essai, 2\n", "Magnitude de la transmittance --- Essai, 2",
          "Phase de la transmittance --- Essai, 2"},
+        // The caption's own placeholder, written in a description, shows as written.
+        {"a modified mark in the text", true, "[Description]\ndesc=Essai [*] 2\n",
+         "Magnitude de la transmittance --- Essai [*] 2", "Phase de la transmittance --- Essai [*] 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,9 +115,56 @@ TEST_F(Captions, WithAndWithoutArgumentAndFile) {
         if (c.file) Write(c.file);
         Application::DestroyForms();
         Application::CreateForms(c.argument);
-        EXPECT_EQ(FL_module->windowTitle(), c.magnitude);
-        EXPECT_EQ(FL_phase->windowTitle(), c.phase);
+        // What the window system is given to show.
+        FL_module->winId();
+        FL_phase->winId();
+        EXPECT_EQ(FL_module->windowHandle()->title(), c.magnitude);
+        EXPECT_EQ(FL_phase->windowHandle()->title(), c.phase);
     }
+}
+
+// What is not a regular settings file is not read, and never waited on.
+TEST(DescriptionFile, OnlyARegularFileOfASettingsFilesSizeIsRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Titre.ini");
+    const QByteArray path = QFile::encodeName(file);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"named pipe", [&] { return ::mkfifo(path.constData(), 0600) == 0; }},
+        {"device", [&] { return QFile::link("/dev/zero", file); }},
+        {"folder", [&] { return QDir().mkdir(file); }},
+        {"larger than a settings file", [&] {
+             QFile f(file);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("[Description]\ndesc=oui\n" + QByteArray(70000, ';')) > 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(path.constData());
+        ::rmdir(path.constData());
+        ASSERT_TRUE(c.make());
+        auto reading = std::async(std::launch::async, [&] { return Description::Read(dir.path()); });
+        const bool done = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!done) {
+            // Let a reader stuck on the pipe go: a writer that opens and closes it.
+            const int w = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0) ::close(w);
+        }
+        EXPECT_TRUE(done) << "the reader waited on it";
+        EXPECT_EQ(reading.get(), "");
+    }
+    // A regular file beside them is read.
+    ::unlink(path.constData());
+    ::rmdir(path.constData());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Description]\ndesc=oui\n");
+    f.close();
+    EXPECT_EQ(Description::Read(dir.path()), "oui");
 }
 
 namespace {
