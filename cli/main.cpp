@@ -7,10 +7,28 @@
 #include "PrintCommand.h"
 #endif
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
-int main(int argc, char** argv) {
+namespace {
+
+// Writes a command's whole output; a write that fails (a full disk, a closed
+// pipe) is the command's failure, with the system's reason.
+int Emit(const std::string& text, const std::string& command) {
+    std::cout.flush();
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (written) return 0;
+    const int why = errno;
+    std::cerr << "tonestack-cli " << command << ": standard output: " << (why ? std::strerror(why) : "write error")
+              << '\n';
+    return 2;
+}
+
+int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << Cli::MainHelp();
@@ -29,8 +47,7 @@ int main(int argc, char** argv) {
             // Built in full first so that nothing reaches stdout if anything fails.
             std::ostringstream out;
             Cli::PrintResponse(o, out);
-            std::cout << out.str();
-            return 0;
+            return Emit(out.str(), command);
         }
         if (command == "family") {
             const auto o = Cli::ParseFamily(args, help);
@@ -40,8 +57,7 @@ int main(int argc, char** argv) {
             }
             std::ostringstream out;
             Cli::PrintFamily(o, out);
-            std::cout << out.str();
-            return 0;
+            return Emit(out.str(), command);
         }
         if (command == "netlist") {
             const auto o = Cli::ParseNetlist(args, help);
@@ -49,14 +65,14 @@ int main(int argc, char** argv) {
                 std::cout << Cli::NetlistHelp();
                 return 0;
             }
+            std::string text;
             try {
-                std::cout << Netlist::Text(UserCircuit::ToNetwork(o.circuit), o.range.from, o.range.to,
-                                           o.range.columns);
+                text = Netlist::Text(UserCircuit::ToNetwork(o.circuit), o.range.from, o.range.to, o.range.columns);
             } catch (const Netlist::Unwritable& e) {
                 std::cerr << "tonestack-cli netlist: " << e.what() << '\n';
                 return 2;
             }
-            return 0;
+            return Emit(text, command);
         }
         if (command == "plot") {
             const auto o = Cli::ParsePlot(args, help);
@@ -91,4 +107,21 @@ int main(int argc, char** argv) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
         return 2;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // What could not be written is a failure, whatever was computed: a table
+    // cut by a full disk must not look whole to a script.
+    errno = 0;
+    std::cout.flush();
+    const bool written = std::cout.good() && std::fflush(stdout) == 0;
+    if (!written) {
+        const int why = errno;
+        std::cerr << "tonestack-cli: standard output: " << (why ? std::strerror(why) : "write error") << '\n';
+        return 2;
+    }
+    return status;
 }

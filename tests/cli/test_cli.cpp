@@ -1404,4 +1404,24 @@ TEST(Cli, UnknownCommandIsRefusedOnOneLine) {
     }
 }
 
+// A text command whose output cannot be written fails, with the system's
+// reason on one line, rather than leave a cut table that looks whole.
+TEST(CliOutput, AFullDiskIsAFailureWithItsReason) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    const std::filesystem::path err = std::filesystem::temp_directory_path() / "tonestack_cli_full.err";
+    for (const char* args : {"response --columns 800", "response --freq 100,1000", "family --pot bass",
+                             "netlist --columns 50", "--help"}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = std::string(TONESTACK_CLI) + " " + args + " >/dev/full 2>" + err.string();
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::ifstream in(err);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+    std::filesystem::remove(err);
+}
+
 } // namespace
