@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QSaveFile>
 
 #include <iostream>
 #include <optional>
@@ -27,8 +28,20 @@ namespace {
 // program's own export of the plot, as vectors. Nothing on success, else why.
 std::optional<std::string> Save(Plot::PlotWindow* w, const QString& path, bool svg) {
     if (!svg) {
-        if (Plot::WindowImage(w).save(path, "PNG")) return std::nullopt;
-        return std::string("the image writer failed");
+        // Written beside its name and renamed once whole: a failed write
+        // leaves an older picture as it was.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+        // The flush is checked here: the writes it makes fail without the
+        // save file knowing, and it would rename a cut file.
+        if (!Plot::WindowImage(w).save(&file, "PNG") || !file.flush()) {
+            const std::string why =
+                file.error() != QFileDevice::NoError ? file.errorString().toStdString() : "the image writer failed";
+            file.cancelWriting();
+            return why;
+        }
+        if (!file.commit()) return file.errorString().toStdString();
+        return std::nullopt;
     }
     const std::optional<QString> failure = Export::WriteSvg(*w, path);
     if (!failure) return std::nullopt;

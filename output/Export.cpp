@@ -42,7 +42,9 @@ bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 
 std::optional<QString> Save(const QString& path, const std::function<bool(QSaveFile&)>& write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return CannotWrite(path, file.errorString());
-    const bool written = write(file);
+    // The flush is checked here: the writes it makes fail without the save
+    // file knowing, and its commit would then put a cut file in place.
+    const bool written = write(file) && file.flush();
     if (!written || file.error() != QFileDevice::NoError) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
                                                                    : QString::fromUtf8("l'écriture a échoué");

@@ -200,6 +200,54 @@ TEST(CliPrint, RefusalsSayWhyOnOneLineAndLeaveNoFile) {
     EXPECT_FALSE(QFileInfo::exists("/proc/tonestack-print.pdf"));
 }
 
+// A write that fails half-way (here a file-size limit, as a full disk would
+// do) leaves the older files as they were and says so; an older PDF keeps its
+// permissions, a pipe is not written into, a link is followed to its file.
+TEST(CliPrint, FilesAreReplacedWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("m.pdf");
+    ASSERT_EQ(Cli({"print", "--pdf", pdf}).status, 0);
+    ASSERT_TRUE(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(Cli({"plot", "--out", dir.path()}).status, 0);
+    const auto contents = [](const QString& f) {
+        QFile file(f);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray oldPdf = contents(pdf), oldPng = contents(dir.filePath("magnitude.png"));
+    ASSERT_FALSE(oldPdf.isEmpty());
+    // The shell ignores the signal of the limit, so the writes fail instead.
+    const QString limited = "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"";
+    for (const QStringList& args : {QStringList{"print", "--pdf", pdf, "--theme", "noir"},
+                                    QStringList{"plot", "--out", dir.path(), "--theme", "noir"}}) {
+        SCOPED_TRACE(Joined(args));
+        const Outcome r = ::Run("/bin/bash", QStringList{"-c", limited, TONESTACK_CLI} + args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains("cannot be written")) << r.err.toStdString();
+        EXPECT_EQ(contents(pdf), oldPdf);
+        EXPECT_EQ(contents(dir.filePath("magnitude.png")), oldPng);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+    // Replaced whole, with the permissions it had.
+    ASSERT_EQ(Cli({"print", "--pdf", pdf, "--theme", "blanc"}).status, 0);
+    EXPECT_NE(contents(pdf), oldPdf);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A link is followed: the link stays, its file is written.
+    const QString link = dir.filePath("lien.pdf");
+    ASSERT_TRUE(QFile::link("m.pdf", link));
+    const QByteArray before = contents(pdf);
+    ASSERT_EQ(Cli({"print", "--pdf", link, "--theme", "noir"}).status, 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_NE(contents(pdf), before);
+    // A named pipe is refused at once, not waited on.
+    const QString pipe = dir.filePath("tube.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const Outcome r = Cli({"print", "--pdf", pipe});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();
+}
+
 TEST(CliPrint, HelpListsTheOptions) {
     const Outcome r = Cli({"print", "--help"});
     EXPECT_EQ(r.status, 0);
