@@ -2,6 +2,7 @@
 
 #include "TypedText.h"
 #include "WindowImage.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -57,8 +58,7 @@ void DropRunPrinter() {
 
 } // namespace
 
-QString Print(QPrinter& printer, QWidget* client) {
-    if (!HasDestination(printer)) return NoDestinationMessage();
+bool PrintOn(QPrinter& printer, QWidget* client) {
     const QImage picture = Plot::ClientImage(client);
     // The picture's size on the screen, in the client's own pixels.
     const QSizeF shown = QSizeF(picture.size()) / picture.devicePixelRatio();
@@ -79,7 +79,41 @@ QString Print(QPrinter& printer, QWidget* client) {
         printedOk = p.end();
     }
     printer.setFullPage(fullPage);
-    return printedOk ? QString() : FailedMessage(Destination(printer));
+    return printedOk;
+}
+
+QString Print(QPrinter& printer, QWidget* client) {
+    if (!HasDestination(printer)) return NoDestinationMessage();
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) return PrintOn(printer, client) ? QString() : FailedMessage(Destination(printer));
+    // A file is replaced whole or not at all: a full disk leaves the older one as it was.
+    WholeFile::Replacement replacement(file);
+    const QString destination = Destination(printer);
+    std::optional<std::string> why;
+    if (!replacement.Why().empty()) {
+        why = replacement.Why();
+    } else {
+        // Printed by a printer of its own with the same page: a printer whose
+        // file failed to be written fails every print after it.
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setFullPage(printer.fullPage());
+        pdf.setColorMode(printer.colorMode());
+        pdf.setDocName(printer.docName());
+        pdf.setCreator(printer.creator());
+        pdf.setOutputFileName(replacement.Partial());
+        const bool printed = PrintOn(pdf, client);
+        why = printed ? replacement.Commit(printer.outputFormat() == QPrinter::PdfFormat) : std::string();
+    }
+    if (!why) return {};
+    QString message = FailedMessage(destination);
+    if (WholeFile::DiskFull(*why))
+        message += QString::fromUtf8("\nLe disque est plein.");
+    else if (!why->empty())
+        message += QString::fromUtf8("\n(%1)").arg(QString::fromStdString(*why));
+    return message;
 }
 
 QPrinter& RunPrinter() {

@@ -13,8 +13,12 @@ namespace Printing {
 // its top-left corner on the top-left corner of the page's printable area, at
 // the size it has on the screen (printer resolution over the client's logical
 // screen resolution), neither fitted nor shrunk; what passes the page's edge
-// is cut. Returns why nothing was printed, in French, or an empty text.
+// is cut. A file is written beside its name and replaces an older one only
+// once whole. Returns why nothing was printed, in French, or an empty text.
 QString Print(QPrinter& printer, QWidget* client);
+// The same print, as it is, on whatever the printer writes to; false when the
+// printer could not be started or ended. A PDF file is written in place.
+bool PrintOn(QPrinter& printer, QWidget* client);
 
 // The printer of the run, shared by every window: what the print dialog sets
 // is kept until the program ends.

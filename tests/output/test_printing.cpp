@@ -32,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -252,6 +255,48 @@ TEST_F(Output, PrintPutsThePictureAtThePageCornerAtItsScreenSize) {
             EXPECT_TRUE(Near(pdf.page.pixel(300, 100), picture.pixel(300, 100), 10));
         }
     }
+}
+
+// A print to a file that cannot be written whole (a file-size limit here,
+// as a full disk would do) says so and leaves the older file as it was; a
+// print that succeeds replaces it with its permissions kept.
+TEST_F(Output, APrintToAFileReplacesItWholeOrNotAtAll) {
+    const QString file = dir.filePath("plot.pdf");
+    QPrinter& printer = Printing::RunPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_EQ(Printing::Print(printer, FL_module->Canvas()), "");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+    {
+        rlimit kept {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = kept;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto watch = AcceptModals();
+        Printing::PrintOnRunPrinter(FL_module->Canvas());
+        ::setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, signal);
+        EXPECT_EQ(watch->seen, 1);
+        EXPECT_TRUE(watch->text.contains(QString::fromUtf8("a échoué"))) << watch->text.toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    f.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plot.pdf"});
+    FL_module->SetStatusText("autre");
+    // The next print on the run's printer, to the same file, goes through.
+    ASSERT_EQ(Printing::Print(Printing::RunPrinter(), FL_module->Canvas()).toStdString(), "");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_NE(f.readAll(), old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(Output, PrintWithoutPrinterOrFileSaysWhereToChoose) {
