@@ -6,6 +6,7 @@
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
+#include "WholeFile.h"
 #include "WindowImage.h"
 #include "CurveStore.h"
 #include "Model.h"
@@ -30,6 +31,7 @@ std::optional<std::string> Save(Plot::PlotWindow* w, const QString& path, bool s
     if (!svg) {
         // Written beside its name and renamed once whole: a failed write
         // leaves an older picture as it was.
+        if (WholeFile::Special(path)) return std::string("it is not a regular file");
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
         // The flush is checked here: the writes it makes fail without the

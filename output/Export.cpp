@@ -6,6 +6,7 @@
 #include "PlotWindow.h"
 #include "Sweep.h"
 #include "TFL_module.h"
+#include "WholeFile.h"
 #include "WindowImage.h"
 
 #include <QDir>
@@ -40,6 +41,9 @@ bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 
 // target only once the whole of it is written: a failure at any point leaves
 // what was there before, and no part of a file.
 std::optional<QString> Save(const QString& path, const std::function<bool(QSaveFile&)>& write) {
+    // A pipe or a device would be replaced by a regular file: refused.
+    if (WholeFile::Special(path))
+        return CannotWrite(path, QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return CannotWrite(path, file.errorString());
     // The flush is checked here: the writes it makes fail without the save

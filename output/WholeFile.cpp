@@ -89,6 +89,11 @@ std::optional<std::string> Replacement::Commit(bool pdf) {
     return std::nullopt;
 }
 
+bool Special(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool DiskFull(const std::string& reason) { return reason == std::strerror(ENOSPC); }
 
 } // namespace WholeFile

@@ -36,6 +36,10 @@ private:
     std::string why;
 };
 
+// Whether `path` names something other than a regular file (a pipe, a
+// device, a folder), a link followed: no file to replace by a written one.
+bool Special(const QString& path);
+
 // Whether a reason Commit gave is a full disk.
 bool DiskFull(const std::string& why);
 

@@ -246,6 +246,16 @@ TEST(CliPrint, FilesAreReplacedWholeOrNotAtAll) {
     const Outcome r = Cli({"print", "--pdf", pipe});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();
+    // Nor is a pipe under a picture's name replaced.
+    QTemporaryDir pictures;
+    const QString picturePipe = pictures.filePath("magnitude.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(picturePipe).constData(), 0600), 0);
+    const Outcome p = Cli({"plot", "--out", pictures.path()});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_TRUE(p.err.contains("not a regular file")) << p.err.toStdString();
+    struct stat pst {};
+    ASSERT_EQ(::stat(QFile::encodeName(picturePipe).constData(), &pst), 0);
+    EXPECT_TRUE(S_ISFIFO(pst.st_mode));
 }
 
 TEST(CliPrint, HelpListsTheOptions) {

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace Plot;
 
 // Failures show texts, not their UTF-16 units.
@@ -501,6 +503,27 @@ TEST(ExportsBeforeARange, NothingIsWrittenAndTheMenuSaysWhy) {
         EXPECT_EQ(dialogs, 0) << "a name asked for nothing to write";
         EXPECT_EQ(boxes->seen, 1);
         EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("Rien n'est tracé"))) << boxes->text.toStdString();
+    }
+}
+
+// A named pipe or a device under the chosen name is no file to replace: the
+// export says so and leaves it as it was.
+TEST_F(Exports, PipesAndDevicesAreNotReplaced) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        const QString pipe = dir.filePath(QString("tube.") + w.name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString device = dir.filePath(QString("zero.") + w.name);
+        ASSERT_TRUE(QFile::link("/dev/zero", device));
+        for (const QString& path : {pipe, device}) {
+            const std::optional<QString> failure = w.write(path);
+            ASSERT_TRUE(failure);
+            EXPECT_TRUE(failure->contains("fichier ordinaire")) << failure->toStdString();
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_TRUE(QFileInfo(device).isSymLink());
     }
 }
 
