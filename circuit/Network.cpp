@@ -1,19 +1,11 @@
 #include "Network.h"
 
-namespace Network {
-
-using namespace UnComplex_Log;
-
 namespace {
-Values loaded;
-Results left;
-} // namespace
 
-const long double &R1 = loaded.R1, &R5 = loaded.R5, &R6 = loaded.R6, &C2 = loaded.C2, &C3 = loaded.C3,
-                  &C4 = loaded.C4, &Ra1 = loaded.Ra1, &Ra2 = loaded.Ra2;
-const complex &A = left.A, &B = left.B, &D = left.D, &E = left.E, &H = left.H, &RS = left.RS;
-
-Results Transmittance(const Values& v, long double w) {
+// Outside the namespace, so that the description's names of the parts stand
+// for the values given here, not for the loaded ones.
+Network::Results Solve(const Network::Values& v, long double w) {
+    using namespace UnComplex_Log;
     const long double R1 = v.R1, R5 = v.R5, R6 = v.R6, C2 = v.C2, C3 = v.C3, C4 = v.C4, Ra1 = v.Ra1, Ra2 = v.Ra2;
     complex A, B, D, E, H, RS;
     t_matr M;
@@ -61,6 +53,23 @@ Results Transmittance(const Values& v, long double w) {
     RS.arg = -RS.arg; // back from the conjugate convention; ree/ima are left as they are
     return {A, B, D, E, H, RS};
 }
+
+} // namespace
+
+namespace Network {
+
+using namespace UnComplex_Log;
+
+namespace {
+Values loaded;
+Results left;
+} // namespace
+
+const long double &R1 = loaded.R1, &R5 = loaded.R5, &R6 = loaded.R6, &C2 = loaded.C2, &C3 = loaded.C3,
+                  &C4 = loaded.C4, &Ra1 = loaded.Ra1, &Ra2 = loaded.Ra2;
+const complex &A = left.A, &B = left.B, &D = left.D, &E = left.E, &H = left.H, &RS = left.RS;
+
+Results Transmittance(const Values& v, long double w) { return Solve(v, w); }
 
 void CalcXmit(long double w) { left = Transmittance(loaded, w); }
 

@@ -31,8 +31,8 @@ const Checked::Array<std::string, 1, 11>& cmt = store.cmt;
 
 long double xF(int xg, int maxX) { return xF(xg, maxX, kp1, kp2p1); }
 
-long double xF(int xg, int maxX, long double kp1, long double kp2p1) {
-    return UnComplex_Log::dix_puissance(kp1 + kp2p1 * xg / maxX);
+long double xF(int xg, int maxX, long double logP1, long double logSpan) {
+    return UnComplex_Log::dix_puissance(logP1 + logSpan * xg / maxX);
 }
 
 bool RangeSet() { return p1 > 0 && p2 > p1; }

@@ -51,8 +51,8 @@ Store& Writable();
 // Frequency of column xg on a plot maxX columns wide: p1 at 0, p2 at maxX.
 // Uses kp1 and kp2p1 as they stand.
 long double xF(int xg, int maxX);
-// The same on the range whose logarithms are kp1 and kp2p1.
-long double xF(int xg, int maxX, long double kp1, long double kp2p1);
+// The same on the range whose logarithms are logP1 (of p1) and logSpan (of p2 / p1).
+long double xF(int xg, int maxX, long double logP1, long double logSpan);
 
 // A range has been confirmed: 0 < p1 < p2. Before that nothing is plotted.
 bool RangeSet();

@@ -15,17 +15,20 @@
 
 namespace {
 
-// Writes a command's whole output; a write that fails (a full disk, a closed
-// pipe) is the command's failure, with the system's reason.
+// Output that could not be written (a full disk, a closed pipe) is a
+// failure, whatever was computed: a table cut short must not look whole to a
+// script. `why` is the errno of the failed write, 0 when it is not known.
+int OutputFailed(const std::string& who, int why) {
+    std::cerr << who << ": standard output: " << (why ? std::strerror(why) : "write error") << '\n';
+    return 2;
+}
+
+// Writes a command's whole output, its failure with the system's reason.
 int Emit(const std::string& text, const std::string& command) {
     std::cout.flush();
     errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-    if (written) return 0;
-    const int why = errno;
-    std::cerr << "tonestack-cli " << command << ": standard output: " << (why ? std::strerror(why) : "write error")
-              << '\n';
-    return 2;
+    return written ? 0 : OutputFailed("tonestack-cli " + command, errno);
 }
 
 int Run(int argc, char** argv) {
@@ -113,15 +116,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int status = Run(argc, argv);
-    // What could not be written is a failure, whatever was computed: a table
-    // cut by a full disk must not look whole to a script.
+    // What the commands wrote themselves (help texts, the pictures' names).
     errno = 0;
     std::cout.flush();
     const bool written = std::cout.good() && std::fflush(stdout) == 0;
-    if (!written) {
-        const int why = errno;
-        std::cerr << "tonestack-cli: standard output: " << (why ? std::strerror(why) : "write error") << '\n';
-        return 2;
-    }
-    return status;
+    return written ? status : OutputFailed("tonestack-cli", errno);
 }

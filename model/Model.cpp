@@ -23,14 +23,7 @@ State& Now() {
     return s;
 }
 
-// The network of every curve the proposed state draws, the current one last.
-std::vector<Sweep::Curve> CurvesOf(const UserCircuit::Circuit& c, const Network::Values& network, bool family,
-                                   Family::Pot pot, int current) {
-    std::vector<Sweep::Curve> curves;
-    for (const int slot : Family::DrawingOrder(family, current))
-        curves.push_back({slot, family ? Family::SlotValues(c, network, pot, slot) : network});
-    return curves;
-}
+Range CurrentRange() { return {Sweep::p1, Sweep::p2}; }
 
 } // namespace
 
@@ -124,12 +117,15 @@ Outcome Confirm(long double p1, long double p2, const UserCircuit::Circuit* circ
 }
 
 const UserCircuit::Circuit& Circuit() { return Now().circuit; }
-Range CurrentRange() { return {Sweep::p1, Sweep::p2}; }
 bool FamilyShown() { return Sweep::multic; }
 Family::Pot FamilyPot() { return Now().pot; }
 
 std::vector<Sweep::Curve> Curves() {
-    return CurvesOf(Now().circuit, Network::Now(), Sweep::multic, Now().pot, Sweep::IdC);
+    const Network::Values network = Network::Now();
+    std::vector<Sweep::Curve> curves;
+    for (const int slot : Family::DrawingOrder(Sweep::multic, Sweep::IdC))
+        curves.push_back({slot, Sweep::multic ? Family::SlotValues(Now().circuit, network, Now().pot, slot) : network});
+    return curves;
 }
 
 const View& MagnitudeView() { return Now().mag; }

@@ -79,7 +79,6 @@ Outcome Confirm(long double p1, long double p2, const UserCircuit::Circuit* circ
 
 // The read side.
 const UserCircuit::Circuit& Circuit();
-Range CurrentRange();
 bool FamilyShown();
 Family::Pot FamilyPot();
 // The network of each curve drawn, the current one last.

@@ -105,7 +105,7 @@ QString Print(QPrinter& printer, QWidget* client) {
         pdf.setCreator(printer.creator());
         pdf.setOutputFileName(replacement.Partial());
         const bool printed = PrintOn(pdf, client);
-        why = printed ? replacement.Commit(printer.outputFormat() == QPrinter::PdfFormat) : std::string();
+        why = printed ? replacement.Commit(true) : std::string();
     }
     if (!why) return {};
     QString message = FailedMessage(destination);

@@ -40,6 +40,13 @@ std::optional<std::string> NotWhole(const QString& path, bool pdf) {
     return std::nullopt;
 }
 
+// The mode of what `path` names, a link followed; nothing when it is not there.
+std::optional<mode_t> ModeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return st.st_mode;
+}
+
 } // namespace
 
 Replacement::Replacement(const QString& given) {
@@ -54,12 +61,10 @@ Replacement::Replacement(const QString& given) {
         return;
     }
     // A pipe or a device is no file to replace.
-    if (struct stat st {}; ::stat(QFile::encodeName(target).constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            why = "it is not a regular file";
-            return;
-        }
-        replaced = st.st_mode;
+    replaced = ModeOf(target);
+    if (replaced && !S_ISREG(*replaced)) {
+        why = "it is not a regular file";
+        return;
     }
     partial.setFileTemplate(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     if (!partial.open()) {
@@ -90,8 +95,8 @@ std::optional<std::string> Replacement::Commit(bool pdf) {
 }
 
 bool Special(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+    const std::optional<mode_t> mode = ModeOf(path);
+    return mode && !S_ISREG(*mode);
 }
 
 bool DiskFull(const std::string& reason) { return reason == std::strerror(ENOSPC); }

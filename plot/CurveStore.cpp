@@ -31,10 +31,10 @@ void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Lo
 // is taken for a wrap of the argument: one full turn down, never up; the
 // store keeps the phase as drawn.
 void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::complex>& z,
-               const std::vector<long double>& freqs, bool ownColumns) {
+               const std::vector<long double>& freqs, int last, bool ownColumns) {
     const long double k = ph.mode() == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
     auto& rows = Sweep::Writable().mem2_Y[slot];
-    for (int cp = 0; cp < static_cast<int>(z.size()); ++cp) {
+    for (int cp = 0; cp <= last; ++cp) {
         const int xg = ownColumns ? cp : ph.xgraph(freqs[cp]);
         if (xg < 0 || xg > Sweep::LastColumn) continue;
         long double p = z[cp].arg;
@@ -75,9 +75,7 @@ void ComputeCurves() {
         }
         MagnitudeRows(m, curve.slot, z, freqs, roundTrip);
         // The phase plot has the magnitude plot's width, unless the screen kept it from taking it.
-        const bool phaseOwn = roundTrip && ph.maxX == width;
-        std::vector<UnComplex_Log::complex> zp(z.begin(), z.begin() + std::min(width, ph.maxX) + 1);
-        PhaseRows(ph, curve.slot, zp, freqs, phaseOwn);
+        PhaseRows(ph, curve.slot, z, freqs, std::min(width, ph.maxX), roundTrip && ph.maxX == width);
         Sweep::Writable().fr = freqs[width];
         Sweep::Writable().w = UnComplex_Log::DEUX_PI * Sweep::fr;
     }

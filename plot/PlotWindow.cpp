@@ -67,8 +67,8 @@ void PlotCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
     mousePressEvent(e);
 }
 
-PlotWindow::PlotWindow(const Model::View& view, QWidget* parent)
-    : QMainWindow(parent), PlotFrame(view), canvas(new PlotCanvas(this)) {
+PlotWindow::PlotWindow(const Model::View& axes, QWidget* parent)
+    : QMainWindow(parent), PlotFrame(axes), canvas(new PlotCanvas(this)) {
     setCentralWidget(canvas);
     // A click on the plot takes the keyboard back from a child control, so
     // that a key shows the legend.
@@ -296,7 +296,6 @@ void PlotWindow::OriginDragStep(int y) {
     }
     canvas->update();
 }
-
 
 // ---------------------------------------------------------------------------
 // Value readout

@@ -43,7 +43,7 @@ class PlotWindow : public QMainWindow, public PlotFrame {
     Q_OBJECT
 public:
     // A plot on the axes `view`, the model's.
-    explicit PlotWindow(const Model::View& view, QWidget* parent = nullptr);
+    explicit PlotWindow(const Model::View& axes, QWidget* parent = nullptr);
 
     // The whole drawing of the window, into its canvas image.
     virtual void FormPaint() = 0;

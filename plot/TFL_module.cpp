@@ -174,8 +174,8 @@ void TFL_module::Redim() {
     Model::View v = view;
     v.width = ClientWidth();
     v.height = ClientHeight();
+    // The model's news repaints both plots.
     ProposeView(v);
-    Invalidate();
 }
 
 void TFL_module::SetTheme(const Theme& t) {

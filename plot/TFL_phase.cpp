@@ -91,7 +91,6 @@ void TFL_phase::Redim() {
     v.width = ClientWidth();
     v.height = ClientHeight();
     ProposeView(v);
-    Invalidate();
 }
 
 void TFL_phase::showEvent(QShowEvent* e) {

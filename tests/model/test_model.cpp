@@ -25,6 +25,18 @@ protected:
         told.clear();
     }
     void TearDown() override { Model::Reset(); }
+    // The middle pot's total is harmless at setting 0 and overflows the
+    // computation at a family's upper settings.
+    void HugeMiddleTotalAtZero() {
+        UserCircuit::Circuit c = Model::Circuit();
+        c.midPot = 1e308L;
+        c.midPc = 0;
+        Model::Change change;
+        change.circuit = c;
+        change.parts = UserCircuit::Mid;
+        ASSERT_TRUE(Model::Apply(change).applied);
+        told.clear();
+    }
     std::vector<unsigned> told;
 };
 
@@ -69,16 +81,7 @@ TEST_F(ModelTest, ARefusedChangeMovesNothing) {
     Model::Change circuit;
     circuit.circuit = huge;
     circuit.parts = UserCircuit::All;
-    // The middle pot's total is harmless at setting 0 and overflows at the
-    // family's upper settings.
-    UserCircuit::Circuit hugeMid = Model::Circuit();
-    hugeMid.midPot = 1e308L;
-    hugeMid.midPc = 0;
-    Model::Change setUp;
-    setUp.circuit = hugeMid;
-    setUp.parts = UserCircuit::Mid;
-    ASSERT_TRUE(Model::Apply(setUp).applied);
-    told.clear();
+    HugeMiddleTotalAtZero();
     Model::Change family;
     family.family = Family::Pot::mid;
     family.fit = true;
@@ -122,14 +125,7 @@ TEST_F(ModelTest, AFamilyTakesItsTotalsFromTheCircuitTheUserGave) {
 }
 
 TEST_F(ModelTest, AxesAreNeverRefusedAndTheSameAxesAreNoNews) {
-    UserCircuit::Circuit hugeMid = Model::Circuit();
-    hugeMid.midPot = 1e308L;
-    hugeMid.midPc = 0;
-    Model::Change c;
-    c.circuit = hugeMid;
-    c.parts = UserCircuit::Mid;
-    ASSERT_TRUE(Model::Apply(c).applied);
-    told.clear();
+    HugeMiddleTotalAtZero();
     Model::Change axes;
     axes.mag = Model::MagnitudeView();
     axes.mag->width = 1440; // more columns: a resize is taken whatever the curves do there
