@@ -10,8 +10,16 @@
 namespace Pictures {
 
 // Sides beyond this are refused: no plot shows them, and their pixels would
-// cost gigabytes.
+// cost gigabytes. The pixel budget bounds the whole picture the same way: a
+// long strip is fine, a full square of the largest side is not.
 inline constexpr int MaxSide = 8192;
+inline constexpr qint64 MaxPixels = qint64(MaxSide) * 4096;
+
+// One picture is decoded in a child process given this much wall-clock time
+// and address space; past either the child is stopped and the picture refused.
+// The fuzz targets run the in-process reader under the same two limits.
+inline constexpr int TimeLimitMs = 5000;
+inline constexpr int MemoryLimitMiB = 2048;
 
 struct Loaded {
     QImage image;  // null when refused
@@ -21,10 +29,14 @@ struct Loaded {
 
 // The file at `path`, its kind chosen by its extension (case-insensitive).
 // Metafiles take their own size in pixels at `dpi` dots per inch (0: the
-// primary screen's, 96 without one).
+// primary screen's, 96 without one). The file is read here and decoded by the
+// reader program in a child process, so that no decoder's crash, hang or
+// runaway allocation reaches the caller; this waits for it, at most about
+// TimeLimitMs.
 Loaded Load(const QString& path, double dpi = 0);
 
-// The same from bytes already read, `extension` without its dot.
+// The same from bytes already read, `extension` without its dot, decoded in
+// this process: what the reader program itself runs, and the fuzz targets.
 Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi = 0);
 
 // The open-picture dialog's filter: the five entries of the metafile-era
