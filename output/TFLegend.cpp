@@ -4,6 +4,7 @@
 #include "NumberText.h"
 #include "PictureControl.h"
 #include "Pictures.h"
+#include "Reading.h"
 #include "QtCanvas.h"
 #include "RadioGroup.h"
 #include "TFL_module.h"
@@ -24,6 +25,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTextEdit>
+
+#include <memory>
+#include <utility>
 
 namespace {
 TFLegend* theWindow = nullptr;
@@ -173,6 +177,12 @@ namespace UnLegend {
 namespace {
 // The picture dialog's folder: the last picture's, at first the program's images.
 QString pictureFolder;
+// Pictures being read: the busy cursor stays while there is one.
+int readingsPending = 0;
+
+void ReadingEnded() {
+    if (--readingsPending == 0 && Plot::AppCursorShape() == Qt::BusyCursor) Plot::SetAppCursor(Qt::ArrowCursor);
+}
 } // namespace
 
 void ChargerImage(Plot::PictureControl* target) {
@@ -186,12 +196,30 @@ void ChargerImage(Plot::PictureControl* target) {
                                                       Pictures::Filter());
     if (path.isEmpty()) return;
     pictureFolder = QFileInfo(path).absolutePath();
-    const Pictures::Loaded p = Pictures::Load(path);
-    if (!p.Good()) {
-        TypedText::ShowError(p.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : p.error);
-        return;
-    }
-    target->SetPicture(p.image);
+    // A second picture asked for the same place replaces the first one still
+    // being read.
+    for (Pictures::Reading* earlier : target->findChildren<Pictures::Reading*>(Qt::FindDirectChildrenOnly))
+        delete earlier;
+    // Read while the windows go on: a slow file costs the user a busy cursor,
+    // never the program.
+    auto* reading = new Pictures::Reading(path, 0, target);
+    ++readingsPending;
+    Plot::SetAppCursor(Qt::BusyCursor);
+    // Counted down once, when it ends or when a newer reading replaces it.
+    const auto ended = std::make_shared<bool>(false);
+    const auto end = [ended] {
+        if (!std::exchange(*ended, true)) ReadingEnded();
+    };
+    QObject::connect(reading, &QObject::destroyed, end);
+    QObject::connect(reading, &Pictures::Reading::finished, target, [target, reading, end](const Pictures::Loaded& p) {
+        end();
+        reading->deleteLater();
+        if (!p.Good()) {
+            TypedText::ShowError(p.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : p.error);
+            return;
+        }
+        target->SetPicture(p.image);
+    });
 }
 
 } // namespace UnLegend

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -21,10 +22,6 @@
 namespace Pictures {
 
 namespace {
-
-// Larger files are refused before they are read: the largest picture accepted
-// needs far less, and reading them whole would cost their size in memory.
-constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
 enum class Kind { Bmp, Ico, Png, Jpg, Gif, Svg, Emf, Wmf };
 
@@ -64,20 +61,6 @@ QByteArray QtFormat(Kind kind) {
     case Kind::Gif: return "gif";
     default: return {};
     }
-}
-
-// The file name as the user chose it, its middle dropped when it would not
-// fit a message box.
-QString ShownName(const QString& path) {
-    constexpr int MaxShown = 80;
-    if (path.size() <= MaxShown) return path;
-    return path.left(MaxShown / 2 - 2) + QString::fromUtf8("…") + path.right(MaxShown / 2 - 1);
-}
-
-QString ExtensionOf(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
 // The extent of a GIF: its screen, grown to hold every frame as Qt's reader
@@ -170,6 +153,14 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
 
 namespace Render {
 
+bool KnownExtension(const QString& extension) {
+    return KindOf(extension).has_value();
+}
+
+QString UnknownExtensionMessage(const QString& extension) {
+    return QString::fromUtf8("Extension de fichier image inconnue (.%1)").arg(extension.left(16));
+}
+
 Loaded Refuse(const QString& message) {
     return {QImage(), message};
 }
@@ -179,9 +170,10 @@ QString TooLargeMessage(double width, double height) {
         if (!std::isfinite(v) || v > 1e15) return QString::fromUtf8("plus de 10¹⁵");
         return QString::number(static_cast<qint64>(std::llround(v)));
     };
-    return QString::fromUtf8("L'image est trop grande : %1 × %2 pixels (%3 au plus de chaque côté).")
+    return QString::fromUtf8("L'image est trop grande : %1 × %2 pixels (%3 au plus de chaque côté, %4 en tout).")
         .arg(whole(width), whole(height))
-        .arg(MaxSide);
+        .arg(MaxSide)
+        .arg(QLocale(QLocale::French).toString(MaxPixels));
 }
 
 QString BadMetafileMessage() {
@@ -198,7 +190,7 @@ double PixelSide(double side) {
 }
 
 bool Oversized(double width, double height) {
-    return !(width <= MaxSide) || !(height <= MaxSide);
+    return !(width <= MaxSide) || !(height <= MaxSide) || !(width * height <= double(MaxPixels));
 }
 
 double Dpi(double requested) {
@@ -234,7 +226,7 @@ Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
 
 Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) {
     const std::optional<Kind> kind = KindOf(extension);
-    if (!kind) return Render::Refuse(QString::fromUtf8("Extension de fichier image inconnue (.%1)").arg(extension));
+    if (!kind) return Render::Refuse(Render::UnknownExtensionMessage(extension));
     if (bytes.size() > MaxFileBytes)
         return Render::Refuse(QString::fromUtf8("Fichier trop gros : %1 Mio (%2 Mio au plus).")
                                   .arg((bytes.size() + (1 << 20) - 1) >> 20)
@@ -245,28 +237,6 @@ Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) 
     case Kind::Wmf: return Render::Wmf(bytes, Render::Dpi(dpi));
     default: return Raster(bytes, *kind);
     }
-}
-
-Loaded Load(const QString& path, double dpi) {
-    const QString extension = ExtensionOf(path);
-    if (!KindOf(extension))
-        return Render::Refuse(QString::fromUtf8("Extension de fichier image inconnue (.%1)").arg(extension));
-    const QString cannotOpen = QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(ShownName(path));
-    // Only plain files: a directory, a device or a pipe is no picture, and a
-    // pipe would block the program.
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return Render::Refuse(cannotOpen);
-    if (info.size() > MaxFileBytes)
-        return Render::Refuse(QString::fromUtf8("Le fichier %1 est trop gros : %2 Mio (%3 Mio au plus).")
-                                  .arg(ShownName(path))
-                                  .arg((info.size() + (1 << 20) - 1) >> 20)
-                                  .arg(MaxFileBytes >> 20));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Render::Refuse(cannotOpen);
-    // One byte more than allowed tells a file that grew since it was measured.
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return Render::Refuse(cannotOpen);
-    return FromBytes(bytes, extension, dpi);
 }
 
 QString Filter() {

@@ -19,6 +19,8 @@ inline constexpr qint64 MaxPixels = qint64(MaxSide) * 4096;
 // and address space; past either the child is stopped and the picture refused.
 // The fuzz targets run the in-process reader under the same two limits.
 inline constexpr int TimeLimitMs = 5000;
+// Larger files are refused before they are read.
+inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 inline constexpr int MemoryLimitMiB = 2048;
 
 struct Loaded {

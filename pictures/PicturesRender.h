@@ -16,6 +16,9 @@ inline constexpr int AllocationLimitMiB = 260;
 
 Loaded Refuse(const QString& message);
 
+bool KnownExtension(const QString& extension);
+QString UnknownExtensionMessage(const QString& extension);
+
 QString TooLargeMessage(double width, double height);
 QString BadMetafileMessage();
 QString TooManyRecordsMessage();
@@ -23,6 +26,7 @@ QString TooManyRecordsMessage();
 // Whole pixels for a side computed from a physical size: at least one.
 // Non-finite or huge values stay huge so that Oversized refuses them.
 double PixelSide(double side);
+// Past MaxSide on a side or MaxPixels in all.
 bool Oversized(double width, double height);
 
 // The resolution a metafile is drawn at: `requested`, or the primary screen's

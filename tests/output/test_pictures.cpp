@@ -539,7 +539,7 @@ TEST_F(Pictures_, BrokenFilesAreRefusedQuickly) {
 
     const QString bitmap = QString::fromUtf8("Image bitmap incorrecte");
     const QString metafile = QString::fromUtf8("Métafichier incorrect");
-    const QString huge = QString::fromUtf8("L'image est trop grande : 100000 × 100000 pixels (8192 au plus de chaque côté).");
+    const QString huge = QString::fromUtf8("L'image est trop grande : 100000 × 100000 pixels (8192 au plus de chaque côté, 33 554 432 en tout).");
     const struct Case {
         const char* name;
         QString file;
@@ -560,7 +560,7 @@ TEST_F(Pictures_, BrokenFilesAreRefusedQuickly) {
                                                  .u8(',').u16(0).u16(0).u16(10000).u16(9000).u8(0)
                                                  .u8(2).u8(0).u8(0x3B)
                                                  .data,
-         QString::fromUtf8("L'image est trop grande : 10000 × 9000 pixels (8192 au plus de chaque côté).")},
+         QString::fromUtf8("L'image est trop grande : 10000 × 9000 pixels (8192 au plus de chaque côté, 33 554 432 en tout).")},
         {"empty icon", "a.ico", "", QString::fromUtf8("Icône incorrecte")},
         {"a bitmap named as an icon", "a.ico", bmp, QString::fromUtf8("Icône incorrecte")},
         {"empty svg", "a.svg", "", QString::fromUtf8("Image SVG incorrecte")},
@@ -576,7 +576,7 @@ TEST_F(Pictures_, BrokenFilesAreRefusedQuickly) {
         {"emf record of size zero", "a.emf", emf.left(88) + Bytes().u32(43).u32(0).data + emf.mid(96), metafile},
         {"noise as an emf", "a.emf", noise, metafile},
         {"emf of a 100 m frame", "a.emf", Emf(10000000, 10000000, {emr::Eof()}),
-         QString::fromUtf8("L'image est trop grande : 377953 × 377953 pixels (8192 au plus de chaque côté).")},
+         QString::fromUtf8("L'image est trop grande : 377953 × 377953 pixels (8192 au plus de chaque côté, 33 554 432 en tout).")},
         {"empty wmf", "a.wmf", "", metafile},
         {"truncated wmf", "a.wmf", wmf.left(50), metafile},
         {"wmf with a wrong header", "a.wmf", wmf.left(22) + Bytes().u16(7).u16(9).data + wmf.mid(26), metafile},
@@ -587,7 +587,7 @@ TEST_F(Pictures_, BrokenFilesAreRefusedQuickly) {
          metafile},
         {"noise as a wmf", "a.wmf", noise, metafile},
         {"wmf of 32767 inches", "a.wmf", Wmf(Placeable{0, 0, 32767, 32767, 1}, {meta::Rectangle(0, 0, 9, 9)}),
-         QString::fromUtf8("L'image est trop grande : 3145632 × 3145632 pixels (8192 au plus de chaque côté).")},
+         QString::fromUtf8("L'image est trop grande : 3145632 × 3145632 pixels (8192 au plus de chaque côté, 33 554 432 en tout).")},
         {"wmf of too many records", "a.wmf", manyRecords,
          QString::fromUtf8("Métafichier trop complexe : plus de 200000 enregistrements.")},
         {"unknown extension", "picture.xyz", bmp, QString::fromUtf8("Extension de fichier image inconnue (.xyz)")},
