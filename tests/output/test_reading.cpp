@@ -1,0 +1,202 @@
+// Pictures decoded in a child process: whatever the reader program does (hang,
+// crash, garbage, endless output), the caller gets a French reason in bounded
+// time; and the windows go on while a picture is read, keeping the picture
+// they had when the new one is refused.
+#include "DialogDriver.h"
+#include "ModalHelper.h"
+#include "PlotFixture.h"
+#include "Pictures.h"
+#include "Reading.h"
+#include "Typing.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// A stand-in for the reader program: a shell script doing `body`.
+QString FakeReader(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
+    const QString path = Write(dir, name, "#!/bin/bash\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QByteArray SmallPng(QColor colour) {
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.setPixel(1, 2, qRgba(10, 200, 30, 128)); // half transparent: must come back exactly
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class ReaderProgram : public testing::Test {
+protected:
+    void TearDown() override { Pictures::SetReaderProgram({}); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// The header of a picture answer: magic, kind (3: straight alpha), width, height.
+#define HEADER(w, h) "printf 'TSPR\\x03\\x00\\x00\\x00" w "\\x00\\x00\\x00" h "\\x00\\x00\\x00'"
+
+TEST_F(ReaderProgram, AnyFailureOfTheReaderIsAReasonInBoundedTime) {
+    const QString picture = Write(dir, "picture.png", SmallPng(Qt::red));
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* reason; // a part of the message
+    } cases[] = {
+        {"hangs", "cat >/dev/null; sleep 60", "dépasse 5 s"},
+        {"hangs without reading its input", "sleep 60", "dépasse 5 s"},
+        {"crashes", "cat >/dev/null; kill -SEGV $$", "s'est arrêté"},
+        {"exits with an error", "cat >/dev/null; exit 3", "s'est arrêté"},
+        {"says nothing", "cat >/dev/null", "s'est arrêté"},
+        {"writes garbage", "cat >/dev/null; printf 'GARBAGE-GARBAGE-GARBAGE'", "réponse incorrecte"},
+        {"announces an unknown kind", "cat >/dev/null; printf 'TSPR\\x09\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\x00\\x00\\x00'",
+         "réponse incorrecte"},
+        {"announces too large a picture", "cat >/dev/null; " HEADER("\\x00\\x24", "\\x01"), "réponse incorrecte"},
+        {"stops in the middle of the pixels", "cat >/dev/null; " HEADER("\\x02", "\\x02") "; printf 'abcd'",
+         "s'est arrêté"},
+        {"sends more than it announced", "cat >/dev/null; " HEADER("\\x01", "\\x01") "; printf 'abcdefgh'",
+         "réponse incorrecte"},
+        {"never stops sending", "cat >/dev/null; " HEADER("\\x01", "\\x01") "; cat /dev/zero", "réponse incorrecte"},
+        {"a reason too long", "cat >/dev/null; printf 'TSPR\\x02\\x00\\x00\\x00\\xff\\xff\\x00\\x00\\x00\\x00\\x00\\x00'",
+         "réponse incorrecte"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pictures::SetReaderProgram(FakeReader(dir, QString("reader%1").arg(++i), c.body));
+        QElapsedTimer clock;
+        clock.start();
+        const Pictures::Loaded loaded = Pictures::Load(picture, 96);
+        EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs + 1500);
+        EXPECT_TRUE(loaded.image.isNull());
+        EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
+    }
+}
+
+TEST_F(ReaderProgram, ThePictureComesBackExactlyAndARefusalWithItsReason) {
+    const QString picture = Write(dir, "picture.png", SmallPng(QColor(20, 40, 60)));
+    QImage expected;
+    ASSERT_TRUE(expected.load(picture));
+    const Pictures::Loaded loaded = Pictures::Load(picture, 96);
+    ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+    ASSERT_EQ(loaded.image.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            EXPECT_EQ(loaded.image.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+
+    // The decoder's own refusal passes through unchanged.
+    const Pictures::Loaded broken = Pictures::Load(Write(dir, "broken.bmp", QByteArray("BM") + QByteArray(18, 0)), 96);
+    EXPECT_EQ(broken.error, QString::fromUtf8("Image bitmap incorrecte"));
+
+    // What never reaches the reader: a pipe, a folder, an unknown kind.
+    const QString pipe = dir.filePath("tube.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(Pictures::Load(pipe, 96).error.startsWith("Impossible d'ouvrir le fichier"));
+    EXPECT_TRUE(Pictures::Load(dir.path() + "/", 96).error.startsWith("Extension de fichier image inconnue"));
+    EXPECT_TRUE(Pictures::Load(dir.filePath("picture.txt"), 96).error.startsWith("Extension de fichier image inconnue"));
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    Pictures::SetReaderProgram(dir.filePath("nowhere"));
+    EXPECT_TRUE(Pictures::Load(picture, 96).error.contains("introuvable"));
+}
+
+// The cost of the child for a small bitmap: it must not be felt.
+TEST_F(ReaderProgram, ASmallBitmapCostsLittle) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    const QString path = Write(dir, "small.bmp", bmp);
+    ASSERT_TRUE(Pictures::Load(path, 96).Good());
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Runs = 10;
+    for (int i = 0; i < Runs; ++i) ASSERT_TRUE(Pictures::Load(path, 96).Good());
+    // A frame or two at most, with room for a loaded machine.
+    EXPECT_LT(clock.elapsed() / Runs, 250);
+    std::printf("a small bitmap through the reader: %lld ms\n", static_cast<long long>(clock.elapsed() / Runs));
+}
+
+namespace {
+
+class PictureMenu : public PlotFixture {
+protected:
+    void TearDown() override {
+        Pictures::SetReaderProgram({});
+        PlotFixture::TearDown();
+    }
+    // "Charger l'image équation" with `path` chosen in the file dialog.
+    void Choose(const QString& path) {
+        const auto watch = OnModal<QFileDialog>([path](QFileDialog* d) {
+            // Typed as a user types it: keys reach a dialog on screen only.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "Qt's file dialog has changed its parts";
+            name->setFocus();
+            TypeInto(name, path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Click(FL_module, FL_module->Lgende1, FL_module->Chargerlimagequation1);
+        QTRY_COMPARE_WITH_TIMEOUT(watch->seen, 1, 5000);
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PictureMenu, TheWindowsGoOnWhileAPictureIsReadAndKeepTheOldOneWhenItIsRefused) {
+    Plot::PictureControl* eq = FL_module->ImageEq;
+    Choose(Write(dir, "first.png", SmallPng(QColor(200, 0, 0))));
+    QTRY_VERIFY_WITH_TIMEOUT(!eq->Picture().isNull(), 5000);
+    EXPECT_EQ(QColor(eq->Picture().pixel(0, 0)), QColor(200, 0, 0));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A reader that never ends: the picture is refused when its time is up,
+    // and meanwhile the event loop keeps running under a busy cursor.
+    Pictures::SetReaderProgram(FakeReader(dir, "slow", "sleep 60"));
+    const auto boxes = AcceptModals();
+    QElapsedTimer clock;
+    clock.start();
+    Choose(Write(dir, "second.png", SmallPng(QColor(0, 0, 200))));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->seen, 1, Pictures::TimeLimitMs + 3000);
+    EXPECT_GT(ticks, Pictures::TimeLimitMs / 50 / 2) << "the windows were held while the picture was read";
+    EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("dépasse 5 s"))) << boxes->text.toStdString();
+    EXPECT_EQ(QColor(eq->Picture().pixel(0, 0)), QColor(200, 0, 0));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs + 3000);
+}
