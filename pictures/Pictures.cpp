@@ -2,6 +2,7 @@
 
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
+#include "SvgScreen.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -201,8 +202,10 @@ double Dpi(double requested) {
 }
 
 Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
+    const SvgScreen::Screened screened = SvgScreen::Screen(svg);
+    if (!screened.refusal.isEmpty()) return Refuse(screened.refusal);
     QSvgRenderer renderer;
-    if (!renderer.load(svg) || !renderer.isValid()) return Refuse(bad);
+    if (!renderer.load(screened.document) || !renderer.isValid()) return Refuse(bad);
     if (size.isEmpty()) {
         const QSizeF own = renderer.viewBoxF().size();
         const QSize declared = renderer.defaultSize();

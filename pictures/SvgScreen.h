@@ -1,0 +1,29 @@
+#pragma once
+// An SVG document looked over before QtSvg parses and draws it. QtSvg follows
+// `<use>` chains by recursion, expands gzip without a bound and opens any file
+// an `<image>` names; here all of that is measured in one pass of a streaming
+// parser, with bounded memory, and refused with a French reason when it goes
+// past what a picture on a plot needs.
+#include <QByteArray>
+#include <QString>
+
+namespace Pictures::SvgScreen {
+
+// The document QtSvg is given is at most this long, once expanded.
+inline constexpr qsizetype MaxDocumentBytes = 16 << 20;
+// Elements in the file, and once every `<use>` is expanded.
+inline constexpr int MaxElements = 200000;
+inline constexpr qint64 MaxExpandedElements = 1000000;
+// Nesting of elements, `<use>` references included.
+inline constexpr int MaxDepth = 200;
+// One attribute's text (a path's data, a list of points, an embedded image).
+inline constexpr qsizetype MaxAttributeBytes = 4 << 20;
+
+struct Screened {
+    QByteArray document; // plain XML, ready for QtSvg; empty when refused
+    QString refusal;     // the French reason, else empty
+};
+
+Screened Screen(const QByteArray& bytes);
+
+} // namespace Pictures::SvgScreen

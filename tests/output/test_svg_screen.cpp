@@ -1,0 +1,153 @@
+// SVG documents looked over before QtSvg sees them: references that would
+// open something outside the picture, `<use>` chains, loops and explosions,
+// nesting and compressed bombs are refused with their reason, quickly; what
+// real drawings use still draws.
+#include "Pictures.h"
+#include "SvgScreen.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray Svg(const QByteArray& body, int side = 40) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='" +
+           QByteArray::number(side) + "' height='" + QByteArray::number(side) + "'>" + body + "</svg>";
+}
+
+// `count` uses, each of the one before, on a red square.
+QByteArray UseChain(int count) {
+    QByteArray body = "<defs><rect id='u0' width='10' height='10' fill='red'/>";
+    for (int i = 1; i <= count; ++i)
+        body += "<use id='u" + QByteArray::number(i) + "' xlink:href='#u" + QByteArray::number(i - 1) + "'/>";
+    return Svg(body + "</defs><use xlink:href='#u" + QByteArray::number(count) + "'/>");
+}
+
+// Each level ten uses of the one below: 10^levels elements once expanded.
+QByteArray UseTree(int levels) {
+    QByteArray body = "<defs><rect id='l0' width='1' height='1'/>";
+    for (int l = 1; l <= levels; ++l) {
+        body += "<g id='l" + QByteArray::number(l) + "'>";
+        for (int k = 0; k < 10; ++k) body += "<use xlink:href='#l" + QByteArray::number(l - 1) + "'/>";
+        body += "</g>";
+    }
+    return Svg(body + "</defs><use xlink:href='#l" + QByteArray::number(levels) + "'/>");
+}
+
+QByteArray Nested(int depth) {
+    return Svg(QByteArray("<g>").repeated(depth) + "<rect width='5' height='5'/>" + QByteArray("</g>").repeated(depth));
+}
+
+// `text` in gzip form, `padding` spaces added in a comment, compressed as it
+// goes so that a bomb costs little to make.
+QByteArray Gzip(const QByteArray& text, qint64 padding = 0) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out;
+    QByteArray chunk(1 << 16, 0);
+    const auto feed = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            z.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&z, flush);
+            out.append(chunk.constData(), chunk.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    if (padding == 0) {
+        feed(text, Z_FINISH);
+        deflateEnd(&z);
+        return out;
+    }
+    const qsizetype close = text.lastIndexOf("</svg>");
+    feed(text.left(close) + "<!--", Z_NO_FLUSH);
+    const QByteArray spaces(1 << 20, ' ');
+    for (qint64 done = 0; done < padding; done += spaces.size()) feed(spaces, Z_NO_FLUSH);
+    feed("-->" + text.mid(close), Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+TEST(SvgScreen, RefusedWithTheirReason) {
+    struct Case {
+        const char* name;
+        QByteArray svg;
+        const char* reason; // a part of the refusal
+    } cases[] = {
+        {"an image from a file", Svg("<image width='5' height='5' xlink:href='/dev/zero'/>"), "hors d'elle-même"},
+        {"an image from a file URL", Svg("<image width='5' height='5' xlink:href='file:///tmp/x.png'/>"),
+         "hors d'elle-même"},
+        {"an image from the network", Svg("<image width='5' height='5' href='http://example.org/x.png'/>"),
+         "hors d'elle-même"},
+        {"a relative name", Svg("<image width='5' height='5' xlink:href='x.png'/>"), "hors d'elle-même"},
+        {"a use of another file", Svg("<use xlink:href='other.svg#a'/>"), "hors d'elle-même"},
+        {"a use of itself", Svg("<use id='a' xlink:href='#a'/>"), "lui-même"},
+        {"a loop of two groups", Svg("<g id='a'><use xlink:href='#b'/></g><g id='b'><use xlink:href='#a'/></g>"),
+         "lui-même"},
+        {"a long chain of uses", UseChain(100000), "niveaux"},
+        {"a chain just too deep", UseChain(Pictures::SvgScreen::MaxDepth), "niveaux"},
+        {"an exploding tree of uses", UseTree(9), "développés"},
+        {"nesting", Nested(100000), "niveaux"},
+        {"too many elements", Svg(QByteArray("<rect width='1' height='1'/>").repeated(Pictures::SvgScreen::MaxElements)),
+         "éléments"},
+        {"a compressed bomb", Gzip(Svg("<rect width='5' height='5'/>"), 40 << 20), "décompressée"},
+        {"compressed twice", Gzip(Gzip(Svg("<rect width='5' height='5'/>"))), "compressée incorrecte"},
+        {"a cut compressed file", Gzip(Svg("<rect width='5' height='5'/>")).left(30), "compressée incorrecte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        const Pictures::Loaded loaded = Pictures::FromBytes(c.svg, "svg", 96);
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_TRUE(loaded.image.isNull());
+        EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
+    }
+}
+
+TEST(SvgScreen, WhatRealDrawingsUseStillDraws) {
+    // A red square 10 wide at (5, 5), however it is reached.
+    const QByteArray square = "<rect x='5' y='5' width='10' height='10' fill='#ff0000'/>";
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(QColor(0, 0, 255));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        dot.save(&b, "PNG");
+    }
+    struct Case {
+        const char* name;
+        QByteArray svg;
+        QPoint red;
+    } cases[] = {
+        {"plain", Svg(square), {8, 8}},
+        {"a use of a symbol",
+         Svg("<defs><g id='s'>" + square + "</g></defs><use xlink:href='#s' x='20' y='20'/>"), {28, 28}},
+        {"a chain of uses within the bound", UseChain(Pictures::SvgScreen::MaxDepth - 3), {3, 3}},
+        {"a link to the web, never followed", Svg("<a xlink:href='http://example.org/'>" + square + "</a>"), {8, 8}},
+        {"compressed", Gzip(Svg(square)), {8, 8}},
+        {"an embedded picture",
+         Svg("<image x='0' y='30' width='2' height='2' xlink:href='data:image/png;base64," + png.toBase64() + "'/>" +
+             square),
+         {8, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pictures::Loaded loaded = Pictures::FromBytes(c.svg, "svg", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.image.size(), QSize(40, 40));
+        EXPECT_EQ(QColor(loaded.image.pixel(c.red)), QColor(255, 0, 0));
+        EXPECT_EQ(qAlpha(loaded.image.pixel(39, 0)), 0);
+    }
+    const Pictures::Loaded embedded = Pictures::FromBytes(cases[5].svg, "svg", 96);
+    EXPECT_EQ(QColor(embedded.image.pixel(1, 31)), QColor(0, 0, 255));
+}
