@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "BmpRle.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
 #include "SvgScreen.h"
@@ -128,6 +129,8 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
     const std::optional<QSize> claimed = ClaimedSize(bytes, kind);
     if (claimed && Render::Oversized(claimed->width(), claimed->height()))
         return Render::Refuse(Render::TooLargeMessage(claimed->width(), claimed->height()));
+    if (kind == Kind::Bmp)
+        if (std::optional<Loaded> compressed = BmpRle::Read(bytes)) return *compressed;
     // Qt's GIF reader takes more than GIF files: it would decode them to
     // find their size.
     if (kind == Kind::Gif && !claimed) return Render::Refuse(BadMessage(kind));

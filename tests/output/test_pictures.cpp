@@ -656,3 +656,68 @@ TEST(PicturesFilter, OriginalEntriesThenTodaysFormats) {
     EXPECT_EQ(entries[4], "MetaFichiers (*.wmf)");
     EXPECT_EQ(entries[5], "Images courantes (*.png *.jpg *.jpeg *.gif *.svg)");
 }
+
+namespace {
+
+// A run-length bitmap of `w` × `h` with a palette green, red, blue, white
+// (indexes 0 to 3) and the given runs.
+QByteArray RleBmp(int w, int h, bool four, const QByteArray& runs) {
+    Bytes b;
+    const int offset = 14 + 40 + 4 * 4;
+    b.u8('B').u8('M').u32(offset + runs.size()).u32(0).u32(offset);
+    b.u32(40).s32(w).s32(h).u16(1).u16(four ? 4 : 8).u32(four ? 2 : 1).u32(runs.size()).s32(2835).s32(2835);
+    b.u32(4).u32(0);
+    for (const QRgb c : {qRgb(0, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)})
+        b.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    return b.data + runs;
+}
+
+QByteArray Codes(std::initializer_list<int> bytes) {
+    QByteArray out;
+    for (const int v : bytes) out.append(static_cast<char>(v));
+    return out;
+}
+
+} // namespace
+
+// Pixels no run reaches are the palette's first colour, every time: never
+// what the memory held before.
+TEST_F(Pictures_, RunLengthBitmapsLeaveNoPixelUndefined) {
+    constexpr QRgb G = 0xFF00FF00, R = 0xFFFF0000, B = 0xFF0000FF, W = 0xFFFFFFFF;
+    struct Case {
+        const char* name;
+        QByteArray bmp;
+        std::vector<Pixel> pixels; // rows counted from the top
+    } cases[] = {
+        {"RLE8 ending at once", RleBmp(512, 512, false, Codes({0, 1})), {{0, 0, G}, {511, 511, G}, {300, 200, G}}},
+        {"RLE8 with a move",
+         // Bottom row: 4 red, then 2 right and 1 up, 3 blue.
+         RleBmp(16, 4, false, Codes({4, 1, 0, 2, 2, 1, 3, 2, 0, 1})),
+         {{0, 3, R}, {3, 3, R}, {4, 3, G}, {15, 3, G}, {5, 2, G}, {6, 2, B}, {8, 2, B}, {9, 2, G}, {0, 0, G}}},
+        {"RLE8 stored indexes, then a cut file",
+         RleBmp(8, 2, false, Codes({0, 3, 1, 2, 3, 0, 2})),
+         {{0, 1, R}, {1, 1, B}, {2, 1, W}, {3, 1, G}, {7, 0, G}}},
+        {"RLE4 alternating nibbles", RleBmp(8, 2, true, Codes({5, 0x13, 0, 0, 0, 1})),
+         {{0, 1, R}, {1, 1, W}, {2, 1, R}, {3, 1, W}, {4, 1, R}, {5, 1, G}, {0, 0, G}}},
+        {"a run past the row's end", RleBmp(4, 2, false, Codes({255, 3, 0, 1})), {{3, 1, W}, {0, 0, G}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write("rle.bmp", c.bmp);
+        const Pictures::Loaded first = Pictures::Load(path, 96);
+        ASSERT_TRUE(first.Good()) << first.error.toStdString();
+        ExpectPixels(first.image, c.pixels);
+        const Pictures::Loaded second = Pictures::Load(path, 96);
+        EXPECT_EQ(first.image.convertToFormat(QImage::Format_ARGB32), second.image.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // Runs covering every pixel read as Qt's own reader reads them.
+    QByteArray covered;
+    for (int row = 0; row < 6; ++row) covered += Codes({3, row % 4, 4, (row + 1) % 4, 0, 0});
+    covered += Codes({0, 1});
+    const QByteArray bmp = RleBmp(7, 6, false, covered);
+    const Pictures::Loaded ours = Pictures::Load(Write("covered.bmp", bmp), 96);
+    ASSERT_TRUE(ours.Good());
+    EXPECT_EQ(ours.image.convertToFormat(QImage::Format_ARGB32),
+              QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_ARGB32));
+}
