@@ -9,12 +9,13 @@
 #include "WholeFile.h"
 #include "WindowImage.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSaveFile>
+#include <QFile>
 #include <QSvgGenerator>
 
 #include <charconv>
@@ -37,30 +38,49 @@ QString CannotWrite(const QString& path, const QString& reason) {
 // False when there is no plot to take anything from.
 bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 1; }
 
-// Everything goes to a temporary file beside the target, which replaces the
-// target only once the whole of it is written: a failure at any point leaves
-// what was there before, and no part of a file.
-std::optional<QString> Save(const QString& path, const std::function<bool(QSaveFile&)>& write) {
-    // A pipe or a device would be replaced by a regular file: refused.
-    if (WholeFile::Special(path))
-        return CannotWrite(path, QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return CannotWrite(path, file.errorString());
-    // The flush is checked here: the writes it makes fail without the save
-    // file knowing, and its commit would then put a cut file in place.
+// Everything goes to a partial file beside the target, which replaces the
+// target only once the whole of it is written and on the disk: a failure at
+// any point leaves what was there before, and no part of a file.
+std::optional<QString> Save(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    WholeFile::Replacement replacement(path);
+    if (!replacement.Why().empty()) {
+        // A pipe or a device would be replaced by a regular file: refused.
+        if (WholeFile::Special(path))
+            return CannotWrite(path,
+                               QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
+        return CannotWrite(path, WholeFile::French(replacement.Why()));
+    }
+    QFile file(replacement.Partial());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return CannotWrite(path, WholeFile::French(file.errorString().toStdString()));
+    // The flush is checked: the writes it makes are the ones a full disk fails.
     const bool written = write(file) && file.flush();
     if (!written || file.error() != QFileDevice::NoError) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                   : QString::fromUtf8("l'écriture a échoué");
-        file.cancelWriting();
-        return CannotWrite(path, reason);
+        return CannotWrite(path, file.error() == QFileDevice::NoError
+                                     ? QString::fromUtf8("l'écriture a échoué")
+                                     : WholeFile::French(file.errorString().toStdString()));
     }
-    if (!file.commit()) return CannotWrite(path, file.errorString());
+    // A writer may lose a failed write on the way (the SVG generator's text
+    // stream did): the file must hold every byte it was given.
+    const qint64 given = file.pos();
+    file.close();
+    if (QFileInfo(replacement.Partial()).size() != given)
+        return CannotWrite(path, QString::fromUtf8("le fichier n'a pas été écrit en entier"));
+    if (const std::optional<std::string> why = replacement.Commit(false))
+        return CannotWrite(path, WholeFile::French(*why));
     return std::nullopt;
 }
 
-bool WriteAll(QSaveFile& file, const std::string& bytes) {
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+// A short write is tried again: the next one tells why the system stopped.
+bool WriteAll(QIODevice& file, const std::string& bytes) {
+    qint64 done = 0;
+    const qint64 size = static_cast<qint64>(bytes.size());
+    while (done < size) {
+        const qint64 n = file.write(bytes.data() + done, size - done);
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
 }
 
 // 17 significant digits give back the very double a reader parses, and
@@ -159,15 +179,20 @@ void Report(QWidget* parent, const std::optional<QString>& failure) {
 std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path) {
     if (!Plotted(&w)) return NothingPlotted();
     const QImage picture = Plot::WindowImage(&w);
-    return Save(path, [&](QSaveFile& file) { return picture.save(&file, "PNG"); });
+    return Save(path, [&](QIODevice& file) { return picture.save(&file, "PNG"); });
 }
 
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
     if (!Plotted(&w)) return NothingPlotted();
     const QRect client(0, 0, w.ClientWidth(), w.ClientHeight());
-    return Save(path, [&](QSaveFile& file) {
+    // Drawn into memory first: the generator's text stream would lose a write
+    // the disk refused, and a cut file pass for a whole one.
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(client.size());
         svg.setViewBox(client);
         // As large on paper as on the screen.
@@ -180,16 +205,17 @@ std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
                                .arg(static_cast<double>(Sweep::p2), 0, 'g', 10)
                                .toHtmlEscaped());
         QPainter p;
-        if (!p.begin(&svg)) return false;
+        if (!p.begin(&svg)) return CannotWrite(path, QString::fromUtf8("le dessin SVG n'a pas pu commencer"));
         Plot::RenderWindow(p, &w);
-        return p.end();
-    });
+        p.end();
+    }
+    return Save(path, [&](QIODevice& file) { return WriteAll(file, document.toStdString()); });
 }
 
 std::optional<QString> WriteCsv(const QString& path) {
     if (!Plotted(FL_module)) return NothingPlotted();
     const std::string text = CsvText(FL_module->maxX);
-    return Save(path, [&](QSaveFile& file) { return WriteAll(file, text); });
+    return Save(path, [&](QIODevice& file) { return WriteAll(file, text); });
 }
 
 std::optional<QString> WriteNetlist(const QString& path) {
@@ -204,7 +230,7 @@ std::optional<QString> WriteNetlist(const QString& path) {
     }
     // An empty file would pass for a circuit with nothing in it.
     if (text.empty()) return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE.");
-    return Save(path, [&](QSaveFile& file) { return WriteAll(file, text); });
+    return Save(path, [&](QIODevice& file) { return WriteAll(file, text); });
 }
 
 void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {

@@ -66,7 +66,11 @@ Replacement::Replacement(const QString& given) {
         why = "it is not a regular file";
         return;
     }
-    partial.setFileTemplate(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    // Named after its file while that fits a name: a name near the system's
+    // longest leaves no room for the extra characters.
+    const bool fits = QFile::encodeName(info.fileName()).size() <= 200;
+    partial.setFileTemplate(info.absolutePath() + "/." + (fits ? info.fileName() : QStringLiteral("tonestack")) +
+                            ".XXXXXX");
     if (!partial.open()) {
         why = partial.errorString().toStdString();
         return;
@@ -100,5 +104,27 @@ bool Special(const QString& path) {
 }
 
 bool DiskFull(const std::string& reason) { return reason == std::strerror(ENOSPC); }
+
+QString French(const std::string& reason) {
+    struct Known {
+        int error;
+        const char* french;
+    };
+    static const Known known[] = {
+        {ENOSPC, "disque plein"},
+        {EDQUOT, "quota du disque dépassé"},
+        {EACCES, "permission refusée"},
+        {EPERM, "opération non permise"},
+        {EROFS, "disque en lecture seule"},
+        {ENOENT, "dossier introuvable"},
+        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
+        {ENAMETOOLONG, "nom trop long"},
+        {EIO, "erreur d'entrée-sortie"},
+        {EFBIG, "fichier trop gros"},
+    };
+    for (const Known& k : known)
+        if (reason == std::strerror(k.error)) return QString::fromUtf8(k.french);
+    return QString::fromStdString(reason);
+}
 
 } // namespace WholeFile

@@ -43,4 +43,8 @@ bool Special(const QString& path);
 // Whether a reason Commit gave is a full disk.
 bool DiskFull(const std::string& why);
 
+// A reason in the system's words, in French for a message box when it is one
+// of the usual ones ("disque plein"), else as it is.
+QString French(const std::string& why);
+
 } // namespace WholeFile

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -506,6 +509,31 @@ TEST(ExportsBeforeARange, NothingIsWrittenAndTheMenuSaysWhy) {
     }
 }
 
+// A write the system refuses half-way (here a file size limit, as a full disk
+// would) leaves the older file whole, no partial file, and a French reason.
+TEST_F(Exports, AFailedWriteLeavesTheOlderFileAndSaysWhyInFrench) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        const QString path = dir.filePath(QString("ancien.") + w.name);
+        const QByteArray old(100, 'o');
+        Put(path, old);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        rlimit kept {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = kept;
+        small.rlim_cur = 200;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const std::optional<QString> failure = w.write(path);
+        ::setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, signal);
+        ASSERT_TRUE(failure) << "a file of " << Contents(path).size() << " bytes put in place";
+        EXPECT_TRUE(failure->endsWith(QString::fromUtf8(" : fichier trop gros"))) << failure->toStdString();
+        EXPECT_EQ(Contents(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    }
+}
+
 // A named pipe or a device under the chosen name is no file to replace: the
 // export says so and leaves it as it was.
 TEST_F(Exports, PipesAndDevicesAreNotReplaced) {
@@ -559,7 +587,6 @@ TEST_F(Exports, BadPathsGiveAMessageAndLeaveTheFolderAsItWas) {
         {"in a missing folder", dir.filePath("absent/courbe"), false, false},
         {"under a file", dir.filePath("fichier/courbe"), false, false},
         {"a name too long", dir.filePath(QString(300, 'x')), false, false},
-        {"an existing file with no room for a temporary name", dir.filePath(longName), true, false},
         {"in a read-only folder", readOnly + "/nouveau", false, true},
         {"an existing file in a read-only folder", readOnly + "/existant", true, true},
     };
@@ -596,6 +623,20 @@ TEST_F(Exports, BadPathsGiveAMessageAndLeaveTheFolderAsItWas) {
         }
     }
     if (skipped) std::printf("[  NOTE    ] %d read-only folder cases skipped: this user writes in them anyway\n", skipped);
+
+    // A name as long as the system allows leaves no room to name the partial
+    // file after it: the file is written all the same, and replaced whole.
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(std::string("the longest name, ") + w.name);
+        const QString path = dir.filePath(longName) + "." + w.name;
+        Put(path, old);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const auto failure = w.write(path);
+        EXPECT_FALSE(failure) << failure->toStdString();
+        EXPECT_NE(Contents(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+        QFile::remove(path);
+    }
 }
 
 // ---------------------------------------------------------------------------
