@@ -19,11 +19,15 @@
 #include <QSaveFile>
 #include <QTextEdit>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <tuple>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Cli {
 
@@ -60,9 +64,19 @@ std::optional<std::string> Save(Plot::PlotWindow* w, const QString& path, bool s
 // are those of a 96-dpi screen, whatever display it may run on.
 constexpr double PictureDpi = 96;
 
+// The real stderr while OthersMuted lives, else -1.
+int realStderr = -1;
+
 void PassSeriousOnly(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
-    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    const int fd = realStderr >= 0 ? realStderr : STDERR_FILENO;
+    for (qsizetype done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.constData() + done, static_cast<std::size_t>(line.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
 }
 
 // One line on stderr, the status of a file that cannot be written.
@@ -86,9 +100,23 @@ PlotWindows::~PlotWindows() {
     delete FL_module;
 }
 
-QtNotesMuted::QtNotesMuted() : before(qInstallMessageHandler(PassSeriousOnly)) {}
+OthersMuted::OthersMuted() : before(qInstallMessageHandler(PassSeriousOnly)) {
+    std::fflush(stderr);
+    realStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (realStderr >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+}
 
-QtNotesMuted::~QtNotesMuted() { qInstallMessageHandler(before); }
+OthersMuted::~OthersMuted() {
+    std::fflush(stderr);
+    if (realStderr >= 0) {
+        ::dup2(realStderr, STDERR_FILENO);
+        ::close(realStderr);
+        realStderr = -1;
+    }
+    qInstallMessageHandler(before);
+}
 
 std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& into) {
     for (const auto& [name, option, image] : {std::tuple<const char*, const PictureOption&, QImage&>{
@@ -144,15 +172,16 @@ void DrawAsConfirmed(const PlotOptions& o) {
 int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // Pictures need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::optional<QtNotesMuted> muted(std::in_place);
+    std::optional<OthersMuted> muted(std::in_place);
     QApplication app(argc, argv);
     // Read before the folder is made: a refused picture leaves nothing behind.
     OverlayPictures pictures;
-    if (const auto refusal = ReadPictures(o, pictures)) {
+    const std::optional<std::string> refusal = ReadPictures(o, pictures);
+    muted.reset();
+    if (refusal) {
         std::cerr << "tonestack-cli plot: " << *refusal << '\n';
         return 2;
     }
-    muted.reset();
     if (!QDir().mkpath(QString::fromStdString(o.outDir)))
         return CannotWrite(o.outDir, "cannot be created");
     const PlotWindows windows;

@@ -26,15 +26,17 @@ struct PlotWindows {
 // of that range and circuit, at the size of the options.
 void DrawAsConfirmed(const PlotOptions& o);
 
-// Qt's own notes on stderr (a headless machine without a runtime folder, a
-// decoder's warning) are not the tool's: while this lives only Qt's critical
-// and fatal messages get through, so that a refusal stays one line.
-class QtNotesMuted {
+// Qt's notes and the decoders' own lines on stderr (a headless machine
+// without a runtime folder, libpng's complaint about a broken file) are not
+// the tool's messages: while this lives, stderr goes nowhere and only Qt's
+// critical and fatal messages reach the real one, so that a refusal stays the
+// one line the tool writes after it.
+class OthersMuted {
 public:
-    QtNotesMuted();
-    ~QtNotesMuted();
-    QtNotesMuted(const QtNotesMuted&) = delete;
-    QtNotesMuted& operator=(const QtNotesMuted&) = delete;
+    OthersMuted();
+    ~OthersMuted();
+    OthersMuted(const OthersMuted&) = delete;
+    OthersMuted& operator=(const OthersMuted&) = delete;
 
 private:
     QtMessageHandler before;

@@ -36,16 +36,17 @@ struct CombinedWindow {
 int RunPrint(const PrintOptions& o, int argc, char** argv) {
     // Printing needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::optional<QtNotesMuted> muted(std::in_place);
+    std::optional<OthersMuted> muted(std::in_place);
     QApplication app(argc, argv);
     // Read before the partial file beside the PDF is made: a refused picture
     // leaves nothing behind.
     OverlayPictures pictures;
-    if (const auto refusal = ReadPictures(o.picture, pictures)) {
+    const std::optional<std::string> refusal = ReadPictures(o.picture, pictures);
+    muted.reset();
+    if (refusal) {
         std::cerr << "tonestack-cli print: " << *refusal << '\n';
         return 2;
     }
-    muted.reset();
 
     // Refused before anything is drawn: a folder, a pipe or a device, a
     // folder no one may write into.
