@@ -9,7 +9,7 @@ namespace {
 // Characters that would end the line, move the cursor or reorder the text of
 // a message on a terminal.
 bool MovesText(char32_t c) {
-    return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
+    return IsControl(c) || c == 0x2028 || c == 0x2029 ||
            (c >= 0x200e && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
@@ -34,6 +34,20 @@ std::size_t Utf8At(const std::string& text, std::size_t i, char32_t& cp) {
 }
 
 } // namespace
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f); }
+
+std::optional<std::u32string> CodePoints(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t len = Utf8At(text, i, cp);
+        if (len == 0) return std::nullopt;
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
 
 // 40 characters by default: a value longer than that is a mistake, not a number to read.
 std::string Echo(const std::string& text, std::size_t shown) {

@@ -17,6 +17,19 @@ const char* const circuitHelp =
     "  --R26 VALUE          resistor below the bass pot (default 15k)\n"
     "  --treble S, --bass S, --mid S\n"
     "                       knob settings 0..10 in steps of 0.1 (default 10: thumb at the top)\n";
+const char* const overHelp =
+    "\nOver the magnitude plot (as the legend menu puts them; not on the phase plot):\n"
+    "  --equation-picture FILE    the equation picture: bmp, ico, png, jpg, gif, svg, emf or wmf\n"
+    "                       (metafiles take their size at 96 dpi)\n"
+    "  --equation-picture-at X,Y  its top-left corner in whole pixels of the client area,\n"
+    "                       X from 0 to W-1, Y from 0 to H-1 (default 52,28, where the window puts it)\n"
+    "  --schematic-picture FILE   the schematic picture, read the same way\n"
+    "  --schematic-picture-at X,Y its top-left corner (default 56,4)\n"
+    "  --title-block TEXT   the title block with this text, as the title block editor's OK shows it\n"
+    "                       with its settings left alone (157 x 35 pixels at 440,200). TEXT is\n"
+    "                       taken as written, no escapes read: a backslash and n stay two\n"
+    "                       characters, a line break is a real one ($'Ampli\\nTone stack' in bash).\n"
+    "                       At most 4000 characters; tabs allowed, other control characters refused\n";
 const char* const rangeHelp =
     "Range:\n"
     "  --from HZ            lower bound (default 10)\n"
@@ -48,8 +61,8 @@ std::string PlotHelp() {
            "  --width W            plot width in pixels, 100..1440 (default 800)\n"
            "  --height H           plot height in pixels, 100..4000 (default 488)\n"
            "  --theme gris|blanc|noir  colour theme (default gris)\n"
-           "  --unit deg|rad       unit of the phase plot (default deg)\n"
-           "  --help               this text\n";
+           "  --unit deg|rad       unit of the phase plot (default deg)\n" +
+           overHelp + "\n  --help               this text\n";
 }
 
 std::string PrintHelp() {
@@ -64,7 +77,8 @@ std::string PrintHelp() {
            "  --theme gris|blanc|noir  colour theme (default gris)\n"
            "  --unit deg|rad       unit of the phase plot (default deg)\n"
            "  --combined           print the combined window instead: both plots merged at\n"
-           "                       680 x 360, their scales fitted at --width x --height\n\n"
+           "                       680 x 360, their scales fitted at --width x --height\n" +
+           overHelp + "\n"
            "Output:\n"
            "  --pdf FILE           the PDF file to write (replaced if it exists; written whole or not at all)\n"
            "  --page A4|Letter     paper size (default A4)\n"

@@ -186,8 +186,55 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
 
 namespace {
 
+// "X,Y": two whole numbers, read as --width and --height are.
+Place ReadPlace(const Arg& a) {
+    const std::size_t comma = a.value.find(',');
+    std::optional<int> x, y;
+    if (comma != std::string::npos) {
+        x = NumberText::ReadInt(std::string_view(a.value).substr(0, comma));
+        y = NumberText::ReadInt(std::string_view(a.value).substr(comma + 1));
+    }
+    if (!x || !y) Refuse(a, "must be X,Y: two whole numbers, the picture's top-left corner in pixels");
+    return {*x, *y};
+}
+
+void AddOverlayPicture(std::map<std::string, Handler>& h, const std::string& name, PictureOption& p) {
+    h[name] = [&p](const Arg& a) {
+        if (a.value.empty()) Refuse(a, "must name a picture file");
+        p.file = a.value;
+    };
+    h[name + "-at"] = [&p](const Arg& a) {
+        p.at = ReadPlace(a);
+        p.atText = a.value;
+    };
+}
+
+// The text as the editor would take it: no control character but the line
+// breaks and tabs a block is written with. No escapes are read: what the
+// shell passes is the text.
+std::string TitleBlockText(const Arg& a) {
+    const std::optional<std::u32string> text = CodePoints(a.value);
+    if (!text) Refuse(a, "is not UTF-8 text");
+    if (text->size() > MaxTitleBlock)
+        throw UsageError(Echo(a.name) + ": " + std::to_string(text->size()) + " characters, at most " +
+                         std::to_string(MaxTitleBlock));
+    for (const char32_t c : *text) {
+        if (c == '\n' || c == '\t' || !IsControl(c)) continue;
+        // Named on its own: the echo of the text may stop before it.
+        std::string one;
+        if (c < 0x80)
+            one = std::string(1, static_cast<char>(c));
+        else // C1, two bytes in UTF-8
+            one = {static_cast<char>(0xc0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3f))};
+        throw UsageError(Echo(a.name) + ": holds the control character " + Echo(one) +
+                         "; only line breaks and tabs may be written in a title block");
+    }
+    return a.value;
+}
+
 // What the plot and print commands draw: the circuit, the range, the size,
-// the theme and the phase unit.
+// the theme, the phase unit, and the pictures and title block over the
+// magnitude plot.
 void AddPicture(std::map<std::string, Handler>& h, PlotOptions& o) {
     AddCircuit(h, o.circuit);
     AddRange(h, o.range);
@@ -206,11 +253,25 @@ void AddPicture(std::map<std::string, Handler>& h, PlotOptions& o) {
         else
             Refuse(a, "must be deg or rad");
     };
+    AddOverlayPicture(h, "--equation-picture", o.equation);
+    AddOverlayPicture(h, "--schematic-picture", o.schematic);
+    h["--title-block"] = [&o](const Arg& a) { o.titleBlock = TitleBlockText(a); };
+}
+
+void CheckOverlayPicture(const std::string& name, const PictureOption& p, int width, int height) {
+    if (!p.at) return;
+    if (p.file.empty()) throw UsageError(name + "-at: given without " + name);
+    if (p.at->x < 0 || p.at->x >= width || p.at->y < 0 || p.at->y >= height)
+        throw UsageError(name + "-at: '" + Echo(p.atText) + "' is outside the window's " +
+                         std::to_string(width) + " x " + std::to_string(height) + " pixels: X from 0 to " +
+                         std::to_string(width - 1) + ", Y from 0 to " + std::to_string(height - 1));
 }
 
 void CheckPicture(const PlotOptions& o) {
     CheckCircuit(o.circuit);
     CheckRange(o.range);
+    CheckOverlayPicture("--equation-picture", o.equation, o.width, o.height);
+    CheckOverlayPicture("--schematic-picture", o.schematic, o.width, o.height);
     // The plots sweep one column per pixel of the width, before any picture is made.
     CheckComputable(o.circuit, Range{o.range.from, o.range.to, o.width});
 }

@@ -10,6 +10,8 @@
 #include "NumberReading.h"
 #include "UsageError.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,23 @@ struct ResponseOptions {
     int height = 488;
 };
 
+// A pixel of the magnitude window's client area, from its top-left corner.
+struct Place {
+    int x = 0, y = 0;
+};
+
+// A picture laid over the magnitude plot, as the legend menu loads it.
+struct PictureOption {
+    std::string file;        // empty: none
+    std::optional<Place> at; // its top-left corner; nothing: where the window puts it
+    std::string atText;      // the place as given, for the messages
+};
+
+// The title block's text, in characters. A block shows a few lines; a longer
+// text is a mistake (a file given in place of a title), and its layout only
+// costs time.
+inline constexpr std::size_t MaxTitleBlock = 4000;
+
 struct PlotOptions {
     Circuit circuit;
     Range range;
@@ -37,6 +56,9 @@ struct PlotOptions {
     std::string theme = "gris";
     bool radians = false;
     bool svg = false; // --format svg, else PNG
+    PictureOption equation, schematic;
+    // UTF-8, taken as written; shown as the title block editor's OK shows it.
+    std::optional<std::string> titleBlock;
 };
 
 struct NetlistOptions {

@@ -2,10 +2,12 @@
 
 #include "Export.h"
 #include "Network.h"
+#include "Pictures.h"
 #include "PlotState.h"
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
+#include "TFLegend.h"
 #include "WholeFile.h"
 #include "WindowImage.h"
 #include "CurveStore.h"
@@ -15,10 +17,17 @@
 #include <QDir>
 #include <QImage>
 #include <QSaveFile>
+#include <QTextEdit>
 
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <tuple>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Cli {
 
@@ -51,6 +60,25 @@ std::optional<std::string> Save(Plot::PlotWindow* w, const QString& path, bool s
     return Echo(failure->simplified().toStdString(), 200);
 }
 
+// Metafiles take their size in pixels at this resolution: the tool's pictures
+// are those of a 96-dpi screen, whatever display it may run on.
+constexpr double PictureDpi = 96;
+
+// The real stderr while OthersMuted lives, else -1.
+int realStderr = -1;
+
+void PassSeriousOnly(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    const int fd = realStderr >= 0 ? realStderr : STDERR_FILENO;
+    for (qsizetype done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.constData() + done, static_cast<std::size_t>(line.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+}
+
 // One line on stderr, the status of a file that cannot be written.
 int CannotWrite(const std::string& path, const std::string& why) {
     // A path is worth showing whole, up to a length that still fits a line.
@@ -72,6 +100,59 @@ PlotWindows::~PlotWindows() {
     delete FL_module;
 }
 
+OthersMuted::OthersMuted() : before(qInstallMessageHandler(PassSeriousOnly)) {
+    std::fflush(stderr);
+    realStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (realStderr >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+}
+
+OthersMuted::~OthersMuted() {
+    std::fflush(stderr);
+    if (realStderr >= 0) {
+        ::dup2(realStderr, STDERR_FILENO);
+        ::close(realStderr);
+        realStderr = -1;
+    }
+    qInstallMessageHandler(before);
+}
+
+std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& into) {
+    for (const auto& [name, option, image] : {std::tuple<const char*, const PictureOption&, QImage&>{
+                                                  "--equation-picture", o.equation, into.equation},
+                                              {"--schematic-picture", o.schematic, into.schematic}}) {
+        if (option.file.empty()) continue;
+        const Pictures::Loaded p = Pictures::Load(QString::fromStdString(option.file), PictureDpi);
+        if (!p.Good()) {
+            // The reader's message is for a message box; here it must stay one line.
+            const QString why = p.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : p.error;
+            return std::string(name) + ": '" + Echo(option.file, 160) + "': " +
+                   Echo(why.simplified().toStdString(), 200);
+        }
+        image = p.image;
+    }
+    return std::nullopt;
+}
+
+void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures) {
+    for (const auto& [option, image, control] :
+         {std::tuple<const PictureOption&, const QImage&, Plot::PictureControl*>{o.equation, pictures.equation,
+                                                                                 FL_module->ImageEq},
+          {o.schematic, pictures.schematic, FL_module->ImageSchem}}) {
+        if (option.file.empty()) continue;
+        control->SetPicture(image);
+        if (option.at) control->move(option.at->x, option.at->y);
+    }
+    if (o.titleBlock) {
+        // Through the editor itself, so that the block has what a user's OK
+        // gives it: the editor's font, justification, size and colour.
+        TFLegend editor;
+        editor.Memo1->setPlainText(QString::fromStdString(*o.titleBlock));
+        editor.BitBtn1Click();
+    }
+}
+
 void DrawAsConfirmed(const PlotOptions& o) {
     if (o.theme == "blanc")
         Plot::Writable().theme = Plot::Thimp;
@@ -91,11 +172,21 @@ void DrawAsConfirmed(const PlotOptions& o) {
 int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // Pictures need no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::optional<OthersMuted> muted(std::in_place);
     QApplication app(argc, argv);
+    // Read before the folder is made: a refused picture leaves nothing behind.
+    OverlayPictures pictures;
+    const std::optional<std::string> refusal = ReadPictures(o, pictures);
+    muted.reset();
+    if (refusal) {
+        std::cerr << "tonestack-cli plot: " << *refusal << '\n';
+        return 2;
+    }
     if (!QDir().mkpath(QString::fromStdString(o.outDir)))
         return CannotWrite(o.outDir, "cannot be created");
     const PlotWindows windows;
     DrawAsConfirmed(o);
+    PutOverlays(o, pictures);
 
     const QDir dir(QString::fromStdString(o.outDir));
     const QString suffix = o.svg ? ".svg" : ".png";

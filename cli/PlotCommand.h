@@ -1,6 +1,12 @@
 #pragma once
 #include "Options.h"
 
+#include <QImage>
+#include <QtMessageHandler>
+
+#include <optional>
+#include <string>
+
 namespace Cli {
 
 // Writes magnitude.png and phase.png as the program shows them right after a
@@ -19,5 +25,35 @@ struct PlotWindows {
 // Both plots painted as the program paints them right after a confirmation
 // of that range and circuit, at the size of the options.
 void DrawAsConfirmed(const PlotOptions& o);
+
+// Qt's notes and the decoders' own lines on stderr (a headless machine
+// without a runtime folder, libpng's complaint about a broken file) are not
+// the tool's messages: while this lives, stderr goes nowhere and only Qt's
+// critical and fatal messages reach the real one, so that a refusal stays the
+// one line the tool writes after it.
+class OthersMuted {
+public:
+    OthersMuted();
+    ~OthersMuted();
+    OthersMuted(const OthersMuted&) = delete;
+    OthersMuted& operator=(const OthersMuted&) = delete;
+
+private:
+    QtMessageHandler before;
+};
+
+// The pictures of the options, read as the legend menu reads them.
+struct OverlayPictures {
+    QImage equation, schematic;
+};
+
+// Reads the options' pictures into `into`. Nothing when every given one was
+// read; else the line that refuses the first that was not, naming the option,
+// the file and the reader's reason. Needs the application.
+std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& into);
+
+// The pictures and the title block of the options on the magnitude window,
+// as the legend menu and the title block editor's OK put them.
+void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures);
 
 } // namespace Cli

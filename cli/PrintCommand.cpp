@@ -12,6 +12,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace Cli {
 
@@ -33,16 +34,28 @@ struct CombinedWindow {
 } // namespace
 
 int RunPrint(const PrintOptions& o, int argc, char** argv) {
+    // Printing needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::optional<OthersMuted> muted(std::in_place);
+    QApplication app(argc, argv);
+    // Read before the partial file beside the PDF is made: a refused picture
+    // leaves nothing behind.
+    OverlayPictures pictures;
+    const std::optional<std::string> refusal = ReadPictures(o.picture, pictures);
+    muted.reset();
+    if (refusal) {
+        std::cerr << "tonestack-cli print: " << *refusal << '\n';
+        return 2;
+    }
+
     // Refused before anything is drawn: a folder, a pipe or a device, a
     // folder no one may write into.
     WholeFile::Replacement replacement(QString::fromStdString(o.pdf));
     if (!replacement.Why().empty()) return CannotWrite(o.pdf, replacement.Why());
 
-    // Printing needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const PlotWindows windows;
     DrawAsConfirmed(o.picture);
+    PutOverlays(o.picture, pictures);
     std::unique_ptr<CombinedWindow> combined;
     QWidget* client = FL_module->Canvas();
     if (o.combined) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -951,11 +952,12 @@ TEST(CliPlot, RefusesWhatResponseRefusesBeforeDrawing) {
     std::filesystem::remove_all(dir);
 }
 
-#ifdef TONESTACK_CLI_HAS_PLOT
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+#ifdef TONESTACK_CLI_HAS_PLOT
 
 // --format picks the pictures' format; PNG as before when it is left out.
 TEST(CliPlot, FormatChoosesThePictures) {
@@ -1035,6 +1037,186 @@ TEST(CliPlot, PicturesThatCannotBeWrittenFailOnOneLine) {
 #endif
 
 // ---------------------------------------------------------------------------
+// The pictures and the title block over the magnitude plot: what is refused
+
+// A 24-bit bitmap of one colour, written by hand: this test has no image
+// library. `claimedWidth` puts another width in the header than the pixels.
+std::string Bitmap(int width, int height, int claimedWidth = 0) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + row * height;
+    std::string b(static_cast<std::size_t>(size), '\0');
+    const auto put = [&b](int at, std::uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) b[static_cast<std::size_t>(at + k)] = static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<std::uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(claimedWidth ? claimedWidth : width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, static_cast<std::uint32_t>(row * height), 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) put(54 + y * row + x * 3, 0x11c9e9, 3);
+    return b;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Every refusal is one line and status 2 before anything is written: no
+// folder for plot, no file (not even a partial one) beside the PDF for print.
+TEST(CliPictures, RefusalsAreOneLineAndWriteNothing) {
+    const std::string files = testing::TempDir() + "tonestack-cli-overlay-files";
+    const std::string out = testing::TempDir() + "tonestack-cli-overlay-out";
+    std::filesystem::remove_all(files);
+    std::filesystem::create_directories(files + "/folder.png");
+    const std::string good = files + "/eq.bmp", absent = files + "/absent.png";
+    WriteFile(good, Bitmap(12, 8));
+    WriteFile(files + "/notes.txt", "not a picture\n");
+    WriteFile(files + "/broken.png", "\x89PNG\r\n\x1a\n but nothing of a PNG after it");
+    WriteFile(files + "/huge.bmp", Bitmap(2, 2, 10000));
+    const std::string tooLong(Cli::MaxTitleBlock + 1, 'a');
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string option;             // the one refused, which the line begins with
+        std::vector<std::string> named; // more that the line says
+        bool read = false;              // refused by the picture reader, only in a build that draws
+    };
+    const std::string eqAt = "--equation-picture-at", schemAt = "--schematic-picture-at";
+    const std::vector<std::string> withGood = {"--equation-picture", good};
+    const auto at = [&withGood, &eqAt](const std::string& place) {
+        std::vector<std::string> args = withGood;
+        args.insert(args.end(), {eqAt, place});
+        return args;
+    };
+    const std::string title = "--title-block";
+    const Case cases[] = {
+        // The reader's refusals: the file as given, then the reader's French reason.
+        {{"--equation-picture", absent}, "--equation-picture", {"'" + absent + "': ", "Impossible d'ouvrir"}, true},
+        {{"--equation-picture", files + "/notes.txt"}, "--equation-picture",
+         {"/notes.txt': ", "Extension de fichier image inconnue (.txt)"}, true},
+        {{"--equation-picture", files + "/broken.png"}, "--equation-picture",
+         {"/broken.png': ", "Image PNG incorrecte"}, true},
+        {{"--equation-picture", files + "/folder.png"}, "--equation-picture",
+         {"/folder.png': ", "Impossible d'ouvrir"}, true},
+        {{"--equation-picture", files + "/huge.bmp"}, "--equation-picture",
+         {"/huge.bmp': ", "trop grande", "10000"}, true},
+        // A good picture does not save a bad one.
+        {{"--equation-picture", good, "--schematic-picture", absent}, "--schematic-picture",
+         {"'" + absent + "': "}, true},
+        {{"--equation-picture", ""}, "--equation-picture", {"must name"}},
+        {{"--schematic-picture"}, "--schematic-picture", {"missing value"}},
+        // Places: two whole numbers, the corner inside the client area.
+        {at(""), eqAt, {"X,Y"}},
+        {at("12"), eqAt, {"'12'", "X,Y"}},
+        {at("12,"), eqAt, {"X,Y"}},
+        {at(",5"), eqAt, {"X,Y"}},
+        {at("1.5,2"), eqAt, {"'1.5,2'", "whole numbers"}},
+        {at("1e2,3"), eqAt, {"X,Y"}},
+        {at("a,b"), eqAt, {"X,Y"}},
+        {at("1,2,3"), eqAt, {"X,Y"}},
+        {at("12;5"), eqAt, {"X,Y"}},
+        {at("2147483648,0"), eqAt, {"X,Y"}},
+        {at("-1,0"), eqAt, {"'-1,0'", "X from 0 to 799"}},
+        {at("0,-1"), eqAt, {"Y from 0 to 487"}},
+        {at("800,0"), eqAt, {"'800,0'", "outside"}},
+        {at("0,488"), eqAt, {"'0,488'", "outside"}},
+        {{"--schematic-picture", good, schemAt, "300,10", "--width", "300"}, schemAt, {"X from 0 to 299"}},
+        // The window's size is known only once every option is read.
+        {{schemAt, "10,150", "--height", "150", "--schematic-picture", good}, schemAt, {"Y from 0 to 149"}},
+        // A place without its picture.
+        {{eqAt, "10,10"}, eqAt, {"without --equation-picture"}},
+        {{schemAt, "10,10", "--equation-picture", good}, schemAt, {"without --schematic-picture"}},
+        // The title block: bounded, no control character but line breaks and tabs.
+        {{title, tooLong}, title,
+         {std::to_string(Cli::MaxTitleBlock + 1) + " characters", std::to_string(Cli::MaxTitleBlock)}},
+        {{title, "Ampli\a"}, title, {"\\x07"}},
+        {{title, "Ampli\r\nTone"}, title, {"\\r"}},
+        {{title, "\x1b[2JAmpli"}, title, {"\\x1b"}},
+        {{title, "Ampli\x7f"}, title, {"\\x7f"}},
+        {{title, std::string(60, 'a') + "\xc2\x85"}, title, {"\\u0085"}}, // past the echo's cut
+        {{title, "Ampli \xff"}, title, {"UTF-8"}},
+    };
+    for (const std::string& command : {std::string("plot"), std::string("print")}) {
+        for (const Case& c : cases) {
+#ifndef TONESTACK_CLI_HAS_PLOT
+            if (c.read) continue;
+#endif
+            std::filesystem::remove_all(out);
+            std::vector<std::string> args = {command};
+            if (command == "plot") {
+                args.insert(args.end(), {"--out", out});
+            } else {
+                std::filesystem::create_directories(out);
+                WriteFile(out + "/old.pdf", "ancien");
+                args.insert(args.end(), {"--pdf", out + "/old.pdf"});
+            }
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const std::string what = Joined(args);
+            const Outcome r = RunTool(args);
+            std::vector<std::string> named = c.named;
+            named.push_back("tonestack-cli " + command + ": ");
+            ExpectRefusal(r, what, named);
+            EXPECT_EQ(r.err.rfind("tonestack-cli " + command + ": " + c.option + ": ", 0), 0u)
+                << what << "\nstderr: " << r.err;
+            if (command == "plot") {
+                EXPECT_FALSE(std::filesystem::exists(out)) << what << ": a refused plot made its folder";
+            } else {
+                std::vector<std::string> left;
+                for (const auto& e : std::filesystem::directory_iterator(out)) left.push_back(e.path().filename());
+                EXPECT_EQ(left, std::vector<std::string>{"old.pdf"}) << what;
+                EXPECT_EQ(FileText(out + "/old.pdf"), "ancien") << what;
+            }
+        }
+    }
+    std::filesystem::remove_all(files);
+    std::filesystem::remove_all(out);
+}
+
+#ifdef TONESTACK_CLI_HAS_PLOT
+// The edges of what is taken: the corners of the client area, blanks around
+// the numbers as --width takes them, a title of the longest length counted in
+// characters (not bytes), line breaks, tabs and an empty block.
+TEST(CliPictures, EdgesOfWhatIsTakenAreTaken) {
+    const std::string files = testing::TempDir() + "tonestack-cli-overlay-edges";
+    const std::string out = files + "/out";
+    std::filesystem::remove_all(files);
+    std::filesystem::create_directories(files);
+    const std::string eq = files + "/eq.bmp", schem = files + "/SCHEMA.BMP";
+    WriteFile(eq, Bitmap(12, 8));
+    WriteFile(schem, Bitmap(5, 9));
+    std::string accented;
+    for (std::size_t i = 0; i < Cli::MaxTitleBlock; ++i) accented += "\xc3\xa9"; // é, two bytes each
+    const std::vector<std::vector<std::string>> cases = {
+        {"--equation-picture", eq, "--equation-picture-at", "0,0"},
+        {"--equation-picture", eq, "--equation-picture-at", "799,487"},
+        {"--equation-picture=" + eq, "--equation-picture-at= 12 , +5 ", "--schematic-picture", schem},
+        {"--schematic-picture", schem, "--schematic-picture-at", "199,149", "--width", "200", "--height", "150"},
+        {"--title-block", std::string(Cli::MaxTitleBlock, 'a')},
+        {"--title-block", accented},
+        {"--title-block", "Ampli\t50 W\nTone stack\n"},
+        {"--title-block="},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        std::filesystem::remove_all(out);
+        std::vector<std::string> args = {"plot", "--out", out};
+        args.insert(args.end(), c.begin(), c.end());
+        const std::string what = Joined(args);
+        const Outcome r = RunTool(args);
+        EXPECT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+        EXPECT_EQ(r.out, out + "/magnitude.png\n" + out + "/phase.png\n") << what;
+    }
+    std::filesystem::remove_all(files);
+}
+#endif
+
+// ---------------------------------------------------------------------------
 // Help
 
 TEST(Cli, EveryCommandsHelpListsItsOptions) {
@@ -1048,7 +1230,10 @@ TEST(Cli, EveryCommandsHelpListsItsOptions) {
     const Case cases[] = {
         {"family", {"--pot", "--columns", "--help"}},
         {"netlist", {"--columns", "--help"}},
-        {"plot", {"--out", "--format", "--width", "--height", "--theme", "--unit", "--help"}},
+        {"plot", {"--out", "--format", "--width", "--height", "--theme", "--unit", "--equation-picture",
+                  "--equation-picture-at", "--schematic-picture", "--schematic-picture-at", "--title-block", "--help"}},
+        {"print", {"--pdf", "--page", "--combined", "--width", "--height", "--theme", "--unit", "--equation-picture",
+                   "--equation-picture-at", "--schematic-picture", "--schematic-picture-at", "--title-block", "--help"}},
     };
     for (const Case& c : cases) {
         const Outcome r = RunTool({c.command, "--help"});

@@ -156,6 +156,60 @@ TEST(CliPrint, CombinedWindowHoldsBothPlotsAfterAMerge) {
             for (int x = 685; x < 693; ++x) ASSERT_EQ(At(pdf.page, x, y), background) << x << "," << y;
 }
 
+// The pictures and the title block over the magnitude plot are printed with
+// it: the page shows the picture's colour where it was put, in the single
+// window and in the combined one, and the page is the picture plot writes
+// with the same options.
+TEST(CliPrint, PicturesAndTitleBlockArePrintedWithTheWindow) {
+    QTemporaryDir dir;
+    const QRgb colour = 0x11c9e9;
+    const QSize size(40, 30);
+    const QString picture = dir.filePath("equation.png");
+    {
+        QImage im(size, QImage::Format_RGB32);
+        im.fill(colour);
+        ASSERT_TRUE(im.save(picture, "PNG"));
+    }
+    struct Case {
+        QStringList options;
+        QPoint place;  // where the picture lies in the magnitude window
+        QPoint corner; // where the magnitude window lies on the page
+        bool combined;
+    } cases[] = {
+        {{"--equation-picture", picture, "--equation-picture-at", "200,150", "--title-block", "Ampli 50 W\nTone stack"},
+         {200, 150}, {0, 0}, false},
+        // Where the window puts it, on another paper and theme.
+        {{"--equation-picture", picture, "--page", "Letter", "--theme", "blanc"}, {52, 28}, {0, 0}, false},
+        {{"--combined", "--width", "680", "--height", "360", "--schematic-picture", picture, "--schematic-picture-at",
+          "300,100"},
+         {300, 100}, {4, 4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.options));
+        const QString file = dir.filePath("overlays.pdf");
+        const Outcome r = Cli(QStringList{"print", "--pdf", file} + c.options);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const Pdf pdf = Read(file);
+        ASSERT_FALSE(pdf.page.isNull());
+        const QRect where(c.corner + c.place, size);
+        int wrong = 0;
+        for (int y = where.top() + 2; y <= where.bottom() - 2; ++y)
+            for (int x = where.left() + 2; x <= where.right() - 2; ++x)
+                wrong += !Near(pdf.page.pixel(x, y), colour, 10);
+        EXPECT_EQ(wrong, 0) << "at " << where.x() << "," << where.y();
+        if (c.combined) continue;
+        QStringList options = c.options;
+        const qsizetype page = options.indexOf("--page");
+        if (page >= 0) options.remove(page, 2);
+        EXPECT_EQ(SameAsPicture(pdf.page, Plotted(options).magnitude), "");
+    }
+    // Without the picture, that colour is not there.
+    const QString file = dir.filePath("plain.pdf");
+    ASSERT_EQ(Cli({"print", "--pdf", file}).status, 0);
+    const Pdf plain = Read(file);
+    EXPECT_FALSE(Near(plain.page.pixel(200 + size.width() / 2, 150 + size.height() / 2), colour, 10));
+}
+
 TEST(CliPrint, RefusalsSayWhyOnOneLineAndLeaveNoFile) {
     QTemporaryDir dir;
     const QString old = dir.filePath("old.pdf");
@@ -262,7 +316,9 @@ TEST(CliPrint, HelpListsTheOptions) {
     const Outcome r = Cli({"print", "--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--pdf FILE", "--page A4|Letter", "--combined", "--width", "--height", "--theme",
-                               "--unit", "--from", "--to", "--R6", "--treble", "--help"})
+                               "--unit", "--from", "--to", "--R6", "--treble", "--equation-picture FILE",
+                               "--equation-picture-at X,Y", "--schematic-picture FILE", "--schematic-picture-at X,Y",
+                               "--title-block TEXT", "--help"})
         EXPECT_TRUE(r.out.contains(option)) << option;
     const Outcome main = Cli({"--help"});
     EXPECT_TRUE(main.out.contains("  print ")) << main.out.toStdString();
