@@ -42,7 +42,8 @@ QString ShownName(const QString& path) {
 }
 
 QString TimedOutMessage() {
-    return QString::fromUtf8("Le décodage de cette image dépasse %1 s : image refusée.").arg(TimeLimitMs / 1000);
+    return QString::fromUtf8("Le décodage de cette image prend trop de temps (plus de %1 s) : image refusée.")
+        .arg(TimeLimitMs / 1000);
 }
 
 QString ReaderFailedMessage() {

@@ -18,7 +18,7 @@ QString Mib(qsizetype bytes) {
 }
 
 QString TooComplex(const QString& what) {
-    return QString::fromUtf8("Image SVG trop complexe : %1.").arg(what);
+    return QString::fromUtf8("Image trop complexe : %1.").arg(what);
 }
 
 bool IsGzip(const QByteArray& bytes) {
@@ -29,7 +29,7 @@ bool IsGzip(const QByteArray& bytes) {
 // MaxDocumentBytes: a few kilobytes may expand to gigabytes.
 Screened Gunzip(const QByteArray& bytes) {
     z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {{}, QString::fromUtf8("Image SVG incorrecte")};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {{}, QString::fromUtf8("Image SVG compressée incorrecte")};
     QByteArray out;
     out.resize(std::min<qsizetype>(MaxDocumentBytes + 1, std::max<qsizetype>(64 << 10, bytes.size() * 4)));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
@@ -140,7 +140,7 @@ QString Expand(std::vector<Element>& elements) {
 
 } // namespace
 
-Screened Screen(const QByteArray& bytes) {
+Screened Screen(const QByteArray& bytes, const QString& bad) {
     Screened s{bytes, {}};
     if (IsGzip(bytes)) {
         s = Gunzip(bytes);
@@ -200,15 +200,15 @@ Screened Screen(const QByteArray& bytes) {
                 // or address it names is ever opened. Links of <a> are never
                 // followed when drawing.
                 if (!Inside(a.value()))
-                    return {{}, QString::fromUtf8("L'image SVG fait appel à un fichier ou une adresse hors "
-                                                  "d'elle-même (%1) : refusée.")
+                    return {{}, QString::fromUtf8("L'image SVG fait référence à un fichier ou une adresse "
+                                                  "extérieurs (%1) : refusée.")
                                     .arg(a.value().left(60).toString())};
                 if (name == QLatin1String("use") && a.value().trimmed().startsWith(QLatin1Char('#')))
                     uses.emplace_back(e, a.value().trimmed().mid(1).toString());
             }
         }
     }
-    if (xml.hasError()) return {{}, QString::fromUtf8("Image SVG incorrecte")};
+    if (xml.hasError()) return {{}, bad};
     for (const auto& [use, id] : uses) {
         const auto found = ids.constFind(id);
         if (found != ids.constEnd()) elements[use].target = *found;

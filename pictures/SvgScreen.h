@@ -24,6 +24,7 @@ struct Screened {
     QString refusal;     // the French reason, else empty
 };
 
-Screened Screen(const QByteArray& bytes);
+// `bad` is the refusal of a document that does not parse.
+Screened Screen(const QByteArray& bytes, const QString& bad);
 
 } // namespace Pictures::SvgScreen

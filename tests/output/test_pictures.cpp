@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -720,4 +721,23 @@ TEST_F(Pictures_, RunLengthBitmapsLeaveNoPixelUndefined) {
     ASSERT_TRUE(ours.Good());
     EXPECT_EQ(ours.image.convertToFormat(QImage::Format_ARGB32),
               QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_ARGB32));
+}
+
+// The bound on a progressive JPEG's scans leaves what encoders write alone.
+TEST_F(Pictures_, ProgressiveJpegsOfEncodersLoad) {
+    for (const QSize size : {QSize(64, 48), QSize(4000, 3000)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 220));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(image));
+        ASSERT_GT(jpeg.count("\xFF\xDA"), 1) << "not progressive";
+        const Pictures::Loaded loaded = Pictures::FromBytes(jpeg, "jpg", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.image.size(), size);
+    }
 }

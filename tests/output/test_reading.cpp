@@ -68,8 +68,8 @@ TEST_F(ReaderProgram, AnyFailureOfTheReaderIsAReasonInBoundedTime) {
         const char* body;
         const char* reason; // a part of the message
     } cases[] = {
-        {"hangs", "cat >/dev/null; sleep 60", "dépasse 5 s"},
-        {"hangs without reading its input", "sleep 60", "dépasse 5 s"},
+        {"hangs", "cat >/dev/null; sleep 60", "plus de 5 s"},
+        {"hangs without reading its input", "sleep 60", "plus de 5 s"},
         {"crashes", "cat >/dev/null; kill -SEGV $$", "s'est arrêté"},
         {"exits with an error", "cat >/dev/null; exit 3", "s'est arrêté"},
         {"says nothing", "cat >/dev/null", "s'est arrêté"},
@@ -195,7 +195,7 @@ TEST_F(PictureMenu, TheWindowsGoOnWhileAPictureIsReadAndKeepTheOldOneWhenItIsRef
     ticker.start(50);
     QTRY_COMPARE_WITH_TIMEOUT(boxes->seen, 1, Pictures::TimeLimitMs + 3000);
     EXPECT_GT(ticks, Pictures::TimeLimitMs / 50 / 2) << "the windows were held while the picture was read";
-    EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("dépasse 5 s"))) << boxes->text.toStdString();
+    EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("plus de 5 s"))) << boxes->text.toStdString();
     EXPECT_EQ(QColor(eq->Picture().pixel(0, 0)), QColor(200, 0, 0));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs + 3000);

@@ -82,13 +82,13 @@ TEST(SvgScreen, RefusedWithTheirReason) {
         QByteArray svg;
         const char* reason; // a part of the refusal
     } cases[] = {
-        {"an image from a file", Svg("<image width='5' height='5' xlink:href='/dev/zero'/>"), "hors d'elle-même"},
+        {"an image from a file", Svg("<image width='5' height='5' xlink:href='/dev/zero'/>"), "extérieurs"},
         {"an image from a file URL", Svg("<image width='5' height='5' xlink:href='file:///tmp/x.png'/>"),
-         "hors d'elle-même"},
+         "extérieurs"},
         {"an image from the network", Svg("<image width='5' height='5' href='http://example.org/x.png'/>"),
-         "hors d'elle-même"},
-        {"a relative name", Svg("<image width='5' height='5' xlink:href='x.png'/>"), "hors d'elle-même"},
-        {"a use of another file", Svg("<use xlink:href='other.svg#a'/>"), "hors d'elle-même"},
+         "extérieurs"},
+        {"a relative name", Svg("<image width='5' height='5' xlink:href='x.png'/>"), "extérieurs"},
+        {"a use of another file", Svg("<use xlink:href='other.svg#a'/>"), "extérieurs"},
         {"a use of itself", Svg("<use id='a' xlink:href='#a'/>"), "lui-même"},
         {"a loop of two groups", Svg("<g id='a'><use xlink:href='#b'/></g><g id='b'><use xlink:href='#a'/></g>"),
          "lui-même"},
