@@ -142,13 +142,16 @@ int main(int argc, char** argv) {
     } else {
         core.emplace(qtArgc, qtArgv);
     }
+    // Ended at once once answered: the answer went out with write(), and
+    // taking Qt down costs time the caller waits for.
     try {
         const QByteArray bytes = ReadInput();
         const Pictures::Loaded loaded = Pictures::FromBytes(bytes, kind, dpi);
-        if (!loaded.Good()) return Refuse(loaded.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : loaded.error);
-        return Send(loaded.image);
+        if (!loaded.Good())
+            _exit(Refuse(loaded.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : loaded.error));
+        _exit(Send(loaded.image));
     } catch (const std::bad_alloc&) {
-        return Refuse(QString::fromUtf8("Mémoire insuffisante pour cette image (%1 Mio au plus).")
-                          .arg(Pictures::MemoryLimitMiB));
+        _exit(Refuse(QString::fromUtf8("Mémoire insuffisante pour cette image (%1 Mio au plus).")
+                         .arg(Pictures::MemoryLimitMiB)));
     }
 }
