@@ -16,11 +16,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QSaveFile>
 #include <QTextEdit>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,29 +35,14 @@ namespace {
 
 // A PNG is the client area as on screen: the canvas with the status bar lying
 // over it, the same picture the program copies and prints. An SVG is the
-// program's own export of the plot, as vectors. Nothing on success, else why.
-std::optional<std::string> Save(Plot::PlotWindow* w, const QString& path, bool svg) {
-    if (!svg) {
-        // Written beside its name and renamed once whole: a failed write
-        // leaves an older picture as it was.
-        if (WholeFile::Special(path)) return std::string("it is not a regular file");
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-        // The flush is checked here: the writes it makes fail without the
-        // save file knowing, and it would rename a cut file.
-        if (!Plot::WindowImage(w).save(&file, "PNG") || !file.flush()) {
-            const std::string why =
-                file.error() != QFileDevice::NoError ? file.errorString().toStdString() : "the image writer failed";
-            file.cancelWriting();
-            return why;
-        }
-        if (!file.commit()) return file.errorString().toStdString();
-        return std::nullopt;
-    }
-    const std::optional<QString> failure = Export::WriteSvg(*w, path);
-    if (!failure) return std::nullopt;
-    // The export's message is for a message box; here it must stay one line.
-    return Echo(failure->simplified().toStdString(), 200);
+// program's own export of the plot, as vectors. Written beside its name and
+// renamed once whole: a failed write leaves an older picture as it was.
+// `path` is bytes, as the user gave them. Nothing on success, else why.
+std::optional<std::string> Save(Plot::PlotWindow* w, const std::string& path, bool svg) {
+    const QByteArray document = svg ? Export::SvgDocument(*w) : QByteArray();
+    return WholeFile::Write(path, [&](QIODevice& file) {
+        return svg ? !document.isEmpty() && WholeFile::WriteAll(file, document) : Plot::WindowImage(w).save(&file, "PNG");
+    });
 }
 
 // Metafiles take their size in pixels at this resolution: the tool's pictures
@@ -123,7 +108,7 @@ std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& i
                                                   "--equation-picture", o.equation, into.equation},
                                               {"--schematic-picture", o.schematic, into.schematic}}) {
         if (option.file.empty()) continue;
-        const Pictures::Loaded p = Pictures::Load(QString::fromStdString(option.file), PictureDpi);
+        const Pictures::Loaded p = Pictures::LoadBytes(option.file, PictureDpi);
         if (!p.Good()) {
             // The reader's message is for a message box; here it must stay one line.
             const QString why = p.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : p.error;
@@ -182,21 +167,23 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
         std::cerr << "tonestack-cli plot: " << *refusal << '\n';
         return 2;
     }
-    if (!QDir().mkpath(QString::fromStdString(o.outDir)))
+    // The folder's name is taken as the bytes given, whatever their encoding.
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(o.outDir), made);
+    if (made || !std::filesystem::is_directory(std::filesystem::path(o.outDir)))
         return CannotWrite(o.outDir, "cannot be created");
     const PlotWindows windows;
     DrawAsConfirmed(o);
     PutOverlays(o, pictures);
 
-    const QDir dir(QString::fromStdString(o.outDir));
-    const QString suffix = o.svg ? ".svg" : ".png";
-    const QString mag = dir.filePath("magnitude" + suffix);
-    const QString ph = dir.filePath("phase" + suffix);
-    for (const auto& [window, path] : {std::pair<Plot::PlotWindow*, QString>{FL_module, mag}, {FL_phase, ph}}) {
-        if (const auto why = Save(window, path, o.svg))
-            return CannotWrite(path.toStdString(), "cannot be written (" + *why + ")");
+    const std::string folder = o.outDir.empty() || o.outDir.back() == '/' ? o.outDir : o.outDir + "/";
+    const std::string suffix = o.svg ? ".svg" : ".png";
+    const std::string mag = folder + "magnitude" + suffix;
+    const std::string ph = folder + "phase" + suffix;
+    for (const auto& [window, path] : {std::pair<Plot::PlotWindow*, std::string>{FL_module, mag}, {FL_phase, ph}}) {
+        if (const auto why = Save(window, path, o.svg)) return CannotWrite(path, "cannot be written (" + *why + ")");
     }
-    std::cout << mag.toStdString() << '\n' << ph.toStdString() << '\n';
+    std::cout << mag << '\n' << ph << '\n';
     return 0;
 }
 

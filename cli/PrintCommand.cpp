@@ -50,7 +50,7 @@ int RunPrint(const PrintOptions& o, int argc, char** argv) {
 
     // Refused before anything is drawn: a folder, a pipe or a device, a
     // folder no one may write into.
-    WholeFile::Replacement replacement(QString::fromStdString(o.pdf));
+    WholeFile::Replacement replacement(o.pdf);
     if (!replacement.Why().empty()) return CannotWrite(o.pdf, replacement.Why());
 
     const PlotWindows windows;

@@ -42,45 +42,19 @@ bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 
 // target only once the whole of it is written and on the disk: a failure at
 // any point leaves what was there before, and no part of a file.
 std::optional<QString> Save(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    WholeFile::Replacement replacement(path);
-    if (!replacement.Why().empty()) {
-        // A pipe or a device would be replaced by a regular file: refused.
-        if (WholeFile::Special(path))
-            return CannotWrite(path,
-                               QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
-        return CannotWrite(path, WholeFile::French(replacement.Why()));
-    }
-    QFile file(replacement.Partial());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return CannotWrite(path, WholeFile::French(file.errorString().toStdString()));
-    // The flush is checked: the writes it makes are the ones a full disk fails.
-    const bool written = write(file) && file.flush();
-    if (!written || file.error() != QFileDevice::NoError) {
-        return CannotWrite(path, file.error() == QFileDevice::NoError
-                                     ? QString::fromUtf8("l'écriture a échoué")
-                                     : WholeFile::French(file.errorString().toStdString()));
-    }
-    // A writer may lose a failed write on the way (the SVG generator's text
-    // stream did): the file must hold every byte it was given.
-    const qint64 given = file.pos();
-    file.close();
-    if (QFileInfo(replacement.Partial()).size() != given)
+    const std::optional<std::string> why = WholeFile::Write(QFile::encodeName(path).toStdString(), write);
+    if (!why) return std::nullopt;
+    // A pipe or a device would be replaced by a regular file: refused.
+    if (*why == WholeFile::NotWritableKind || (*why == WholeFile::IsFolder && WholeFile::Special(path)))
+        return CannotWrite(path, QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
+    if (*why == WholeFile::WriterFailed) return CannotWrite(path, QString::fromUtf8("l'écriture a échoué"));
+    if (*why == WholeFile::CutShort)
         return CannotWrite(path, QString::fromUtf8("le fichier n'a pas été écrit en entier"));
-    if (const std::optional<std::string> why = replacement.Commit(false))
-        return CannotWrite(path, WholeFile::French(*why));
-    return std::nullopt;
+    return CannotWrite(path, WholeFile::French(*why));
 }
 
-// A short write is tried again: the next one tells why the system stopped.
 bool WriteAll(QIODevice& file, const std::string& bytes) {
-    qint64 done = 0;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    while (done < size) {
-        const qint64 n = file.write(bytes.data() + done, size - done);
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
+    return WholeFile::WriteAll(file, QByteArray::fromStdString(bytes));
 }
 
 // 17 significant digits give back the very double a reader parses, and
@@ -182,34 +156,37 @@ std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path) {
     return Save(path, [&](QIODevice& file) { return picture.save(&file, "PNG"); });
 }
 
-std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
-    if (!Plotted(&w)) return NothingPlotted();
+QByteArray SvgDocument(Plot::PlotWindow& w) {
     const QRect client(0, 0, w.ClientWidth(), w.ClientHeight());
     // Drawn into memory first: the generator's text stream would lose a write
     // the disk refused, and a cut file pass for a whole one.
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(client.size());
-        svg.setViewBox(client);
-        // As large on paper as on the screen.
-        svg.setResolution(w.Canvas()->logicalDpiX());
-        // The generator writes both as they are, into the XML: a caption's
-        // description may hold '&' or '<'.
-        svg.setTitle(w.windowTitle().toHtmlEscaped());
-        svg.setDescription(QString::fromUtf8("Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
-                               .arg(static_cast<double>(Sweep::p1), 0, 'g', 10)
-                               .arg(static_cast<double>(Sweep::p2), 0, 'g', 10)
-                               .toHtmlEscaped());
-        QPainter p;
-        if (!p.begin(&svg)) return CannotWrite(path, QString::fromUtf8("le dessin SVG n'a pas pu commencer"));
-        Plot::RenderWindow(p, &w);
-        p.end();
-    }
-    return Save(path, [&](QIODevice& file) { return WriteAll(file, document.toStdString()); });
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(client.size());
+    svg.setViewBox(client);
+    // As large on paper as on the screen.
+    svg.setResolution(w.Canvas()->logicalDpiX());
+    // The generator writes both as they are, into the XML: a caption's
+    // description may hold '&' or '<'.
+    svg.setTitle(w.windowTitle().toHtmlEscaped());
+    svg.setDescription(QString::fromUtf8("Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
+                           .arg(static_cast<double>(Sweep::p1), 0, 'g', 10)
+                           .arg(static_cast<double>(Sweep::p2), 0, 'g', 10)
+                           .toHtmlEscaped());
+    QPainter p;
+    if (!p.begin(&svg)) return {};
+    Plot::RenderWindow(p, &w);
+    p.end();
+    return document;
+}
+
+std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
+    if (!Plotted(&w)) return NothingPlotted();
+    const QByteArray document = SvgDocument(w);
+    return Save(path, [&](QIODevice& file) { return !document.isEmpty() && WholeFile::WriteAll(file, document); });
 }
 
 std::optional<QString> WriteCsv(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // Exports of the magnitude plot and of the circuit into files other tools read.
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,8 @@ namespace Export {
 // anything fails. The result is the French message of a failure.
 std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path);
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path);
+// The SVG document WriteSvg writes; empty when it could not be drawn.
+QByteArray SvgDocument(Plot::PlotWindow& w);
 std::optional<QString> WriteCsv(const QString& path);
 std::optional<QString> WriteNetlist(const QString& path);
 

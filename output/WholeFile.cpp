@@ -1,11 +1,11 @@
 #include "WholeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +19,8 @@ namespace {
 // Why the file at `path` is not whole on the disk, or nothing: its data forced
 // to the disk (a full disk may only say so then) and, for a PDF, its last
 // line the end mark. A PDF printer does not report a failed write itself.
-std::optional<std::string> NotWhole(const QString& path, bool pdf) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> NotWhole(const std::string& name, bool pdf) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     std::optional<std::string> failure;
     if (::fsync(fd) != 0) failure = std::strerror(errno);
@@ -34,53 +33,97 @@ std::optional<std::string> NotWhole(const QString& path, bool pdf) {
     if (got <= 0 || std::string(tail, static_cast<std::size_t>(got)).find("%%EOF") == std::string::npos) {
         // A cut file: a full disk is the usual reason, and the one to name.
         struct statvfs fs {};
-        if (::statvfs(name.constData(), &fs) == 0 && fs.f_bavail == 0) return std::strerror(ENOSPC);
+        if (::statvfs(name.c_str(), &fs) == 0 && fs.f_bavail == 0) return std::strerror(ENOSPC);
         return "the PDF was not written whole";
     }
     return std::nullopt;
 }
 
 // The mode of what `path` names, a link followed; nothing when it is not there.
-std::optional<mode_t> ModeOf(const QString& path) {
+std::optional<mode_t> ModeOf(const std::string& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return st.st_mode;
+}
+
+bool ValidUtf8(const std::string& bytes) {
+    const QByteArray b = QByteArray::fromStdString(bytes);
+    return QFile::encodeName(QFile::decodeName(b)) == b;
+}
+
+// The folder part and the name part of a path, as bytes.
+std::pair<std::string, std::string> Split(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 } // namespace
 
-Replacement::Replacement(const QString& given) {
-    QFileInfo info(given);
-    if (info.isSymLink()) {
-        const QString real = info.symLinkTarget();
-        info = QFileInfo(QFileInfo(real).isRelative() ? info.absolutePath() + "/" + real : real);
+Replacement::Replacement(const QString& given) : Replacement(QFile::encodeName(given).toStdString()) {}
+
+Replacement::Replacement(const std::string& given) {
+    target = given;
+    // A link is followed to the file it names, through any links on the way;
+    // a link to nothing yet names the file to create.
+    struct stat link {};
+    if (::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(given.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        } else {
+            std::string to(4096, '\0');
+            const ssize_t n = ::readlink(given.c_str(), to.data(), to.size());
+            if (n > 0 && static_cast<std::size_t>(n) < to.size()) {
+                to.resize(static_cast<std::size_t>(n));
+                target = to.front() == '/' ? to : Split(given).first + "/" + to;
+            }
+        }
     }
-    target = info.absoluteFilePath();
-    if (info.isDir()) {
-        why = "it is a folder";
+    const auto [folder, name] = Split(target);
+    replaced = ModeOf(target);
+    if (replaced && S_ISDIR(*replaced)) {
+        why = IsFolder;
         return;
     }
     // A pipe or a device is no file to replace.
-    replaced = ModeOf(target);
     if (replaced && !S_ISREG(*replaced)) {
-        why = "it is not a regular file";
+        why = NotWritableKind;
+        return;
+    }
+    if (name.empty()) {
+        why = IsFolder;
         return;
     }
     // Named after its file while that fits a name: a name near the system's
     // longest leaves no room for the extra characters.
-    const bool fits = QFile::encodeName(info.fileName()).size() <= 200;
-    partial.setFileTemplate(info.absolutePath() + "/." + (fits ? info.fileName() : QStringLiteral("tonestack")) +
-                            ".XXXXXX");
-    if (!partial.open()) {
-        why = partial.errorString().toStdString();
+    const bool fits = name.size() <= 200;
+    partial = folder + "/." + (fits ? name : std::string("tonestack")) + ".XXXXXX";
+    partialFd = ::mkostemp(partial.data(), O_CLOEXEC);
+    if (partialFd < 0) {
+        why = std::strerror(errno);
+        partial.clear();
         return;
     }
-    partial.close();
+    // Qt opens files by names it can write: a name that is not UTF-8 is
+    // reached through the descriptor kept open for it.
+    if (ValidUtf8(partial)) {
+        partialForQt = QFile::decodeName(QByteArray::fromStdString(partial));
+        ::close(partialFd);
+        partialFd = -1;
+    } else {
+        partialForQt = QStringLiteral("/proc/self/fd/%1").arg(partialFd);
+    }
+}
+
+Replacement::~Replacement() {
+    if (partialFd >= 0) ::close(partialFd);
+    if (!committed && !partial.empty()) ::unlink(partial.c_str());
 }
 
 std::optional<std::string> Replacement::Commit(bool pdf) {
     if (!why.empty()) return why;
-    if (const auto failure = NotWhole(partial.fileName(), pdf)) return failure;
+    if (const auto failure = NotWhole(partial, pdf)) return failure;
     // A partial file is readable by its owner only.
     mode_t mode = 0;
     if (replaced) {
@@ -90,16 +133,42 @@ std::optional<std::string> Replacement::Commit(bool pdf) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    std::error_code error;
-    std::filesystem::permissions(partial.fileName().toStdString(), static_cast<std::filesystem::perms>(mode), error);
-    std::filesystem::rename(partial.fileName().toStdString(), target.toStdString(), error);
-    if (error) return error.message();
-    partial.setAutoRemove(false);
+    if (::chmod(partial.c_str(), mode) != 0 || ::rename(partial.c_str(), target.c_str()) != 0)
+        return std::string(std::strerror(errno));
+    committed = true;
     return std::nullopt;
 }
 
+std::optional<std::string> Write(const std::string& path, const std::function<bool(QIODevice&)>& write) {
+    Replacement replacement(path);
+    if (!replacement.Why().empty()) return replacement.Why();
+    QFile file(replacement.Partial());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString().toStdString();
+    // The flush is checked: the writes it makes are the ones a full disk fails.
+    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError)
+        return file.error() != QFileDevice::NoError ? file.errorString().toStdString() : std::string(WriterFailed);
+    // A writer may lose a failed write on the way (the SVG generator's text
+    // stream did): the file must hold every byte it was given.
+    const qint64 given = file.pos();
+    file.close();
+    struct stat st {};
+    if (::stat(QFile::encodeName(replacement.Partial()).constData(), &st) != 0 || st.st_size != given)
+        return std::string(CutShort);
+    return replacement.Commit(false);
+}
+
+bool WriteAll(QIODevice& device, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
 bool Special(const QString& path) {
-    const std::optional<mode_t> mode = ModeOf(path);
+    const std::optional<mode_t> mode = ModeOf(QFile::encodeName(path).toStdString());
     return mode && !S_ISREG(*mode);
 }
 

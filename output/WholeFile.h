@@ -2,8 +2,10 @@
 // Replacing a file whole or not at all: what is written goes to a partial file
 // beside the target, which takes the target's place only once it is checked,
 // so a failed write (a full disk) leaves an older file as it was.
+#include <QIODevice>
 #include <QString>
-#include <QTemporaryFile>
+
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -14,15 +16,18 @@ namespace WholeFile {
 class Replacement {
 public:
     // The file named `given` about to be replaced: a symbolic link is followed
-    // to its file; a folder, a pipe or a device is refused (Why()).
+    // to its file; a folder, a pipe or a device is refused (Why()). The
+    // bytes form takes a name as the user typed it, whatever its encoding.
     explicit Replacement(const QString& given);
+    explicit Replacement(const std::string& givenBytes);
+    ~Replacement();
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
 
     // Why the file cannot be replaced, in the system's words; empty when it can.
     const std::string& Why() const { return why; }
-    // Where to write meanwhile.
-    QString Partial() const { return partial.fileName(); }
+    // Where to write meanwhile, a name Qt can open.
+    QString Partial() const { return partialForQt; }
 
     // The partial file forced to the disk and, for a PDF, checked for the end
     // mark every PDF has; then given the permissions of the file it replaces
@@ -30,11 +35,28 @@ public:
     std::optional<std::string> Commit(bool pdf);
 
 private:
-    QString target;
+    std::string target;  // bytes
+    std::string partial; // bytes
+    QString partialForQt;
+    int partialFd = -1;  // open while a name of /proc stands for it
     std::optional<mode_t> replaced;
-    QTemporaryFile partial;
     std::string why;
+    bool committed = false;
 };
+
+// A file written whole through a Replacement: `write` puts the content on
+// the device, whose flush and size on the disk are checked before the
+// commit. Why not, in the system's words (the writer's own failure is
+// WriterFailed), or nothing.
+std::optional<std::string> Write(const std::string& path, const std::function<bool(QIODevice&)>& write);
+inline constexpr char WriterFailed[] = "the writer failed";
+inline constexpr char NotWritableKind[] = "it is not a regular file";
+inline constexpr char IsFolder[] = "it is a folder";
+inline constexpr char CutShort[] = "the file was not written whole";
+
+// Every byte written, a short write tried again: the next one tells why the
+// system stopped.
+bool WriteAll(QIODevice& device, const QByteArray& bytes);
 
 // Whether `path` names something other than a regular file (a pipe, a
 // device, a folder), a link followed: no file to replace by a written one.

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 namespace Pictures {
 
 // Sides beyond this are refused: no plot shows them, and their pixels would
@@ -36,6 +38,9 @@ struct Loaded {
 // runaway allocation reaches the caller; this waits for it, at most about
 // TimeLimitMs.
 Loaded Load(const QString& path, double dpi = 0);
+// The same for a name given as bytes, whatever their encoding (the command
+// line's).
+Loaded LoadBytes(const std::string& path, double dpi = 0);
 
 // The same from bytes already read, `extension` without its dot, decoded in
 // this process: what the reader program itself runs, and the fuzz targets.

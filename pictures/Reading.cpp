@@ -65,7 +65,8 @@ struct Job {
     double dpi = 96;
 };
 
-Job Prepare(const QString& path, double dpi) {
+// `bytes` names the file as the system knows it; `path` is for messages.
+Job Prepare(const std::string& bytes, const QString& path, double dpi) {
     Job job;
     job.extension = ExtensionOf(path);
     job.dpi = Render::Dpi(dpi);
@@ -76,7 +77,7 @@ Job Prepare(const QString& path, double dpi) {
     const QString cannotOpen = QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(ShownName(path));
     // Opened without waiting, and kept only when it is a plain file: a pipe
     // would block the program, a device never ends, a folder is no picture.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         job.refused = Render::Refuse(cannotOpen);
         return job;
@@ -231,7 +232,11 @@ void SetReaderProgram(const QString& path) {
 }
 
 Loaded Load(const QString& path, double dpi) {
-    const Job job = Prepare(path, dpi);
+    return LoadBytes(QFile::encodeName(path).toStdString(), dpi);
+}
+
+Loaded LoadBytes(const std::string& path, double dpi) {
+    const Job job = Prepare(path, QFile::decodeName(QByteArray::fromStdString(path)), dpi);
     if (job.refused) return *job.refused;
     if (ReaderProgram().isEmpty()) return NoReader();
     QDeadlineTimer deadline(TimeLimitMs);
@@ -266,7 +271,7 @@ struct Reading::Child {
 };
 
 Reading::Reading(const QString& path, double dpi, QObject* parent) : QObject(parent) {
-    Job job = Prepare(path, dpi);
+    Job job = Prepare(QFile::encodeName(path).toStdString(), path, dpi);
     if (!job.refused && ReaderProgram().isEmpty()) job.refused = NoReader();
     if (job.refused) {
         QTimer::singleShot(0, this, [this, refused = *job.refused] { Finish(refused); });

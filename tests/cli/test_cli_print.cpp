@@ -2,6 +2,7 @@
 // tonestack-cli plot writes for the same options, at the page's corner and at
 // its screen size; refusals leave no file behind. The pages are read back
 // with poppler's pdfinfo and pdftoppm, as a viewer shows them at 96 dpi.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -322,4 +329,36 @@ TEST(CliPrint, HelpListsTheOptions) {
         EXPECT_TRUE(r.out.contains(option)) << option;
     const Outcome main = Cli({"--help"});
     EXPECT_TRUE(main.out.contains("  print ")) << main.out.toStdString();
+}
+
+// Names are the bytes the user gave, whatever their encoding: a name that is
+// not UTF-8 is read and written as it is, not with a replacement character;
+// a name as long as the system allows is written too.
+TEST(CliPrint, NamesAreTheBytesGiven) {
+    QTemporaryDir dir;
+    const std::string d = QFile::encodeName(dir.path()).toStdString();
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        picture.save(&b, "PNG");
+        std::ofstream(d + "/image\xe9.png", std::ios::binary).write(png.constData(), png.size());
+    }
+    const std::string cli = TONESTACK_CLI;
+    const std::string longName(250, 'n');
+    const std::string script = "cd '" + d + "' && '" + cli + "' print --pdf $'r\\xe9sultat.pdf' --equation-picture $'image\\xe9.png'" +
+                               " && '" + cli + "' plot --out $'dossier\\xe9' >/dev/null" + " && '" + cli +
+                               "' print --pdf " + longName + ".pdf";
+    ASSERT_EQ(QProcess::execute("bash", {"-c", QString::fromStdString(script)}), 0) << script;
+    namespace fs = std::filesystem;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(d + "/r\xe9sultat.pdf")));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(d + "/dossier\xe9/magnitude.png")));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(d + "/" + longName + ".pdf")));
+    // Nothing else: no name with a replacement character, no partial file.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(d))) names.push_back(e.path().filename().native());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dossier\xe9", "image\xe9.png", longName + ".pdf", "r\xe9sultat.pdf"}));
 }
