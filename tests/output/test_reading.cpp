@@ -199,4 +199,13 @@ TEST_F(PictureMenu, TheWindowsGoOnWhileAPictureIsReadAndKeepTheOldOneWhenItIsRef
     EXPECT_EQ(QColor(eq->Picture().pixel(0, 0)), QColor(200, 0, 0));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs + 3000);
+
+    // The real reader on a hostile picture: refused with its reason, the
+    // picture kept.
+    Pictures::SetReaderProgram({});
+    Choose(QStringLiteral(PICTURE_FIXTURES_DIR "/svg-image-dev-zero.svg"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->seen, 2, Pictures::TimeLimitMs + 3000);
+    EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("extérieurs"))) << boxes->text.toStdString();
+    EXPECT_EQ(QColor(eq->Picture().pixel(0, 0)), QColor(200, 0, 0));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
