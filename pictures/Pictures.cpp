@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include "BmpRle.h"
+#include "DeadlinePainter.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
 #include "SvgScreen.h"
@@ -205,6 +206,14 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
 
 namespace Render {
 
+namespace {
+QDeadlineTimer decodingDeadline{QDeadlineTimer::Forever};
+} // namespace
+
+QDeadlineTimer Deadline() {
+    return decodingDeadline;
+}
+
 bool KnownExtension(const QString& extension) {
     return KindOf(extension).has_value();
 }
@@ -270,15 +279,19 @@ Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return Refuse(TooLargeMessage(size.width(), size.height()));
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
+    // Stopped a second before the reader is: the reason is then the
+    // picture's, not the reader's. The time counts from the start of the
+    // decoding: parsing a large document takes its share.
+    if (!PaintWithin(image, Deadline(),
+                     [&](QPainter& painter) { renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size))); }))
+        return Refuse(QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s.").arg(DrawingLimitMs / 1000));
     return {image, {}};
 }
 
 } // namespace Render
 
 Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) {
+    Render::decodingDeadline = QDeadlineTimer(Render::DrawingLimitMs);
     const std::optional<Kind> kind = KindOf(extension);
     if (!kind) return Render::Refuse(Render::UnknownExtensionMessage(extension));
     if (bytes.size() > MaxFileBytes)

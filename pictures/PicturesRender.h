@@ -5,6 +5,7 @@
 #include "Pictures.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QSize>
 #include <QString>
 
@@ -13,6 +14,9 @@ namespace Pictures::Render {
 // Qt's readers refuse to allocate more than this (MiB) for one image: a side
 // of MaxSide in 32-bit pixels, with a little room.
 inline constexpr int AllocationLimitMiB = 260;
+
+// A picture's drawing stops after this long, before the reader's own limit.
+inline constexpr int DrawingLimitMs = TimeLimitMs - 1000;
 
 Loaded Refuse(const QString& message);
 
@@ -35,7 +39,12 @@ double Dpi(double requested);
 
 // `svg` drawn into a transparent image of `size` pixels, or of the document's
 // own size when `size` is empty. `bad` is the refusal when it does not parse.
+// The drawing stops at the decoding's deadline (Deadline()).
 Loaded Svg(const QByteArray& svg, QSize size, const QString& bad);
+
+// When the decoding of the picture under way must be done: DrawingLimitMs
+// after it began.
+QDeadlineTimer Deadline();
 
 // The metafile players, each refusing what it cannot take.
 Loaded Emf(const QByteArray& bytes, double dpi);

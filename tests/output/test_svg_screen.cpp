@@ -3,11 +3,14 @@
 // nesting and compressed bombs are refused with their reason, quickly; what
 // real drawings use still draws.
 #include "Pictures.h"
+#include "DeadlinePainter.h"
 #include "SvgScreen.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,59 @@ TEST(SvgScreen, WhatRealDrawingsUseStillDraws) {
     }
     const Pictures::Loaded embedded = Pictures::FromBytes(cases[5].svg, "svg", 96);
     EXPECT_EQ(QColor(embedded.image.pixel(1, 31)), QColor(0, 0, 255));
+}
+
+// Drawing through the engine that watches the clock gives the very pixels a
+// painter on the image gives: transforms, clips, opacity, gradients, dashes,
+// text and embedded pictures included.
+TEST(DeadlinePainter, DrawsWhatAPainterDraws) {
+    QImage dot(3, 3, QImage::Format_RGB32);
+    dot.fill(QColor(0, 90, 255));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        dot.save(&b, "PNG");
+    }
+    const QByteArray svg = Svg(
+        "<defs><linearGradient id='g' x1='0' x2='1'><stop offset='0' stop-color='red'/>"
+        "<stop offset='1' stop-color='blue' stop-opacity='0.3'/></linearGradient>"
+        "<clipPath id='c'><circle cx='60' cy='60' r='45'/></clipPath></defs>"
+        "<g clip-path='url(#c)'><rect width='120' height='120' fill='url(#g)'/></g>"
+        "<g transform='rotate(20 60 60) scale(1.1)' opacity='0.6'>"
+        "<path d='M10 10 C 40 80 80 0 110 100' stroke='green' stroke-width='5' stroke-dasharray='7 3' fill='none'/>"
+        "<ellipse cx='40' cy='90' rx='20' ry='9' fill='orange' stroke='black'/></g>"
+        "<text x='8' y='112' font-size='14' fill='purple'>Basses 4,5</text>"
+        "<polyline points='5,5 30,20 5,35' stroke='brown' fill='none'/>"
+        "<image x='90' y='5' width='24' height='24' xlink:href='data:image/png;base64," + png.toBase64() + "'/>",
+        120);
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    QImage direct(120, 120, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    {
+        QPainter p(&direct);
+        renderer.render(&p, QRectF(0, 0, 120, 120));
+    }
+    QImage watched(120, 120, QImage::Format_ARGB32_Premultiplied);
+    watched.fill(Qt::transparent);
+    ASSERT_TRUE(Pictures::PaintWithin(watched, QDeadlineTimer(60000),
+                                      [&](QPainter& p) { renderer.render(&p, QRectF(0, 0, 120, 120)); }));
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) differing += direct.pixel(x, y) != watched.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(direct.pixel(60, 60), 0u) << "nothing drawn: the comparison would prove nothing";
+}
+
+// A drawing that would take minutes stops at its deadline and says so.
+TEST(DeadlinePainter, StopsAtTheDeadline) {
+    QByteArray body;
+    for (int i = 0; i < 50000; ++i) body += "<rect width='2000' height='2000' fill='blue' fill-opacity='0.5'/>";
+    QElapsedTimer clock;
+    clock.start();
+    const Pictures::Loaded loaded = Pictures::FromBytes(Svg(body, 2000), "svg", 96);
+    EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_TRUE(loaded.error.contains(QString::fromUtf8("son dessin prend plus de"))) << loaded.error.toStdString();
 }
