@@ -1,5 +1,6 @@
 // Enhanced metafiles: checked here record by record, converted to SVG by
 // libemf2svg, drawn by QtSvg like any SVG picture.
+#include "MetafileBudget.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
 
@@ -111,6 +112,9 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
     if (canvas.bottom == canvas.top) ++canvas.bottom;
     if (canvas.left < INT32_MIN || canvas.right > INT32_MAX || canvas.top < INT32_MIN || canvas.bottom > INT32_MAX)
         return Refuse(BadMetafileMessage());
+    // Counted on the records before anything is converted or painted.
+    if (Metafile::EmfWork(emf.bytes, canvas, width, height, perMmX, perMmY) > Metafile::WorkBudget)
+        return Refuse(Metafile::TooComplexMessage());
 
     // The converter makes its canvas of the header's bounds: they become the
     // frame, so that what the file leaves blank stays blank around the drawing.
