@@ -1,6 +1,7 @@
 // Enhanced metafiles: checked here record by record, converted to SVG by
 // libemf2svg, drawn by QtSvg like any SVG picture.
 #include "MetafileBudget.h"
+#include "MetafileEmfRepair.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 // From libUEMF, on which the converter is built and which it installs: the
 // check of one record's inner offsets and counts against its own size. Its
@@ -118,7 +120,9 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
 
     // The converter makes its canvas of the header's bounds: they become the
     // frame, so that what the file leaves blank stays blank around the drawing.
-    QByteArray converted = emf.bytes;
+    std::optional<QByteArray> prepared = Metafile::ForConverter(emf.bytes);
+    if (!prepared) return Refuse(Metafile::TooComplexMessage());
+    QByteArray converted = std::move(*prepared);
     char* header = converted.data();
     // The converter reads the header's description (two strings) past the
     // header when its offset and length say so, and only to throw it away:
@@ -143,7 +147,7 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
                                      &options);
     const std::unique_ptr<char, FreeC> owned(out);
     if (!ok || !out || outLength == 0) return Refuse(BadMetafileMessage());
-    return Svg(QByteArray(out, static_cast<qsizetype>(outLength)),
+    return Svg(Metafile::RepairedSvg(QByteArray(out, static_cast<qsizetype>(outLength))),
                QSize(static_cast<int>(width), static_cast<int>(height)), BadMetafileMessage());
 }
 

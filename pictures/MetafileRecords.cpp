@@ -182,19 +182,19 @@ bool CountsFit(const QByteArray& b, std::int64_t p, std::int64_t words, std::uin
         return words >= 2 && 2 + 2 * word(1) <= words;
     case MetaCreateRegion: {
         // the object head (4 words), then the region's own fields: its size,
-        // scan count, largest scan and bounding box; each scan is counted,
-        // bounded and its count repeated
+        // scan count, largest scan and bounding box; each scan counts its
+        // coordinates (left and right of each span: an even number), gives
+        // its top and bottom, then the coordinates and its count again
         if (words < 11) return false;
         const std::int64_t scans = word(5);
         std::int64_t at = 11;
         for (std::int64_t s = 0; s < scans; ++s) {
             if (at + 3 > words) return false;
             const std::int64_t count = word(at);
-            at += 3 + count;
-            if (at + 1 > words) return false;
-            at += 1;
+            if (count % 2 != 0 || at + 3 + count + 1 > words || word(at + 3 + count) != count) return false;
+            at += 3 + count + 1;
         }
-        return at <= words;
+        return true;
     }
     case MetaDibBitBlt:
     case MetaDibStretchBlt: {
@@ -207,6 +207,17 @@ bool CountsFit(const QByteArray& b, std::int64_t p, std::int64_t words, std::uin
     default:
         return words >= FixedParameters(function);
     }
+}
+
+// A region record of no scans: the object head, the region's size, no
+// scans, no largest scan, an empty box.
+QByteArray EmptyRegion() {
+    QByteArray record(6 + 2 * 11, '\0');
+    PutU32(record, 0, 3 + 11);
+    PutU16(record, 4, MetaCreateRegion);
+    PutU16(record, 8, 6);       // the object's kind: a region
+    PutU16(record, 14, 22);     // the region's size in bytes, head only
+    return record;
 }
 
 bool DrawingRecord(std::uint16_t function) {
@@ -358,7 +369,18 @@ Wmf CheckWmf(const QByteArray& bytes) {
             return wmf;
         }
         const std::int64_t parameters = at + 6;
-        if (!CountsFit(bytes, parameters, words - 3, function)) return wmf;
+        const bool fits = CountsFit(bytes, parameters, words - 3, function);
+        // A region whose scans do not fit its record is one object a player
+        // fails to make, not a broken file: it is played as an empty region,
+        // keeping its place among the objects. (Some writers lay the region
+        // out a word short of the format's head, libUEMF's among them.)
+        if (!fits && function == MetaCreateRegion) {
+            out += EmptyRegion();
+            largest = std::max<std::int64_t>(largest, EmptyRegion().size() / 2);
+            at += words * 2;
+            continue;
+        }
+        if (!fits) return wmf;
 
         if (!wmf.draws) {
             if (DrawingRecord(function)) {

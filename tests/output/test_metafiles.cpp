@@ -3,15 +3,20 @@
 // and small real files kept in tests/fixtures/pictures/ (their origin in the
 // README there). Each is loaded through Pictures::FromBytes and checked for
 // its refusal or for a few exact pixels.
+#include "MetafileEmfRepair.h"
+#include "MetafileRecords.h"
 #include "Pictures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -204,5 +209,238 @@ TEST(Metafiles, WorkBeyondTheBudgetIsRefusedAtOnce) {
             ExpectPixels(loaded.image, {{4, 4, Ink}, {994, 994, Ink}});
             ExpectPixels(loaded.image, c.pixels);
         }
+    }
+}
+
+namespace {
+
+// A pattern brush of a 24-bit bitmap of one colour, `w` x `h`.
+QByteArray DibPatternBrush(quint32 index, int w, int h, QRgb color) {
+    const int stride = (w * 3 + 3) & ~3;
+    Bytes bits;
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) bits.u8(qBlue(color)).u8(qGreen(color)).u8(qRed(color));
+        for (int pad = w * 3; pad < stride; ++pad) bits.u8(0);
+    }
+    Bytes b;
+    b.u32(index).u32(0).u32(32).u32(40).u32(72).u32(bits.data.size());
+    b.u32(40).s32(w).s32(h).u16(1).u16(24).u32(0).u32(bits.data.size()).s32(0).s32(0).u32(0).u32(0);
+    return emr::Record(94, b.raw(bits.data).data);
+}
+
+struct EmfRecordView {
+    quint32 type;
+    QByteArray bytes;
+};
+
+std::vector<EmfRecordView> Records(const QByteArray& emf) {
+    std::vector<EmfRecordView> records;
+    for (qsizetype at = 0; at + 8 <= emf.size();) {
+        const quint32 type = qFromLittleEndian<quint32>(emf.constData() + at);
+        const quint32 size = qFromLittleEndian<quint32>(emf.constData() + at + 4);
+        if (size < 8 || size > emf.size() - at) break;
+        records.push_back({type, emf.mid(at, size)});
+        at += size;
+    }
+    return records;
+}
+
+quint32 Field(const QByteArray& record, int at) {
+    return qFromLittleEndian<quint32>(record.constData() + at);
+}
+
+} // namespace
+
+// libemf2svg compares each new pattern brush's bitmap with every earlier one
+// over the new one's length: past the end of a smaller earlier copy (an
+// over-read AddressSanitizer reports on genuine files). The records reach it
+// with one bitmap length for all, their bitmaps unchanged, and each record
+// holding its bitmap header and that length after it.
+TEST(Metafiles, PatternBrushesReachTheConverterWithOneBitmapLength) {
+    const QByteArray fixture = ReadFixture("emf-pattern-brushes-8x8-then-16x16.emf");
+    const QByteArray made = Emf(100, 50, DibPatternBrush(1, 8, 8, qRgb(200, 0, 0)) + emr::Select(1) +
+                                             emr::Rectangle(0, 0, 50, 50) + DibPatternBrush(2, 16, 16, qRgb(0, 0, 200)) +
+                                             emr::Select(2) + emr::Rectangle(50, 0, 100, 50) +
+                                             DibPatternBrush(3, 4, 2, qRgb(0, 200, 0)));
+    for (const QByteArray& bytes : {fixture, made}) {
+        const Metafile::Emf checked = Metafile::CheckEmf(bytes);
+        ASSERT_EQ(checked.verdict, Metafile::Verdict::Good);
+        const std::optional<QByteArray> prepared = Metafile::ForConverter(checked.bytes);
+        ASSERT_TRUE(prepared.has_value());
+        std::vector<EmfRecordView> before, after;
+        for (const EmfRecordView& r : Records(checked.bytes))
+            if (r.type == 94) before.push_back(r);
+        for (const EmfRecordView& r : Records(*prepared))
+            if (r.type == 94) after.push_back(r);
+        ASSERT_GE(before.size(), 2u);
+        ASSERT_EQ(after.size(), before.size());
+        quint32 largest = 0;
+        for (const EmfRecordView& r : before) largest = std::max(largest, Field(r.bytes, 28));
+        for (size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "brush " << i);
+            const QByteArray& was = before[i].bytes;
+            const QByteArray& is = after[i].bytes;
+            EXPECT_EQ(Field(is, 28), largest);
+            EXPECT_LE(Field(is, 16) + Field(is, 28), static_cast<quint32>(is.size()));
+            EXPECT_EQ(is.mid(Field(is, 16), Field(is, 20)), was.mid(Field(was, 16), Field(was, 20)));
+            EXPECT_EQ(is.mid(Field(is, 24), Field(was, 28)), was.mid(Field(was, 24), Field(was, 28)));
+            EXPECT_EQ(is.mid(Field(is, 24) + Field(was, 28), largest - Field(was, 28)),
+                      QByteArray(largest - Field(was, 28), '\0'));
+        }
+        const Pictures::Loaded loaded = Pictures::FromBytes(bytes, "emf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.image.size(), QSize(100, 50));
+    }
+}
+
+// Text given as glyph numbers makes libemf2svg look its font up through
+// fontconfig and then shut fontconfig down under Qt's fonts (the abort kept
+// as emf-text-fontconfig-abort.emf), read the numbers misaligned and its
+// table by an unchecked number. Such text reaches it without characters;
+// the rest of the picture is drawn.
+TEST(Metafiles, GlyphNumberedTextReachesTheConverterWithoutCharacters) {
+    constexpr QRgb Ink = qRgb(0x20, 0x40, 0x60);
+    Bytes font;
+    font.u32(1).s32(-20).s32(0).s32(0).s32(0).s32(400).u32(0).u32(0);
+    const QByteArray face("D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s\0", 22);
+    font.raw(face + QByteArray(64 - face.size(), '\0'));
+    const QByteArray fontRecord = emr::Record(82, font.data);
+    Bytes text;
+    text.s32(0).s32(0).s32(99).s32(49).u32(1).u32(0).u32(0); // bounds, GM_COMPATIBLE, scales
+    text.s32(5).s32(30).u32(3).u32(76).u32(0x10).s32(0).s32(0).s32(-1).s32(-1).u32(0); // glyphs at offset 76
+    text.u16(0x2B).u16(0x48).u16(0x4F).u16(0);
+    const QByteArray textRecord = emr::Record(84, text.data);
+    const QByteArray bytes = Emf(100, 50, fontRecord + emr::Select(1) + textRecord + emr::Brush(2, Ink) +
+                                              emr::Select(2) + emr::Select(emr::NullPen) + emr::Rectangle(60, 10, 90, 40));
+
+    const Metafile::Emf checked = Metafile::CheckEmf(bytes);
+    ASSERT_EQ(checked.verdict, Metafile::Verdict::Good);
+    const std::optional<QByteArray> prepared = Metafile::ForConverter(checked.bytes);
+    ASSERT_TRUE(prepared.has_value());
+    const std::vector<EmfRecordView> before = Records(checked.bytes), after = Records(*prepared);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "record " << i << " of type " << before[i].type);
+        if (before[i].type != 84) {
+            EXPECT_EQ(after[i].bytes, before[i].bytes);
+            continue;
+        }
+        EXPECT_EQ(Field(after[i].bytes, 44), 0u);           // no characters
+        EXPECT_EQ(Field(after[i].bytes, 52) & 0x10, 0u);    // and no glyph numbers
+        EXPECT_EQ(after[i].bytes.size(), before[i].bytes.size());
+    }
+
+    const Pictures::Loaded loaded = Pictures::FromBytes(bytes, "emf", 96);
+    ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+    ExpectPixels(loaded.image, {{75, 25, Ink}, {30, 45, Clear}});
+}
+
+// libemf2svg writes a shape drawn inside a path bracket as an element inside
+// the path's d="..." attribute, and an attribute twice when one path is both
+// stroked and stroked-and-filled: QtSvg refuses both documents. The SVG is
+// mended: the shapes become figures of the path, the repeated attribute
+// keeps its first value.
+TEST(Metafiles, ConverterSvgMistakesOnValidFilesAreMended) {
+    constexpr QRgb Ink = qRgb(0x12, 0x34, 0x56);
+    const QByteArray fill = emr::Brush(1, Ink) + emr::Select(1) + emr::Select(emr::NullPen);
+    const QByteArray beginPath = emr::Record(59, {}), endPath = emr::Record(60, {});
+    const QByteArray bounds = Bytes().s32(0).s32(0).s32(99).s32(99).data;
+    Bytes triangle;
+    triangle.raw(bounds).u32(3).u16(10).u16(90).u16(50).u16(10).u16(90).u16(90);
+    const struct Case {
+        const char* name;
+        QByteArray records;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"a rectangle, an ellipse and a rounded rectangle filled as one path",
+         fill + beginPath + emr::Rectangle(10, 10, 40, 40) + emr::Record(42, Bytes().s32(50).s32(50).s32(90).s32(90).data) +
+             emr::Record(44, Bytes().s32(10).s32(50).s32(40).s32(90).s32(8).s32(8).data) + endPath +
+             emr::Record(62, bounds),
+         {{25, 25, Ink}, {70, 70, Ink}, {25, 70, Ink}, {70, 25, Clear}, {5, 5, Clear}, {52, 52, Clear}}},
+        {"a triangle stroked, then stroked and filled",
+         fill + beginPath + emr::Record(86, triangle.data) + endPath + emr::Record(64, bounds) + emr::Record(63, bounds),
+         {{50, 60, Ink}, {50, 5, Clear}, {10, 30, Clear}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pictures::Loaded loaded = Pictures::FromBytes(Emf(100, 100, c.records), "emf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        ExpectPixels(loaded.image, c.pixels);
+    }
+}
+
+// The mending itself, on the text: what it must change and what it must
+// leave as it is.
+TEST(Metafiles, SvgMendingTouchesOnlyTheMistakes) {
+    const struct Case {
+        const char* name;
+        QByteArray svg, expected;
+    } cases[] = {
+        {"a rectangle inside a path's data",
+         R"(<path d="<rect x="1.0000" y="2.0000" width="3.0000" height="4.0000" fill="#123456" />
+Z " fill="#000000" />)",
+         R"(<path d=" M 1.0000 2.0000 H 4.0000 V 6.0000 H 1.0000 Z 
+Z " fill="#000000" />)"},
+        {"an ellipse and a text inside a path's data",
+         R"(<path d="M 0,0 L 5,5 <ellipse cx="5" cy="5" rx="2" ry="1" /><text x="1"><![CDATA[a"b]]></text>Z " />)",
+         R"(<path d="M 0,0 L 5,5  M 3.0000 5.0000 A 2.0000 1.0000 0 1 0 7.0000 5.0000 A 2.0000 1.0000 0 1 0 3.0000 5.0000 Z Z " />)"},
+        {"an attribute twice", R"(<path d="M 0,0 Z " stroke="#000000" fill="#123456" stroke="#FFFFFF" />)",
+         R"(<path d="M 0,0 Z " stroke="#000000" fill="#123456" />)"},
+        {"text, comments and the declaration as they are",
+         R"(<?xml version="1.0"?><!-- a <b> --><text x="1"><![CDATA[<rect x="2"/> & "]]></text>)",
+         R"(<?xml version="1.0"?><!-- a <b> --><text x="1"><![CDATA[<rect x="2"/> & "]]></text>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Metafile::RepairedSvg(c.svg).toStdString(), c.expected.toStdString());
+    }
+}
+
+namespace {
+
+// A region of one span per scan, as the format lays it out: the object head,
+// its size, scan count, largest scan and box, then each scan.
+QByteArray Region(const QList<QRect>& spans, int scanCount = -1) {
+    QList<int> p{0, 6, 0, 0, 22 + 12 * static_cast<int>(spans.size()),
+                 scanCount < 0 ? static_cast<int>(spans.size()) : scanCount, 2, 0, 0, 100, 100};
+    for (const QRect& r : spans) p << 2 << r.top() << r.bottom() + 1 << r.left() << r.right() + 1 << 2;
+    return WmfRecord(0x06FF, p);
+}
+
+} // namespace
+
+// libUEMF writes its region records a word short of the format's head (its
+// own reference picture has one): a region whose scans do not fit its record
+// is played as an empty region instead of refusing the whole picture; a
+// well-formed region still paints.
+TEST(Metafiles, RegionsThatDoNotFitTheirRecordAreEmpty) {
+    const Pictures::Loaded reference =
+        Pictures::FromBytes(ReadFixture("wmf-libuemf-reference-region-word-short.wmf"), "wmf", 96);
+    ASSERT_TRUE(reference.Good()) << reference.error.toStdString();
+    EXPECT_EQ(reference.image.size(), QSize(1122, 794));
+    ExpectPixels(reference.image, {{600, 750, 0xFFFFFFAD}, {340, 290, 0xFF3F7FFF}, {20, 155, 0xFF8B0000}});
+
+    constexpr QRgb Ink = qRgb(0x65, 0x43, 0x21), Region2 = qRgb(0x11, 0x99, 0x22);
+    // Slots: 0 the ink brush, 1 the region's brush, 2 the null pen, 3 the region.
+    const QByteArray objects = meta::Brush(Ink) + meta::Brush(Region2) + meta::NullPen() + meta::Select(2) +
+                               meta::Select(0);
+    const QByteArray rectangle = meta::Rectangle(60, 60, 90, 90);
+    const QByteArray fillRegion = WmfRecord(0x0228, {3, 1});
+    const struct Case {
+        const char* name;
+        QByteArray region;
+        QRgb inRegion;
+    } cases[] = {
+        {"one span, well formed", Region({QRect(10, 10, 20, 20)}), Region2},
+        {"more scans than the record holds", Region({QRect(10, 10, 20, 20)}, 9), Clear},
+        {"a scan of an odd count", WmfRecord(0x06FF, {0, 6, 0, 0, 34, 1, 2, 0, 0, 100, 100, 3, 10, 30, 10, 30, 0, 3}),
+         Clear},
+        {"a head too short", WmfRecord(0x06FF, {0, 6, 0, 0, 34, 1}), Clear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pictures::Loaded loaded = Pictures::FromBytes(Wmf(100, 100, objects + c.region + fillRegion + rectangle), "wmf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        ExpectPixels(loaded.image, {{20, 20, c.inRegion}, {75, 75, Ink}, {45, 45, Clear}});
     }
 }

@@ -1,0 +1,323 @@
+#include "MetafileEmfRepair.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace Metafile {
+
+namespace {
+
+constexpr std::uint32_t EmrExtTextOutA = 83;
+constexpr std::uint32_t EmrExtTextOutW = 84;
+constexpr std::uint32_t EmrCreateMonoBrush = 93;
+constexpr std::uint32_t EmrCreateDibPatternBrushPt = 94;
+constexpr std::uint32_t EtoGlyphIndex = 0x0010;
+
+// Both pattern brushes: the record head, the brush's slot, its colour usage,
+// then where the bitmap header and the bits are and their lengths.
+constexpr std::int64_t BrushFixed = 32;
+
+std::uint32_t U32(const QByteArray& b, std::int64_t at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+void PutU32(QByteArray& b, std::int64_t at, std::uint32_t v) {
+    qToLittleEndian<quint32>(v, b.data() + at);
+}
+
+bool PatternBrush(std::uint32_t type) {
+    return type == EmrCreateMonoBrush || type == EmrCreateDibPatternBrushPt;
+}
+
+// A pattern brush laid out as header, bitmap header, bits, then zeros up to
+// `bitsLength`: the converter reads `bitsLength` bytes from the bitmap
+// header on.
+QByteArray PaddedBrush(const QByteArray& b, std::int64_t at, std::int64_t bitsLength) {
+    const std::int64_t offBmi = U32(b, at + 16), cbBmi = U32(b, at + 20);
+    const std::int64_t offBits = U32(b, at + 24), cbBits = U32(b, at + 28);
+    QByteArray out = b.mid(at, BrushFixed);
+    out += b.mid(at + offBmi, cbBmi);
+    out += b.mid(at + offBits, cbBits);
+    out += QByteArray(bitsLength - cbBits, '\0');
+    // The converter reads the bits from the header's own start, so the
+    // record must hold the header and `bitsLength` bytes after it.
+    const std::int64_t needed = BrushFixed + std::max(cbBmi + cbBits, cbBmi + bitsLength);
+    out.resize(static_cast<qsizetype>((std::max<std::int64_t>(out.size(), needed) + 3) & ~std::int64_t(3)), '\0');
+    PutU32(out, 4, static_cast<std::uint32_t>(out.size()));
+    PutU32(out, 16, BrushFixed);
+    PutU32(out, 24, static_cast<std::uint32_t>(BrushFixed + cbBmi));
+    PutU32(out, 28, static_cast<std::uint32_t>(bitsLength));
+    return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> ForConverter(const QByteArray& emf) {
+    const std::int64_t length = emf.size();
+    // First the largest pattern bitmap and how many there are.
+    std::int64_t largest = 0, patterns = 0, total = 0;
+    for (std::int64_t at = 0; at + 8 <= length;) {
+        const std::uint32_t type = U32(emf, at);
+        const std::int64_t size = U32(emf, at + 4);
+        if (size < 8 || size > length - at) break;
+        if (PatternBrush(type) && size >= BrushFixed) {
+            const std::int64_t cbBits = U32(emf, at + 28);
+            largest = std::max(largest, cbBits);
+            total += U32(emf, at + 20);
+            ++patterns;
+        }
+        at += size;
+    }
+    if (patterns * largest + total > MaxPatternBytes) return std::nullopt;
+
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(length + patterns * largest));
+    for (std::int64_t at = 0; at + 8 <= length;) {
+        const std::uint32_t type = U32(emf, at);
+        const std::int64_t size = U32(emf, at + 4);
+        if (size < 8 || size > length - at) break;
+        if (PatternBrush(type) && size >= BrushFixed && patterns > 1) {
+            out += PaddedBrush(emf, at, largest);
+        } else if ((type == EmrExtTextOutA || type == EmrExtTextOutW) && size >= 56 &&
+                   (U32(emf, at + 52) & EtoGlyphIndex)) {
+            // The text record's own part: the reference point, then the
+            // number of characters and the options.
+            const std::int64_t start = out.size();
+            out += emf.mid(at, size);
+            PutU32(out, start + 44, 0);
+            PutU32(out, start + 52, U32(emf, at + 52) & ~EtoGlyphIndex);
+        } else {
+            out += emf.mid(at, size);
+        }
+        at += size;
+    }
+    PutU32(out, 48, static_cast<std::uint32_t>(out.size())); // the header's file length
+    return out;
+}
+
+namespace {
+
+bool Space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool NameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
+           c == '_' || c == '.';
+}
+
+// Reads an element's start tag from `at` (on its '<'): its name and its
+// attributes, `end` just past its '>' (or at the text's end), `empty` when
+// it closes itself.
+struct Tag {
+    std::string_view name;
+    std::vector<std::pair<std::string_view, std::string_view>> attributes; // value without its quotes
+    qsizetype end = 0;
+    bool empty = false;
+};
+
+Tag ReadTag(std::string_view s, qsizetype at) {
+    Tag tag;
+    const qsizetype n = static_cast<qsizetype>(s.size());
+    qsizetype i = at + 1;
+    const qsizetype nameStart = i;
+    while (i < n && NameChar(s[i])) ++i;
+    tag.name = s.substr(nameStart, i - nameStart);
+    while (i < n) {
+        while (i < n && Space(s[i])) ++i;
+        if (i >= n) break;
+        if (s[i] == '>') {
+            tag.end = i + 1;
+            return tag;
+        }
+        if (s[i] == '/' && i + 1 < n && s[i + 1] == '>') {
+            tag.empty = true;
+            tag.end = i + 2;
+            return tag;
+        }
+        const qsizetype attrStart = i;
+        while (i < n && NameChar(s[i])) ++i;
+        if (i == attrStart) { // not an attribute: step over it
+            ++i;
+            continue;
+        }
+        const std::string_view name = s.substr(attrStart, i - attrStart);
+        while (i < n && Space(s[i])) ++i;
+        if (i < n && s[i] == '=') {
+            ++i;
+            while (i < n && Space(s[i])) ++i;
+            if (i < n && (s[i] == '"' || s[i] == '\'')) {
+                const char quote = s[i];
+                const qsizetype valueStart = ++i;
+                while (i < n && s[i] != quote) ++i;
+                tag.attributes.emplace_back(name, s.substr(valueStart, i - valueStart));
+                if (i < n) ++i;
+                continue;
+            }
+        }
+        tag.attributes.emplace_back(name, std::string_view());
+    }
+    tag.end = n;
+    return tag;
+}
+
+double Number(const Tag& tag, std::string_view name) {
+    for (const auto& [key, value] : tag.attributes)
+        if (key == name) {
+            bool ok = false;
+            const double v = QByteArray(value.data(), static_cast<qsizetype>(value.size())).toDouble(&ok);
+            return ok ? v : 0;
+        }
+    return 0;
+}
+
+QByteArray N(double v) {
+    return QByteArray::number(v, 'f', 4);
+}
+
+// A <rect> or <ellipse> as path commands, a closed figure of its own.
+QByteArray AsPathData(const Tag& tag) {
+    if (tag.name == "rect") {
+        double x = Number(tag, "x"), y = Number(tag, "y"), w = Number(tag, "width"), h = Number(tag, "height");
+        if (w < 0) x += w, w = -w;
+        if (h < 0) y += h, h = -h;
+        const double rx = std::clamp(Number(tag, "rx"), 0.0, w / 2), ry = std::clamp(Number(tag, "ry"), 0.0, h / 2);
+        if (rx <= 0 || ry <= 0)
+            return " M " + N(x) + ' ' + N(y) + " H " + N(x + w) + " V " + N(y + h) + " H " + N(x) + " Z ";
+        const QByteArray arc = " A " + N(rx) + ' ' + N(ry) + " 0 0 1 ";
+        return " M " + N(x + rx) + ' ' + N(y) + " H " + N(x + w - rx) + arc + N(x + w) + ' ' + N(y + ry) + " V " +
+               N(y + h - ry) + arc + N(x + w - rx) + ' ' + N(y + h) + " H " + N(x + rx) + arc + N(x) + ' ' +
+               N(y + h - ry) + " V " + N(y + ry) + arc + N(x + rx) + ' ' + N(y) + " Z ";
+    }
+    if (tag.name == "ellipse") {
+        const double cx = Number(tag, "cx"), cy = Number(tag, "cy");
+        const double rx = std::abs(Number(tag, "rx")), ry = std::abs(Number(tag, "ry"));
+        const QByteArray arc = " A " + N(rx) + ' ' + N(ry) + " 0 1 0 ";
+        return " M " + N(cx - rx) + ' ' + N(cy) + arc + N(cx + rx) + ' ' + N(cy) + arc + N(cx - rx) + ' ' + N(cy) + " Z ";
+    }
+    return {};
+}
+
+// From `at` on an element's '<' inside a path's data: past the element,
+// with its children and text, and the path commands it stands for.
+qsizetype SkipElement(std::string_view s, qsizetype at, QByteArray& data) {
+    const qsizetype n = static_cast<qsizetype>(s.size());
+    int depth = 0;
+    qsizetype i = at;
+    while (i < n) {
+        if (s[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (s.substr(i, 9) == "<![CDATA[") {
+            const size_t close = s.find("]]>", i + 9);
+            i = close == std::string_view::npos ? n : static_cast<qsizetype>(close) + 3;
+            continue;
+        }
+        if (i + 1 < n && s[i + 1] == '/') {
+            const size_t close = s.find('>', i);
+            i = close == std::string_view::npos ? n : static_cast<qsizetype>(close) + 1;
+            if (--depth <= 0) return i;
+            continue;
+        }
+        const Tag tag = ReadTag(s, i);
+        if (depth == 0) data += AsPathData(tag);
+        i = tag.end;
+        if (!tag.empty) ++depth;
+        if (depth == 0) return i;
+    }
+    return n;
+}
+
+} // namespace
+
+QByteArray RepairedSvg(const QByteArray& svg) {
+    const std::string_view s(svg.constData(), static_cast<size_t>(svg.size()));
+    const qsizetype n = svg.size();
+    QByteArray out;
+    out.reserve(n + n / 16);
+    qsizetype i = 0;
+    while (i < n) {
+        const size_t next = s.find('<', static_cast<size_t>(i));
+        if (next == std::string_view::npos) {
+            out.append(svg.constData() + i, n - i);
+            break;
+        }
+        out.append(svg.constData() + i, static_cast<qsizetype>(next) - i);
+        i = static_cast<qsizetype>(next);
+        // Text and comments as they are.
+        if (s.substr(i, 2) == "<!" || s.substr(i, 2) == "<?" || s.substr(i, 2) == "</") {
+            const std::string_view close = s.substr(i, 9) == "<![CDATA[" ? "]]>" : s.substr(i, 4) == "<!--" ? "-->" : ">";
+            const size_t end = s.find(close, static_cast<size_t>(i) + 2);
+            const qsizetype stop = end == std::string_view::npos ? n : static_cast<qsizetype>(end + close.size());
+            out.append(svg.constData() + i, stop - i);
+            i = stop;
+            continue;
+        }
+        // A start tag, written again attribute by attribute. A path's data
+        // is read up to the quote that ends it, elements inside it turned
+        // into path commands or left out.
+        qsizetype j = i + 1;
+        while (j < n && NameChar(s[j])) ++j;
+        const std::string_view name = s.substr(i + 1, j - i - 1);
+        out.append('<').append(name.data(), static_cast<qsizetype>(name.size()));
+        std::unordered_set<std::string_view> seen;
+        bool closed = false;
+        while (j < n && !closed) {
+            while (j < n && Space(s[j])) ++j;
+            if (j >= n) break;
+            if (s[j] == '>' || (s[j] == '/' && j + 1 < n && s[j + 1] == '>')) {
+                const qsizetype stop = s[j] == '>' ? j + 1 : j + 2;
+                if (stop == j + 2) out.append(' ');
+                out.append(svg.constData() + j, stop - j);
+                j = stop;
+                closed = true;
+                break;
+            }
+            const qsizetype attrStart = j;
+            while (j < n && NameChar(s[j])) ++j;
+            if (j == attrStart) { // a stray character: kept
+                out.append(s[j]);
+                ++j;
+                continue;
+            }
+            const std::string_view attr = s.substr(attrStart, j - attrStart);
+            while (j < n && Space(s[j])) ++j;
+            if (j >= n || s[j] != '=') {
+                out.append(' ').append(attr.data(), static_cast<qsizetype>(attr.size()));
+                continue;
+            }
+            ++j;
+            while (j < n && Space(s[j])) ++j;
+            if (j >= n || (s[j] != '"' && s[j] != '\'')) continue;
+            const char quote = s[j++];
+            QByteArray value;
+            if (name == "path" && attr == "d") {
+                while (j < n && s[j] != quote) {
+                    if (s[j] == '<') {
+                        j = SkipElement(s, j, value);
+                    } else {
+                        value.append(s[j]);
+                        ++j;
+                    }
+                }
+            } else {
+                const size_t end = s.find(quote, static_cast<size_t>(j));
+                const qsizetype stop = end == std::string_view::npos ? n : static_cast<qsizetype>(end);
+                value = QByteArray(svg.constData() + j, stop - j);
+                j = stop;
+            }
+            if (j < n) ++j; // the closing quote
+            if (!seen.insert(attr).second) continue; // written twice: the first one stands
+            out.append(' ').append(attr.data(), static_cast<qsizetype>(attr.size())).append('=').append(quote);
+            out.append(value).append(quote);
+        }
+        i = j;
+    }
+    return out;
+}
+
+} // namespace Metafile
