@@ -1,5 +1,10 @@
 #include "MetafileEmfRepair.h"
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QRawFont>
 #include <QtEndian>
 
 #include <algorithm>
@@ -54,6 +59,70 @@ QByteArray PaddedBrush(const QByteArray& b, std::int64_t at, std::int64_t bitsLe
     return out;
 }
 
+constexpr std::uint32_t EmrSelectObject = 37;
+constexpr std::uint32_t EmrDeleteObject = 40;
+constexpr std::uint32_t EmrExtCreateFontIndirectW = 82;
+
+// What picks a font: its face, weight and slant, from the LOGFONT of a font
+// record.
+struct FontSpec {
+    QString face;
+    int weight = 400;
+    bool italic = false;
+    QString Key() const { return face + QLatin1Char('/') + QString::number(weight) + (italic ? "i" : ""); }
+};
+
+// Glyph numbers back to characters, for the font Qt itself finds for the
+// record's face: every character of the basic plane the font maps, the
+// lowest first. Empty without a GUI application, where no font can be looked
+// up, and when that face is not installed.
+class GlyphCharacters {
+public:
+    const QHash<quint32, char16_t>& Of(const FontSpec& spec) {
+        const QString key = spec.Key();
+        auto found = cache_.find(key);
+        if (found != cache_.end()) return *found;
+        QHash<quint32, char16_t>& map = cache_[key];
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return map;
+        QFont font(spec.face);
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 100, 900)));
+        font.setItalic(spec.italic);
+        font.setPixelSize(64);
+        // Glyph numbers belong to one font: a substitute would draw other
+        // characters, so without the face itself the text is left out.
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid() || spec.face.isEmpty() || raw.familyName().compare(spec.face, Qt::CaseInsensitive) != 0)
+            return map;
+        std::vector<QChar> characters;
+        for (char32_t c = 0x20; c <= 0xFFFD; ++c)
+            if (c < 0xD800 || c > 0xDFFF) characters.push_back(QChar(static_cast<char16_t>(c)));
+        std::vector<quint32> glyphs(characters.size());
+        int count = static_cast<int>(glyphs.size());
+        if (!raw.glyphIndexesForChars(characters.data(), static_cast<int>(characters.size()), glyphs.data(), &count))
+            return map;
+        for (int i = 0; i < count && i < static_cast<int>(characters.size()); ++i)
+            if (glyphs[i] != 0 && !map.contains(glyphs[i])) map.insert(glyphs[i], characters[i].unicode());
+        return map;
+    }
+
+private:
+    QHash<QString, QHash<quint32, char16_t>> cache_;
+};
+
+FontSpec FontOf(const QByteArray& b, std::int64_t at, std::int64_t size) {
+    FontSpec spec;
+    spec.weight = static_cast<int>(qFromLittleEndian<qint32>(b.constData() + at + 28));
+    if (spec.weight <= 0) spec.weight = 400;
+    spec.italic = b[at + 32] != 0;
+    const std::int64_t face = at + 40;
+    for (std::int64_t i = 0; i < 32 && face + 2 * i + 2 <= at + size; ++i) {
+        const char16_t c = qFromLittleEndian<quint16>(b.constData() + face + 2 * i);
+        if (c == 0) break;
+        spec.face += QChar(c);
+    }
+    return spec;
+}
+
 } // namespace
 
 std::optional<QByteArray> ForConverter(const QByteArray& emf) {
@@ -76,20 +145,41 @@ std::optional<QByteArray> ForConverter(const QByteArray& emf) {
 
     QByteArray out;
     out.reserve(static_cast<qsizetype>(length + patterns * largest));
+    GlyphCharacters glyphCharacters;
+    QHash<std::uint32_t, FontSpec> fonts; // by object slot
+    FontSpec current;
     for (std::int64_t at = 0; at + 8 <= length;) {
         const std::uint32_t type = U32(emf, at);
         const std::int64_t size = U32(emf, at + 4);
         if (size < 8 || size > length - at) break;
+        if (type == EmrExtCreateFontIndirectW && size >= 12 + 92) fonts.insert(U32(emf, at + 8), FontOf(emf, at, size));
+        if (type == EmrDeleteObject && size >= 12) fonts.remove(U32(emf, at + 8));
+        if (type == EmrSelectObject && size >= 12) {
+            const std::uint32_t slot = U32(emf, at + 8);
+            if (fonts.contains(slot)) current = fonts.value(slot);
+            else if (slot >= 0x8000000A && slot <= 0x80000011) current = FontSpec(); // a stock font
+        }
         if (PatternBrush(type) && size >= BrushFixed && patterns > 1) {
             out += PaddedBrush(emf, at, largest);
         } else if ((type == EmrExtTextOutA || type == EmrExtTextOutW) && size >= 56 &&
                    (U32(emf, at + 52) & EtoGlyphIndex)) {
             // The text record's own part: the reference point, then the
-            // number of characters and the options.
+            // number of characters, where they are, and the options. The
+            // glyph numbers become the characters they draw, in place; with
+            // no font to map them by, the text is left out.
             const std::int64_t start = out.size();
             out += emf.mid(at, size);
-            PutU32(out, start + 44, 0);
             PutU32(out, start + 52, U32(emf, at + 52) & ~EtoGlyphIndex);
+            const QHash<quint32, char16_t>& characters = glyphCharacters.Of(current);
+            const std::int64_t count = U32(emf, at + 44), string = U32(emf, at + 48);
+            if (characters.isEmpty() || type != EmrExtTextOutW || string > size || count > (size - string) / 2) {
+                PutU32(out, start + 44, 0);
+            } else {
+                for (std::int64_t i = 0; i < count; ++i) {
+                    char* unit = out.data() + start + string + 2 * i;
+                    qToLittleEndian<quint16>(characters.value(qFromLittleEndian<quint16>(unit), u'\uFFFD'), unit);
+                }
+            }
         } else {
             out += emf.mid(at, size);
         }

@@ -12,8 +12,11 @@ namespace Metafile {
 
 // `emf` (as CheckEmf returns it, its records already checked against their
 // own sizes) with the records the converter mishandles rewritten:
-//  - text given as glyph numbers (ETO_GLYPH_INDEX) loses its characters: to
-//    turn them back into text the converter looks the font up through
+//  - text given as glyph numbers (ETO_GLYPH_INDEX) is given as characters,
+//    the glyphs mapped back through the face in force as Qt finds it
+//    (without that face, or without a GUI application to look it up, the
+//    text is left out: another font's glyphs are other characters). To
+//    do that mapping itself the converter looks the font up through
 //    fontconfig and then shuts fontconfig down (FcFini) under the fonts Qt
 //    holds, which aborts the process or frees what Qt still uses; it also
 //    reads the glyph numbers misaligned and its reverse character table

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QRawFont>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -296,43 +298,74 @@ TEST(Metafiles, PatternBrushesReachTheConverterWithOneBitmapLength) {
 // Text given as glyph numbers makes libemf2svg look its font up through
 // fontconfig and then shut fontconfig down under Qt's fonts (the abort kept
 // as emf-text-fontconfig-abort.emf), read the numbers misaligned and its
-// table by an unchecked number. Such text reaches it without characters;
-// the rest of the picture is drawn.
-TEST(Metafiles, GlyphNumberedTextReachesTheConverterWithoutCharacters) {
+// table by an unchecked number. Such text reaches it as the characters those
+// glyphs draw in the font Qt matches; the rest of the picture is drawn.
+TEST(Metafiles, GlyphNumberedTextReachesTheConverterAsCharacters) {
     constexpr QRgb Ink = qRgb(0x20, 0x40, 0x60);
-    Bytes font;
-    font.u32(1).s32(-20).s32(0).s32(0).s32(0).s32(400).u32(0).u32(0);
-    const QByteArray face("D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s\0", 22);
-    font.raw(face + QByteArray(64 - face.size(), '\0'));
-    const QByteArray fontRecord = emr::Record(82, font.data);
-    Bytes text;
-    text.s32(0).s32(0).s32(99).s32(49).u32(1).u32(0).u32(0); // bounds, GM_COMPATIBLE, scales
-    text.s32(5).s32(30).u32(3).u32(76).u32(0x10).s32(0).s32(0).s32(-1).s32(-1).u32(0); // glyphs at offset 76
-    text.u16(0x2B).u16(0x48).u16(0x4F).u16(0);
-    const QByteArray textRecord = emr::Record(84, text.data);
-    const QByteArray bytes = Emf(100, 50, fontRecord + emr::Select(1) + textRecord + emr::Brush(2, Ink) +
-                                              emr::Select(2) + emr::Select(emr::NullPen) + emr::Rectangle(60, 10, 90, 40));
-
-    const Metafile::Emf checked = Metafile::CheckEmf(bytes);
-    ASSERT_EQ(checked.verdict, Metafile::Verdict::Good);
-    const std::optional<QByteArray> prepared = Metafile::ForConverter(checked.bytes);
-    ASSERT_TRUE(prepared.has_value());
-    const std::vector<EmfRecordView> before = Records(checked.bytes), after = Records(*prepared);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "record " << i << " of type " << before[i].type);
-        if (before[i].type != 84) {
-            EXPECT_EQ(after[i].bytes, before[i].bytes);
-            continue;
+    QFont dejaVu(QStringLiteral("DejaVu Sans"));
+    dejaVu.setPixelSize(64);
+    const QRawFont raw = QRawFont::fromFont(dejaVu);
+    ASSERT_TRUE(raw.isValid());
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Hi!"));
+    ASSERT_EQ(glyphs.size(), 3);
+    // The glyphs of "Hi!" in DejaVu Sans: with that face they are those
+    // characters; under a face not installed they are nothing Qt can tell,
+    // and the text is left out rather than drawn as other characters.
+    const struct Case {
+        const char* face;
+        quint32 characters;
+        QByteArray string;
+        bool inked;
+    } cases[] = {
+        {"DejaVu Sans", 3, QByteArray("H\0i\0!\0", 6), true},
+        {"No Such Face Anywhere", 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        Bytes font;
+        font.u32(1).s32(-20).s32(0).s32(0).s32(0).s32(400).u32(0).u32(0);
+        QByteArray face;
+        for (const char* p = c.face; *p; ++p) face.append(*p).append('\0');
+        font.raw(face + QByteArray(64 - face.size(), '\0'));
+        Bytes text;
+        text.s32(0).s32(0).s32(99).s32(49).u32(1).u32(0).u32(0); // bounds, GM_COMPATIBLE, scales
+        text.s32(5).s32(30).u32(3).u32(76).u32(0x10).s32(0).s32(0).s32(-1).s32(-1).u32(0); // glyphs at offset 76
+        for (const quint32 glyph : glyphs) {
+            ASSERT_NE(glyph, 0u);
+            text.u16(static_cast<int>(glyph));
         }
-        EXPECT_EQ(Field(after[i].bytes, 44), 0u);           // no characters
-        EXPECT_EQ(Field(after[i].bytes, 52) & 0x10, 0u);    // and no glyph numbers
-        EXPECT_EQ(after[i].bytes.size(), before[i].bytes.size());
-    }
+        text.u16(0);
+        const QByteArray bytes = Emf(100, 50, emr::Record(82, font.data) + emr::Select(1) + emr::Record(84, text.data) +
+                                                  emr::Brush(2, Ink) + emr::Select(2) + emr::Select(emr::NullPen) +
+                                                  emr::Rectangle(60, 10, 90, 40));
 
-    const Pictures::Loaded loaded = Pictures::FromBytes(bytes, "emf", 96);
-    ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
-    ExpectPixels(loaded.image, {{75, 25, Ink}, {30, 45, Clear}});
+        const Metafile::Emf checked = Metafile::CheckEmf(bytes);
+        ASSERT_EQ(checked.verdict, Metafile::Verdict::Good);
+        const std::optional<QByteArray> prepared = Metafile::ForConverter(checked.bytes);
+        ASSERT_TRUE(prepared.has_value());
+        const std::vector<EmfRecordView> before = Records(checked.bytes), after = Records(*prepared);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "record " << i << " of type " << before[i].type);
+            if (before[i].type != 84) {
+                EXPECT_EQ(after[i].bytes, before[i].bytes);
+                continue;
+            }
+            EXPECT_EQ(Field(after[i].bytes, 44), c.characters);
+            EXPECT_EQ(Field(after[i].bytes, 52) & 0x10, 0u); // no longer glyph numbers
+            EXPECT_EQ(after[i].bytes.mid(Field(after[i].bytes, 48), c.string.size()), c.string);
+            EXPECT_EQ(after[i].bytes.size(), before[i].bytes.size());
+        }
+
+        const Pictures::Loaded loaded = Pictures::FromBytes(bytes, "emf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        ExpectPixels(loaded.image, {{75, 25, Ink}, {55, 5, Clear}});
+        // The text, left of the square.
+        int inked = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 55; ++x) inked += qAlpha(loaded.image.pixel(x, y)) > 128;
+        EXPECT_EQ(inked > 20, c.inked) << inked << " pixels inked";
+    }
 }
 
 // libemf2svg writes a shape drawn inside a path bracket as an element inside
