@@ -113,7 +113,7 @@ FontSpec FontOf(const QByteArray& b, std::int64_t at, std::int64_t size) {
     FontSpec spec;
     spec.weight = static_cast<int>(qFromLittleEndian<qint32>(b.constData() + at + 28));
     if (spec.weight <= 0) spec.weight = 400;
-    spec.italic = b[at + 32] != 0;
+    spec.italic = b.at(static_cast<qsizetype>(at + 32)) != 0;
     const std::int64_t face = at + 40;
     for (std::int64_t i = 0; i < 32 && face + 2 * i + 2 <= at + size; ++i) {
         const char16_t c = qFromLittleEndian<quint16>(b.constData() + face + 2 * i);

@@ -3,6 +3,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace Metafile {
 
@@ -272,7 +274,40 @@ bool MappingRecord(std::uint16_t function) {
     }
 }
 
+// Where the records that carry bitmaps keep their bitmap headers' offsets
+// (each followed by the header's length); none for other records.
+std::vector<int> BitmapHeaderOffsets(quint32 type) {
+    switch (type) {
+    case 76:  // BITBLT
+    case 77:  // STRETCHBLT
+    case 114: // ALPHABLEND
+    case 116: // TRANSPARENTBLT
+        return {84};
+    case 78: return {84, 112};  // MASKBLT: the source, the mask
+    case 79: return {96, 124};  // PLGBLT: the source, the mask
+    case 80:                    // SETDIBITSTODEVICE
+    case 81: return {48};       // STRETCHDIBITS
+    case 93:                    // CREATEMONOBRUSH
+    case 94: return {16};       // CREATEDIBPATTERNBRUSHPT
+    default: return {};
+    }
+}
+
 } // namespace
+
+bool EmfBitmapSidesFit(const char* record, std::uint32_t size) {
+    if (size < 8) return true;
+    const quint32 type = qFromLittleEndian<quint32>(record);
+    for (const int field : BitmapHeaderOffsets(type)) {
+        if (static_cast<quint32>(field) + 8 > size) continue; // too short: libUEMF refuses it
+        const quint32 offset = qFromLittleEndian<quint32>(record + field);
+        if (offset > size || size - offset < 12) continue; // no header within: libUEMF refuses it
+        const qint64 width = qFromLittleEndian<qint32>(record + offset + 4);
+        const qint64 height = qFromLittleEndian<qint32>(record + offset + 8);
+        if (std::abs(width) * std::abs(height) > INT32_MAX) return false;
+    }
+    return true;
+}
 
 Emf CheckEmf(const QByteArray& bytes) {
     Emf emf;

@@ -36,6 +36,13 @@ struct Emf {
 
 Emf CheckEmf(const QByteArray& bytes);
 
+// Whether every bitmap header an EMF record of `size` bytes carries claims
+// fewer than 2^31 pixels. libUEMF's own record check multiplies a header's
+// width by its height in an int to size its colour table: past that it
+// overflows (undefined behaviour, and a wrong size). No record can hold such
+// a bitmap; the reader refuses it before that check runs.
+bool EmfBitmapSidesFit(const char* record, std::uint32_t size);
+
 // WMF mapping modes, as the files give them.
 enum MapMode : int {
     MapText = 1,

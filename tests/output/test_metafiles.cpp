@@ -477,3 +477,57 @@ TEST(Metafiles, RegionsThatDoNotFitTheirRecordAreEmpty) {
         ExpectPixels(loaded.image, {{20, 20, c.inRegion}, {75, 75, Ink}, {45, 45, Clear}});
     }
 }
+
+namespace {
+
+// A bitmap of one colour claiming `width` x `height` pixels, drawn by a
+// STRETCHDIBITS record onto (0, 0, 10, 10), with the bits of a 2 x 2 one.
+QByteArray StretchDib(qint32 width, qint32 height, QRgb color) {
+    Bytes bits;
+    for (int row = 0; row < 2; ++row) bits.u8(qBlue(color)).u8(qGreen(color)).u8(qRed(color)).u8(qBlue(color)).u8(qGreen(color)).u8(qRed(color)).u16(0);
+    Bytes b;
+    b.s32(0).s32(0).s32(9).s32(9);                    // bounds
+    b.s32(0).s32(0).s32(0).s32(0).s32(2).s32(2);      // destination corner, source corner and size
+    b.u32(80).u32(40).u32(120).u32(bits.data.size()); // bitmap header and bits
+    b.u32(0).u32(0x00CC0020).s32(10).s32(10);         // RGB colours, copy, destination size
+    b.u32(40).s32(width).s32(height).u16(1).u16(24).u32(0).u32(bits.data.size()).s32(0).s32(0).u32(0).u32(0);
+    return emr::Record(81, b.raw(bits.data).data);
+}
+
+} // namespace
+
+// libUEMF's record check, which the reader runs on every record before the
+// converter sees it, sizes a bitmap's colour table from its width times its
+// height in an int: past 2^31 pixels that overflows (the fuzzers'
+// instrumented build stopped on the kept fixture). No record can hold such a
+// bitmap: such records are caught before that check runs.
+TEST(Metafiles, BitmapsOfMoreThanTwoBillionPixelsAreCaughtBeforeTheRecordCheck) {
+    constexpr QRgb Ink = qRgb(0x30, 0x60, 0x90);
+    const struct Case {
+        const char* name;
+        QByteArray record;
+        bool fits;
+    } cases[] = {
+        {"2 x 2", StretchDib(2, 2, Ink), true},
+        {"46340 x 46340, just under 2^31", StretchDib(46340, 46340, Ink), true},
+        {"46341 x 46341", StretchDib(46341, 46341, Ink), false},
+        {"65536 x 65536", StretchDib(65536, 65536, Ink), false},
+        {"-65536 x 32768", StretchDib(-65536, 32768, Ink), false},
+        {"a pattern brush of 2^20 x 2^20", QByteArray(DibPatternBrush(1, 2, 2, Ink)).replace(36, 8, Bytes().s32(1 << 20).s32(1 << 20).data), false},
+        {"a pattern brush of 2 x 2", DibPatternBrush(1, 2, 2, Ink), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Metafile::EmfBitmapSidesFit(c.record.constData(), static_cast<quint32>(c.record.size())), c.fits);
+    }
+    int caught = 0;
+    for (const EmfRecordView& r : Records(ReadFixture("emf-stretchdibits-sides-overflow-int.emf")))
+        caught += !Metafile::EmfBitmapSidesFit(r.bytes.constData(), static_cast<quint32>(r.bytes.size()));
+    EXPECT_EQ(caught, 1);
+
+    const Pictures::Loaded small = Pictures::FromBytes(Emf(20, 20, StretchDib(2, 2, Ink)), "emf", 96);
+    ASSERT_TRUE(small.Good()) << small.error.toStdString();
+    ExpectPixels(small.image, {{5, 5, Ink}, {15, 15, Clear}});
+    EXPECT_EQ(Pictures::FromBytes(Emf(20, 20, StretchDib(65536, 65536, Ink)), "emf", 96).error,
+              QString::fromUtf8("Métafichier incorrect"));
+}
