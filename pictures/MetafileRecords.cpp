@@ -337,17 +337,17 @@ Emf CheckEmf(const QByteArray& bytes) {
             emf.verdict = Verdict::TooManyRecords;
             return emf;
         }
-        at += size;
         if (type == EmrEof) {
             ended = true;
             break;
         }
+        at += size;
     }
-    emf.bytes = bytes.left(at);
-    if (!ended) {
-        emf.bytes += EmfEndRecord();
-        ++records;
-    }
+    // The end record is always ours: its palette is of no use to the
+    // converter, and libUEMF's check of it multiplies the file's palette
+    // count by four in an int, which overflows.
+    emf.bytes = bytes.left(at) + EmfEndRecord();
+    if (!ended) ++records;
     PutU32(emf.bytes, 48, static_cast<std::uint32_t>(emf.bytes.size()));
     PutU32(emf.bytes, 52, static_cast<std::uint32_t>(records));
     emf.records = records;

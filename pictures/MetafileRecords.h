@@ -25,7 +25,8 @@ struct Box {
 struct Emf {
     Verdict verdict = Verdict::Malformed;
     // From the header through the end-of-file record, one added when the file
-    // stops cleanly without it; trailing bytes dropped.
+    // stops cleanly without it, an empty one in place of the file's own;
+    // trailing bytes dropped.
     QByteArray bytes;
     Box frame;  // 0.01 mm
     Box bounds; // reference-device pixels, both corners inclusive

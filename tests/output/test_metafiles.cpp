@@ -531,3 +531,37 @@ TEST(Metafiles, BitmapsOfMoreThanTwoBillionPixelsAreCaughtBeforeTheRecordCheck) 
     EXPECT_EQ(Pictures::FromBytes(Emf(20, 20, StretchDib(65536, 65536, Ink)), "emf", 96).error,
               QString::fromUtf8("Métafichier incorrect"));
 }
+
+// libUEMF's check of the end record multiplies its palette count by four in
+// an int (the fuzzers' input kept): the end record reaches it empty, as the
+// converter uses no palette from it, and a file whose end record counts more
+// entries than it holds is drawn like any other.
+TEST(Metafiles, TheEndRecordReachesTheLibrariesEmpty) {
+    constexpr QRgb Ink = qRgb(0x44, 0x22, 0x11);
+    const QByteArray drawing = emr::Brush(1, Ink) + emr::Select(1) + emr::Rectangle(2, 2, 17, 17);
+    auto withEnd = [&](quint32 entries, quint32 offset) {
+        QByteArray emf = Emf(20, 20, drawing);
+        emf.chop(20); // the builder's own end record
+        return emf + emr::Record(14, Bytes().u32(entries).u32(offset).u32(20).data);
+    };
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool ours = true; // drawn by `drawing` above
+    } cases[] = {
+        {"no palette", withEnd(0, 16)},
+        {"553648128 entries", withEnd(0x21000000, 16)},
+        {"5 entries, none there", withEnd(5, 16)},
+        {"the fuzzers' input", ReadFixture("emf-end-record-palette-count-overflow-int.emf"), false},
+    };
+    const QByteArray end = emr::Record(14, Bytes().u32(0).u32(16).u32(20).data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Metafile::Emf checked = Metafile::CheckEmf(c.bytes);
+        ASSERT_EQ(checked.verdict, Metafile::Verdict::Good);
+        EXPECT_EQ(checked.bytes.right(20), end);
+        const Pictures::Loaded loaded = Pictures::FromBytes(c.bytes, "emf", 96);
+        ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+        if (c.ours) ExpectPixels(loaded.image, {{10, 10, Ink}, {19, 19, Clear}});
+    }
+}
