@@ -205,6 +205,17 @@ for fixture in tests/fixtures/pictures/*; do
     { printf "$kind"; cat "$fixture"; } >"build-fuzz/corpus/picture_raster/fixture-$name"
 done
 
+# The real metafiles the libraries' own sources test themselves on seed the
+# metafile targets too, when those sources are here (the small ones: a
+# large seed slows every run).
+for source in "$emf2svg_source" "$uemf_source" "${wmf_source:-}"; do
+    [ -n "$source" ] || continue
+    while IFS= read -r -d '' file; do
+        extension=$(echo "${file##*.}" | tr '[:upper:]' '[:lower:]')
+        cp "$file" "build-fuzz/corpus/picture_$extension/fixture-$(basename "$source")-$(basename "$file")"
+    done < <(find "$source" -type f \( -iname '*.emf' -o -iname '*.wmf' \) -size -256k -print0)
+done
+
 status=0
 # The picture targets run on Qt, whose font database leaves fontconfig's
 # memory allocated at exit: fuzz/lsan.supp names it.
