@@ -135,6 +135,10 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.right), header + 16);
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.bottom), header + 20);
 
+    // What the converter reads, checked as the file was: the rewritten
+    // records too.
+    if (!RecordsSafe(converted)) return Refuse(BadMetafileMessage());
+
     generatorOptions options{};
     options.nameSpace = nullptr;
     options.verbose = false;

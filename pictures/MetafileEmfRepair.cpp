@@ -38,23 +38,21 @@ bool PatternBrush(std::uint32_t type) {
     return type == EmrCreateMonoBrush || type == EmrCreateDibPatternBrushPt;
 }
 
-// A pattern brush laid out as header, bitmap header, bits, then zeros up to
-// `bitsLength`: the converter reads `bitsLength` bytes from the bitmap
-// header on.
-QByteArray PaddedBrush(const QByteArray& b, std::int64_t at, std::int64_t bitsLength) {
-    const std::int64_t offBmi = U32(b, at + 16), cbBmi = U32(b, at + 20);
-    const std::int64_t offBits = U32(b, at + 24), cbBits = U32(b, at + 28);
-    QByteArray out = b.mid(at, BrushFixed);
-    out += b.mid(at + offBmi, cbBmi);
-    out += b.mid(at + offBits, cbBits);
-    out += QByteArray(bitsLength - cbBits, '\0');
-    // The converter reads the bits from the header's own start, so the
-    // record must hold the header and `bitsLength` bytes after it.
-    const std::int64_t needed = BrushFixed + std::max(cbBmi + cbBits, cbBmi + bitsLength);
-    out.resize(static_cast<qsizetype>((std::max<std::int64_t>(out.size(), needed) + 3) & ~std::int64_t(3)), '\0');
+// The size a pattern brush's record must have for the converter to read
+// `bitsLength` bytes both from its bits and from its bitmap header on (it
+// compares and copies that much from the header's start).
+std::int64_t PaddedSize(const QByteArray& b, std::int64_t at, std::int64_t size, std::int64_t bitsLength) {
+    const std::int64_t offBmi = U32(b, at + 16), offBits = U32(b, at + 24);
+    return (std::max(size, std::max(offBmi, offBits) + bitsLength) + 3) & ~std::int64_t(3);
+}
+
+// The brush record as it is, its bits said to be `bitsLength` long, with
+// zeros after it as far as the converter then reads. Its bitmap header and
+// bits stay where they were.
+QByteArray PaddedBrush(const QByteArray& b, std::int64_t at, std::int64_t size, std::int64_t bitsLength) {
+    QByteArray out = b.mid(at, size);
+    out.resize(static_cast<qsizetype>(PaddedSize(b, at, size, bitsLength)), '\0');
     PutU32(out, 4, static_cast<std::uint32_t>(out.size()));
-    PutU32(out, 16, BrushFixed);
-    PutU32(out, 24, static_cast<std::uint32_t>(BrushFixed + cbBmi));
     PutU32(out, 28, static_cast<std::uint32_t>(bitsLength));
     return out;
 }
@@ -127,24 +125,29 @@ FontSpec FontOf(const QByteArray& b, std::int64_t at, std::int64_t size) {
 
 std::optional<QByteArray> ForConverter(const QByteArray& emf) {
     const std::int64_t length = emf.size();
-    // First the largest pattern bitmap and how many there are.
-    std::int64_t largest = 0, patterns = 0, total = 0;
-    for (std::int64_t at = 0; at + 8 <= length;) {
-        const std::uint32_t type = U32(emf, at);
-        const std::int64_t size = U32(emf, at + 4);
-        if (size < 8 || size > length - at) break;
-        if (PatternBrush(type) && size >= BrushFixed) {
-            const std::int64_t cbBits = U32(emf, at + 28);
-            largest = std::max(largest, cbBits);
-            total += U32(emf, at + 20);
-            ++patterns;
+    // First the largest pattern bitmap and how many there are, then what
+    // giving them all that length adds.
+    std::int64_t largest = 0, patterns = 0, added = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::int64_t at = 0; at + 8 <= length;) {
+            const std::uint32_t type = U32(emf, at);
+            const std::int64_t size = U32(emf, at + 4);
+            if (size < 8 || size > length - at) break;
+            if (PatternBrush(type) && size >= BrushFixed) {
+                if (pass == 0) {
+                    largest = std::max<std::int64_t>(largest, U32(emf, at + 28));
+                    ++patterns;
+                } else {
+                    added += PaddedSize(emf, at, size, largest) - size;
+                    if (added > MaxPatternBytes) return std::nullopt;
+                }
+            }
+            at += size;
         }
-        at += size;
     }
-    if (patterns * largest + total > MaxPatternBytes) return std::nullopt;
 
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(length + patterns * largest));
+    out.reserve(static_cast<qsizetype>(length + added));
     GlyphCharacters glyphCharacters;
     QHash<std::uint32_t, FontSpec> fonts; // by object slot
     FontSpec current;
@@ -160,7 +163,7 @@ std::optional<QByteArray> ForConverter(const QByteArray& emf) {
             else if (slot >= 0x8000000A && slot <= 0x80000011) current = FontSpec(); // a stock font
         }
         if (PatternBrush(type) && size >= BrushFixed && patterns > 1) {
-            out += PaddedBrush(emf, at, largest);
+            out += PaddedBrush(emf, at, size, largest);
         } else if ((type == EmrExtTextOutA || type == EmrExtTextOutW) && size >= 56 &&
                    (U32(emf, at + 52) & EtoGlyphIndex)) {
             // The text record's own part: the reference point, then the

@@ -21,10 +21,12 @@ namespace Metafile {
 //    holds, which aborts the process or frees what Qt still uses; it also
 //    reads the glyph numbers misaligned and its reverse character table
 //    before checking the glyph number against its size;
-//  - pattern-brush bitmaps are all given the size of the largest: the
-//    converter compares each new brush's bitmap with every earlier one over
-//    the new one's length, past the end of a smaller earlier copy.
-// Nothing when those bitmaps, so enlarged, would take more than
+//  - pattern-brush bitmaps are all given the length of the largest, their
+//    records padded with zeros to hold it: the converter compares each new
+//    brush's bitmap with every earlier one over the new one's length, past
+//    the end of a smaller earlier copy.
+// The records handed on are to be checked as any: they are what the
+// converter reads. Nothing when the padding would add more than
 // MaxPatternBytes in all.
 std::optional<QByteArray> ForConverter(const QByteArray& emf);
 

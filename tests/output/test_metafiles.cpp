@@ -256,15 +256,18 @@ quint32 Field(const QByteArray& record, int at) {
 // libemf2svg compares each new pattern brush's bitmap with every earlier one
 // over the new one's length: past the end of a smaller earlier copy (an
 // over-read AddressSanitizer reports on genuine files). The records reach it
-// with one bitmap length for all, their bitmaps unchanged, and each record
-// holding its bitmap header and that length after it.
+// with one bitmap length for all, otherwise as they were (the converter
+// reads a whole bitmap header wherever the record says it is, whatever
+// length it gives it: the fuzzers found a rewrite that moved it wrong), and
+// each record holding that length after both its header and its bits.
 TEST(Metafiles, PatternBrushesReachTheConverterWithOneBitmapLength) {
     const QByteArray fixture = ReadFixture("emf-pattern-brushes-8x8-then-16x16.emf");
+    const QByteArray shortHeader = ReadFixture("emf-pattern-brush-bits-before-a-short-header.emf");
     const QByteArray made = Emf(100, 50, DibPatternBrush(1, 8, 8, qRgb(200, 0, 0)) + emr::Select(1) +
                                              emr::Rectangle(0, 0, 50, 50) + DibPatternBrush(2, 16, 16, qRgb(0, 0, 200)) +
                                              emr::Select(2) + emr::Rectangle(50, 0, 100, 50) +
                                              DibPatternBrush(3, 4, 2, qRgb(0, 200, 0)));
-    for (const QByteArray& bytes : {fixture, made}) {
+    for (const QByteArray& bytes : {fixture, made, shortHeader}) {
         const Metafile::Emf checked = Metafile::CheckEmf(bytes);
         ASSERT_EQ(checked.verdict, Metafile::Verdict::Good);
         const std::optional<QByteArray> prepared = Metafile::ForConverter(checked.bytes);
@@ -283,12 +286,16 @@ TEST(Metafiles, PatternBrushesReachTheConverterWithOneBitmapLength) {
             const QByteArray& was = before[i].bytes;
             const QByteArray& is = after[i].bytes;
             EXPECT_EQ(Field(is, 28), largest);
-            EXPECT_LE(Field(is, 16) + Field(is, 28), static_cast<quint32>(is.size()));
-            EXPECT_EQ(is.mid(Field(is, 16), Field(is, 20)), was.mid(Field(was, 16), Field(was, 20)));
-            EXPECT_EQ(is.mid(Field(is, 24), Field(was, 28)), was.mid(Field(was, 24), Field(was, 28)));
-            EXPECT_EQ(is.mid(Field(is, 24) + Field(was, 28), largest - Field(was, 28)),
-                      QByteArray(largest - Field(was, 28), '\0'));
+            EXPECT_LE(Field(is, 16) + largest, static_cast<quint32>(is.size()));
+            EXPECT_LE(Field(is, 24) + largest, static_cast<quint32>(is.size()));
+            // All but the record's size and its bits' length as they were,
+            // then zeros.
+            EXPECT_EQ(is.mid(8, 20), was.mid(8, 20));
+            EXPECT_EQ(is.mid(32, was.size() - 32), was.mid(32));
+            EXPECT_EQ(is.mid(was.size()), QByteArray(is.size() - was.size(), '\0'));
         }
+    }
+    for (const QByteArray& bytes : {fixture, made}) {
         const Pictures::Loaded loaded = Pictures::FromBytes(bytes, "emf", 96);
         ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
         EXPECT_EQ(loaded.image.size(), QSize(100, 50));
