@@ -84,7 +84,7 @@ private:
 
     void Charge(double pixels) {
         if (!(pixels >= 0)) pixels = area_; // not a number: as much as the picture
-        work_ += EmfRecordCost + std::min(pixels, area_);
+        work_ += EmfRecordCost + EmfPixelCost * std::min(pixels, area_);
     }
 
     // A box in logical units, filled.

@@ -23,6 +23,10 @@ inline constexpr double WorkBudget = 64.0 * Pictures::MaxPixels;
 inline constexpr double WmfOperationCost = 1024;
 inline constexpr double EmfRecordCost = 8192;
 
+// QtSvg paints an EMF's shapes antialiased, at about half the speed of the
+// WMF player's plain fills: each pixel counts twice.
+inline constexpr double EmfPixelCost = 2;
+
 QString TooComplexMessage();
 
 // The estimated work of drawing `emf` (as CheckEmf returns it) into a

@@ -187,6 +187,14 @@ TEST(Metafiles, WorkBeyondTheBudgetIsRefusedAtOnce) {
          Emf(8000, 4000, emr::Record(17, Bytes().u32(3).data) + emr::Brush(1, Ink) + emr::Select(1) +
                              Repeat(emr::Rectangle(0, 0, 211666, -105833), 2000)),
          "emf", true},
+        {"emf, 20000 ellipses of 300 x 300 over 1000 x 1000 pixels (antialiased by QtSvg: 4.6 s)",
+         Emf(1000, 1000, emr::Brush(1, Ink) + emr::Select(1) + [] {
+             QByteArray ellipses;
+             for (int i = 0; i < 20000; ++i)
+                 ellipses += emr::Record(42, Bytes().s32(i * 37 % 700).s32(i * 91 % 700).s32(i * 37 % 700 + 300).s32(i * 91 % 700 + 300).data);
+             return ellipses;
+         }()),
+         "emf", true},
         {"wmf, 20000 small squares", Wmf(1000, 1000, smallWmf), "wmf", false, {{9, 9, Clear}, {995, 999, Clear}}},
         {"emf, 20000 small squares", Emf(1000, 1000, smallEmf), "emf", false, {{9, 9, Clear}, {995, 999, Clear}}},
         {"wmf, 40 rectangles over 2000 x 1000 pixels",
