@@ -87,17 +87,17 @@ fetch_source() {
     get() { # a file of the pool into $sources, unless there and correct
         local file=$1 sum=$2
         if [ -f "$sources/$file" ] && echo "$sum  $sources/$file" | sha256sum -c --status; then return 0; fi
-        curl -fsS --retry 2 --connect-timeout 20 -o "$sources/$file.part" "$pool/$dir/$file" || {
-            rm -f "$sources/$file.part"
+        curl -fsS --retry 2 --connect-timeout 20 -o "$sources/$file.download" "$pool/$dir/$file" || {
+            rm -f "$sources/$file.download"
             echo "fuzz.sh: cannot download $pool/$dir/$file" >&2
             return 1
         }
-        if ! echo "$sum  $sources/$file.part" | sha256sum -c --status; then
-            rm -f "$sources/$file.part"
+        if ! echo "$sum  $sources/$file.download" | sha256sum -c --status; then
+            rm -f "$sources/$file.download"
             echo "fuzz.sh: $file does not match its checksum" >&2
             return 1
         fi
-        mv "$sources/$file.part" "$sources/$file"
+        mv "$sources/$file.download" "$sources/$file"
     }
     get "$dsc" "$pinned" || return 1
     # The .dsc lists its tarballs with their SHA-256 sums.

@@ -166,7 +166,7 @@ std::optional<QByteArray> ForConverter(const QByteArray& emf) {
             out += PaddedBrush(emf, at, size, largest);
         } else if ((type == EmrExtTextOutA || type == EmrExtTextOutW) && size >= 56 &&
                    (U32(emf, at + 52) & EtoGlyphIndex)) {
-            // The text record's own part: the reference point, then the
+            // The text record's own fields: the reference point, then the
             // number of characters, where they are, and the options. The
             // glyph numbers become the characters they draw, in place; with
             // no font to map them by, the text is left out.
