@@ -63,7 +63,7 @@ bool RecordsSafe(const QByteArray& bytes) {
     while (at < bytes.size()) {
         const quint32 type = qFromLittleEndian<quint32>(data + at);
         const quint32 size = qFromLittleEndian<quint32>(data + at + 4);
-        if (!Metafile::EmfBitmapSidesFit(data + at, size)) return false;
+        if (!Metafile::EmfBitmapSidesFit(data + at, size) || !Metafile::EmfCountsFit(data + at, size)) return false;
         if (!PassedOver(type) && !U_emf_record_safe(data + at)) return false;
         at += size;
     }

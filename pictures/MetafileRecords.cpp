@@ -309,6 +309,29 @@ bool EmfBitmapSidesFit(const char* record, std::uint32_t size) {
     return true;
 }
 
+bool EmfCountsFit(const char* record, std::uint32_t size) {
+    if (size < 8) return true;
+    // A count at `field` of items of `item` bytes each, all within the record.
+    auto fits = [&](std::uint32_t field, std::uint32_t item) {
+        if (field + 4 > size) return true; // too short: libUEMF refuses it
+        return qFromLittleEndian<quint32>(record + field) <= size / item;
+    };
+    switch (qFromLittleEndian<quint32>(record)) {
+    case 7:  // POLYPOLYLINE
+    case 8:  // POLYPOLYGON
+    case 90: // POLYPOLYLINE16
+    case 91: // POLYPOLYGON16: the number of polygons, each counted in 4 bytes
+        return fits(24, 4);
+    case 71: return fits(40, 16); // FILLRGN: the region's rectangles
+    case 72: return fits(48, 16); // FRAMERGN
+    case 73:                      // INVERTRGN
+    case 74: return fits(36, 16); // PAINTRGN
+    case 75: return fits(24, 16); // EXTSELECTCLIPRGN
+    case 95: return fits(48, 4);  // EXTCREATEPEN: its dash lengths
+    default: return true;
+    }
+}
+
 Emf CheckEmf(const QByteArray& bytes) {
     Emf emf;
     const std::int64_t length = bytes.size();

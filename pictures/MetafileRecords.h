@@ -44,6 +44,12 @@ Emf CheckEmf(const QByteArray& bytes);
 // a bitmap; the reader refuses it before that check runs.
 bool EmfBitmapSidesFit(const char* record, std::uint32_t size);
 
+// Whether the counts an EMF record gives of its polygons, region rectangles
+// or dash lengths are no more than its `size` bytes could hold. libUEMF's
+// record check multiplies them by their items' sizes in an int: a count past
+// the record overflows there, and can then pass the check.
+bool EmfCountsFit(const char* record, std::uint32_t size);
+
 // WMF mapping modes, as the files give them.
 enum MapMode : int {
     MapText = 1,

@@ -580,3 +580,53 @@ TEST(Metafiles, TheEndRecordReachesTheLibrariesEmpty) {
         if (c.ours) ExpectPixels(loaded.image, {{10, 10, Ink}, {19, 19, Clear}});
     }
 }
+
+// libUEMF's record check multiplies the counts records give (polygons,
+// region rectangles, dash lengths) by their items' sizes in an int: a count
+// past the record overflows there and may then pass (the fuzzers' input
+// kept). Such counts are caught first; counts the record holds pass.
+TEST(Metafiles, CountsBeyondTheirRecordAreCaughtBeforeTheRecordCheck) {
+    const QByteArray bounds = Bytes().s32(0).s32(0).s32(9).s32(9).data;
+    auto polyPolygon = [&](quint32 polygons) {
+        return emr::Record(8, Bytes().raw(bounds).u32(polygons).u32(3).u32(3).u32(0).u32(0).u32(9).u32(0).u32(9).u32(9).data);
+    };
+    auto fillRegion = [&](quint32 rectangles) {
+        return emr::Record(71, Bytes().raw(bounds).u32(48).u32(1).u32(32).u32(1).u32(rectangles).u32(16).raw(bounds).raw(bounds).data);
+    };
+    auto paintRegion = [&](quint32 rectangles) {
+        return emr::Record(74, Bytes().raw(bounds).u32(48).u32(32).u32(1).u32(rectangles).u32(16).raw(bounds).raw(bounds).data);
+    };
+    auto extPen = [&](quint32 dashes) {
+        return emr::Record(95, Bytes().u32(1).u32(0).u32(0).u32(0).u32(0).u32(0x10000).u32(1).u32(0).u32(0).u32(0).u32(dashes).u32(3).data);
+    };
+    const struct Case {
+        const char* name;
+        QByteArray record;
+        bool fits;
+    } cases[] = {
+        {"a polygon", polyPolygon(1), true},
+        {"2^30 polygons", polyPolygon(1u << 30), false},
+        {"a region rectangle to fill", fillRegion(1), true},
+        {"0x40000001 region rectangles to fill", fillRegion(0x40000001), false},
+        {"a region rectangle to paint", paintRegion(1), true},
+        {"0x40000001 region rectangles to paint", paintRegion(0x40000001), false},
+        {"a pen of one dash", extPen(1), true},
+        {"a pen of 1717764100 dashes", extPen(1717764100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Metafile::EmfCountsFit(c.record.constData(), static_cast<quint32>(c.record.size())), c.fits);
+    }
+    int caught = 0;
+    for (const EmfRecordView& r : Records(ReadFixture("emf-extcreatepen-dash-count-overflow-int.emf")))
+        caught += !Metafile::EmfCountsFit(r.bytes.constData(), static_cast<quint32>(r.bytes.size()));
+    EXPECT_EQ(caught, 1);
+
+    constexpr QRgb Ink = qRgb(0x50, 0x30, 0x10);
+    const QByteArray polygon = emr::Brush(1, Ink) + emr::Select(1) + emr::Select(emr::NullPen) + polyPolygon(1);
+    const Pictures::Loaded good = Pictures::FromBytes(Emf(10, 10, polygon), "emf", 96);
+    ASSERT_TRUE(good.Good()) << good.error.toStdString();
+    ExpectPixels(good.image, {{7, 4, Ink}, {1, 8, Clear}});
+    EXPECT_EQ(Pictures::FromBytes(Emf(10, 10, emr::Brush(1, Ink) + emr::Select(1) + polyPolygon(1u << 30)), "emf", 96).error,
+              QString::fromUtf8("Métafichier incorrect"));
+}
