@@ -1,5 +1,7 @@
 // Enhanced metafiles: checked here record by record, converted to SVG by
 // libemf2svg, drawn by QtSvg like any SVG picture.
+#include "MetafileBudget.h"
+#include "MetafileEmfRepair.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 // From libUEMF, on which the converter is built and which it installs: the
 // check of one record's inner offsets and counts against its own size. Its
@@ -60,6 +63,7 @@ bool RecordsSafe(const QByteArray& bytes) {
     while (at < bytes.size()) {
         const quint32 type = qFromLittleEndian<quint32>(data + at);
         const quint32 size = qFromLittleEndian<quint32>(data + at + 4);
+        if (!Metafile::EmfBitmapSidesFit(data + at, size) || !Metafile::EmfCountsFit(data + at, size)) return false;
         if (!PassedOver(type) && !U_emf_record_safe(data + at)) return false;
         at += size;
     }
@@ -111,10 +115,15 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
     if (canvas.bottom == canvas.top) ++canvas.bottom;
     if (canvas.left < INT32_MIN || canvas.right > INT32_MAX || canvas.top < INT32_MIN || canvas.bottom > INT32_MAX)
         return Refuse(BadMetafileMessage());
+    // Counted on the records before anything is converted or painted.
+    if (Metafile::EmfWork(emf.bytes, canvas, width, height, perMmX, perMmY) > Metafile::WorkBudget)
+        return Refuse(Metafile::TooComplexMessage());
 
     // The converter makes its canvas of the header's bounds: they become the
     // frame, so that what the file leaves blank stays blank around the drawing.
-    QByteArray converted = emf.bytes;
+    std::optional<QByteArray> prepared = Metafile::ForConverter(emf.bytes);
+    if (!prepared) return Refuse(Metafile::TooComplexMessage());
+    QByteArray converted = std::move(*prepared);
     char* header = converted.data();
     // The converter reads the header's description (two strings) past the
     // header when its offset and length say so, and only to throw it away:
@@ -125,6 +134,10 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.top), header + 12);
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.right), header + 16);
     qToLittleEndian<qint32>(static_cast<qint32>(canvas.bottom), header + 20);
+
+    // What the converter reads, checked as the file was: the rewritten
+    // records too.
+    if (!RecordsSafe(converted)) return Refuse(BadMetafileMessage());
 
     generatorOptions options{};
     options.nameSpace = nullptr;
@@ -139,7 +152,7 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
                                      &options);
     const std::unique_ptr<char, FreeC> owned(out);
     if (!ok || !out || outLength == 0) return Refuse(BadMetafileMessage());
-    return Svg(QByteArray(out, static_cast<qsizetype>(outLength)),
+    return Svg(Metafile::RepairedSvg(QByteArray(out, static_cast<qsizetype>(outLength))),
                QSize(static_cast<int>(width), static_cast<int>(height)), BadMetafileMessage());
 }
 

@@ -3,6 +3,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace Metafile {
 
@@ -182,19 +184,19 @@ bool CountsFit(const QByteArray& b, std::int64_t p, std::int64_t words, std::uin
         return words >= 2 && 2 + 2 * word(1) <= words;
     case MetaCreateRegion: {
         // the object head (4 words), then the region's own fields: its size,
-        // scan count, largest scan and bounding box; each scan is counted,
-        // bounded and its count repeated
+        // scan count, largest scan and bounding box; each scan counts its
+        // coordinates (left and right of each span: an even number), gives
+        // its top and bottom, then the coordinates and its count again
         if (words < 11) return false;
         const std::int64_t scans = word(5);
         std::int64_t at = 11;
         for (std::int64_t s = 0; s < scans; ++s) {
             if (at + 3 > words) return false;
             const std::int64_t count = word(at);
-            at += 3 + count;
-            if (at + 1 > words) return false;
-            at += 1;
+            if (count % 2 != 0 || at + 3 + count + 1 > words || word(at + 3 + count) != count) return false;
+            at += 3 + count + 1;
         }
-        return at <= words;
+        return true;
     }
     case MetaDibBitBlt:
     case MetaDibStretchBlt: {
@@ -207,6 +209,17 @@ bool CountsFit(const QByteArray& b, std::int64_t p, std::int64_t words, std::uin
     default:
         return words >= FixedParameters(function);
     }
+}
+
+// A region record of no scans: the object head, the region's size, no
+// scans, no largest scan, an empty box.
+QByteArray EmptyRegion() {
+    QByteArray record(6 + 2 * 11, '\0');
+    PutU32(record, 0, 3 + 11);
+    PutU16(record, 4, MetaCreateRegion);
+    PutU16(record, 8, 6);       // the object's kind: a region
+    PutU16(record, 14, 22);     // the region's size in bytes, head only
+    return record;
 }
 
 bool DrawingRecord(std::uint16_t function) {
@@ -261,7 +274,63 @@ bool MappingRecord(std::uint16_t function) {
     }
 }
 
+// Where the records that carry bitmaps keep their bitmap headers' offsets
+// (each followed by the header's length); none for other records.
+std::vector<int> BitmapHeaderOffsets(quint32 type) {
+    switch (type) {
+    case 76:  // BITBLT
+    case 77:  // STRETCHBLT
+    case 114: // ALPHABLEND
+    case 116: // TRANSPARENTBLT
+        return {84};
+    case 78: return {84, 112};  // MASKBLT: the source, the mask
+    case 79: return {96, 124};  // PLGBLT: the source, the mask
+    case 80:                    // SETDIBITSTODEVICE
+    case 81: return {48};       // STRETCHDIBITS
+    case 93:                    // CREATEMONOBRUSH
+    case 94: return {16};       // CREATEDIBPATTERNBRUSHPT
+    default: return {};
+    }
+}
+
 } // namespace
+
+bool EmfBitmapSidesFit(const char* record, std::uint32_t size) {
+    if (size < 8) return true;
+    const quint32 type = qFromLittleEndian<quint32>(record);
+    for (const int field : BitmapHeaderOffsets(type)) {
+        if (static_cast<quint32>(field) + 8 > size) continue; // too short: libUEMF refuses it
+        const quint32 offset = qFromLittleEndian<quint32>(record + field);
+        if (offset > size || size - offset < 12) continue; // no header within: libUEMF refuses it
+        const qint64 width = qFromLittleEndian<qint32>(record + offset + 4);
+        const qint64 height = qFromLittleEndian<qint32>(record + offset + 8);
+        if (std::abs(width) * std::abs(height) > INT32_MAX) return false;
+    }
+    return true;
+}
+
+bool EmfCountsFit(const char* record, std::uint32_t size) {
+    if (size < 8) return true;
+    // A count at `field` of items of `item` bytes each, all within the record.
+    auto fits = [&](std::uint32_t field, std::uint32_t item) {
+        if (field + 4 > size) return true; // too short: libUEMF refuses it
+        return qFromLittleEndian<quint32>(record + field) <= size / item;
+    };
+    switch (qFromLittleEndian<quint32>(record)) {
+    case 7:  // POLYPOLYLINE
+    case 8:  // POLYPOLYGON
+    case 90: // POLYPOLYLINE16
+    case 91: // POLYPOLYGON16: the number of polygons, each counted in 4 bytes
+        return fits(24, 4);
+    case 71: return fits(40, 16); // FILLRGN: the region's rectangles
+    case 72: return fits(48, 16); // FRAMERGN
+    case 73:                      // INVERTRGN
+    case 74: return fits(36, 16); // PAINTRGN
+    case 75: return fits(24, 16); // EXTSELECTCLIPRGN
+    case 95: return fits(48, 4);  // EXTCREATEPEN: its dash lengths
+    default: return true;
+    }
+}
 
 Emf CheckEmf(const QByteArray& bytes) {
     Emf emf;
@@ -291,17 +360,17 @@ Emf CheckEmf(const QByteArray& bytes) {
             emf.verdict = Verdict::TooManyRecords;
             return emf;
         }
-        at += size;
         if (type == EmrEof) {
             ended = true;
             break;
         }
+        at += size;
     }
-    emf.bytes = bytes.left(at);
-    if (!ended) {
-        emf.bytes += EmfEndRecord();
-        ++records;
-    }
+    // The end record is always ours: its palette is of no use to the
+    // converter, and libUEMF's check of it multiplies the file's palette
+    // count by four in an int, which overflows.
+    emf.bytes = bytes.left(at) + EmfEndRecord();
+    if (!ended) ++records;
     PutU32(emf.bytes, 48, static_cast<std::uint32_t>(emf.bytes.size()));
     PutU32(emf.bytes, 52, static_cast<std::uint32_t>(records));
     emf.records = records;
@@ -358,7 +427,18 @@ Wmf CheckWmf(const QByteArray& bytes) {
             return wmf;
         }
         const std::int64_t parameters = at + 6;
-        if (!CountsFit(bytes, parameters, words - 3, function)) return wmf;
+        const bool fits = CountsFit(bytes, parameters, words - 3, function);
+        // A region whose scans do not fit its record is one object a player
+        // fails to make, not a broken file: it is played as an empty region,
+        // keeping its place among the objects. (Some writers lay the region
+        // out a word short of the format's head, libUEMF's among them.)
+        if (!fits && function == MetaCreateRegion) {
+            out += EmptyRegion();
+            largest = std::max<std::int64_t>(largest, EmptyRegion().size() / 2);
+            at += words * 2;
+            continue;
+        }
+        if (!fits) return wmf;
 
         if (!wmf.draws) {
             if (DrawingRecord(function)) {

@@ -25,7 +25,8 @@ struct Box {
 struct Emf {
     Verdict verdict = Verdict::Malformed;
     // From the header through the end-of-file record, one added when the file
-    // stops cleanly without it; trailing bytes dropped.
+    // stops cleanly without it, an empty one in place of the file's own;
+    // trailing bytes dropped.
     QByteArray bytes;
     Box frame;  // 0.01 mm
     Box bounds; // reference-device pixels, both corners inclusive
@@ -35,6 +36,19 @@ struct Emf {
 };
 
 Emf CheckEmf(const QByteArray& bytes);
+
+// Whether every bitmap header an EMF record of `size` bytes carries claims
+// fewer than 2^31 pixels. libUEMF's own record check multiplies a header's
+// width by its height in an int to size its colour table: past that it
+// overflows (undefined behaviour, and a wrong size). No record can hold such
+// a bitmap; the reader refuses it before that check runs.
+bool EmfBitmapSidesFit(const char* record, std::uint32_t size);
+
+// Whether the counts an EMF record gives of its polygons, region rectangles
+// or dash lengths are no more than its `size` bytes could hold. libUEMF's
+// record check multiplies them by their items' sizes in an int: a count past
+// the record overflows there, and can then pass the check.
+bool EmfCountsFit(const char* record, std::uint32_t size);
 
 // WMF mapping modes, as the files give them.
 enum MapMode : int {

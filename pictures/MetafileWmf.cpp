@@ -1,6 +1,7 @@
 // Windows metafiles: checked and normalised here record by record, played by
 // libwmf's lite player, drawn by our own device layer with QPainter so that
 // every colour comes out exactly as the file gives it.
+#include "MetafileBudget.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -96,6 +98,16 @@ struct Device {
     std::vector<std::unique_ptr<QImage>> bitmaps;
     std::set<const void*> bitmapKeys;
     std::int64_t bitmapBytesRead = 0;
+
+    // The work of drawing, counted in pixels touched (see MetafileBudget.h).
+    // The picture is first played without a painter, only counting, so that
+    // a picture over the budget is refused before any of it is painted.
+    wmfAPI* api = nullptr;
+    QTransform toPicture;
+    QRectF picture;
+    double work = 0;
+    bool counting = false;
+    bool tooComplex = false;
 };
 
 // All the bitmaps of one picture together, decoded (the player reads some
@@ -105,6 +117,24 @@ constexpr std::int64_t BitmapBudget = std::int64_t(4) * MaxSide * MaxSide * 4;
 
 Device* DeviceOf(wmfAPI* api) {
     return static_cast<Device*>(api->device_data);
+}
+
+// An operation touching `pixels` of the picture; past the budget the player
+// is stopped at the end of the record.
+void Charge(Device* device, double pixels) {
+    const double area = device->picture.width() * device->picture.height();
+    if (!(pixels >= 0)) pixels = area;
+    device->work += Metafile::WmfOperationCost + std::min(pixels, area);
+    if (device->work > Metafile::WorkBudget && !device->tooComplex) {
+        device->tooComplex = true;
+        if (device->api) device->api->err = wmf_E_UserExit;
+    }
+}
+
+// The pixels of the picture under `box`, in player units.
+double AreaOf(const Device* device, const QRectF& box) {
+    const QRectF within = device->toPicture.mapRect(box.normalized()).intersected(device->picture);
+    return within.width() * within.height();
 }
 
 QColor ColorOf(const wmfRGB& rgb) {
@@ -258,10 +288,16 @@ QBrush BrushOf(Device* device, const wmfDC* dc) {
 // Draws `shape` with the context's pen and brush, under its raster mode and
 // fill rule; a hatch on an opaque background gets that background first.
 void Draw(Device* device, const wmfDC* dc, QPainterPath shape, bool fill) {
+    QPen pen = PenOf(device, dc);
+    // A fill touches its box; a line its length times its width, at most
+    // the box it lies in.
+    const double penPixels = std::max(1.0, pen.widthF() * device->scale);
+    const QRectF box = shape.boundingRect().adjusted(-pen.widthF() / 2, -pen.widthF() / 2, pen.widthF() / 2, pen.widthF() / 2);
+    const double boxPixels = AreaOf(device, box) + penPixels;
+    Charge(device, fill ? boxPixels : std::min(boxPixels, shape.length() * device->scale * penPixels));
     QPainter* p = device->painter;
     if (!p || dc->ROPmode == R2_NOP) return;
     shape.setFillRule(dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    QPen pen = PenOf(device, dc);
     QBrush brush = fill ? BrushOf(device, dc) : QBrush(Qt::NoBrush);
     if (dc->ROPmode == R2_BLACK || dc->ROPmode == R2_WHITE) {
         const QColor forced = dc->ROPmode == R2_BLACK ? Qt::black : Qt::white;
@@ -286,6 +322,7 @@ QPointF PointOf(const wmfD_Coord& c) {
 
 void DrawPixel(wmfAPI* api, wmfDrawPixel_t* pixel) {
     Device* device = DeviceOf(api);
+    Charge(device, 1);
     if (!device->painter) return;
     device->painter->fillRect(QRectF(PointOf(pixel->pt), QSizeF(pixel->pixel_width, pixel->pixel_height)),
                               ColorOf(pixel->color));
@@ -389,8 +426,9 @@ void DrawRectangle(wmfAPI* api, wmfDrawRectangle_t* rect) {
 // raster operations that combine with what is there are left out.
 void RopDraw(wmfAPI* api, wmfROP_Draw_t* rop) {
     Device* device = DeviceOf(api);
-    if (!device->painter) return;
     const QRectF box = RectOf(rop->TL, rop->BR);
+    Charge(device, AreaOf(device, box));
+    if (!device->painter) return;
     switch (rop->ROP) {
     case BLACKNESS: device->painter->fillRect(box, Qt::black); break;
     case WHITENESS: device->painter->fillRect(box, Qt::white); break;
@@ -436,6 +474,15 @@ void BmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
     reader.setAllocationLimit(AllocationLimitMiB);
     const QSize declared = reader.size();
     if (!declared.isValid() || Oversized(declared.width(), declared.height())) return;
+    if (device->counting) {
+        // Only its size matters while counting: the player crops and places
+        // the drawing by it. The placeholder is no bitmap of ours, so
+        // nothing is drawn from it.
+        read->bmp.width = static_cast<U16>(declared.width());
+        read->bmp.height = static_cast<U16>(declared.height());
+        read->bmp.data = &device->counting;
+        return;
+    }
     device->bitmapBytesRead += std::int64_t(4) * declared.width() * declared.height();
     if (device->bitmapBytesRead > BitmapBudget) return;
     auto image = std::make_unique<QImage>();
@@ -457,6 +504,8 @@ void BmpFree(wmfAPI* api, wmfBMP* bmp) {
 void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
     Device* device = DeviceOf(api);
     const QImage* image = BitmapOf(device, draw->bmp);
+    Charge(device, AreaOf(device, QRectF(PointOf(draw->pt), QSizeF(draw->crop.w * draw->pixel_width,
+                                                                  draw->crop.h * draw->pixel_height))));
     if (!device->painter || !image) return;
     // The crop counts rows from the bottom, as the bitmap stores them.
     const QRect source(draw->crop.x, image->height() - draw->crop.y - draw->crop.h, draw->crop.w, draw->crop.h);
@@ -471,11 +520,14 @@ void BmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
 
 void DrawText(wmfAPI* api, wmfDrawText_t* text) {
     Device* device = DeviceOf(api);
-    QPainter* p = device->painter;
-    if (!p || !device->fonts || !text->str || !text->dc) return;
+    if (!text->str || !text->dc) return;
     const wmfFont* font = text->dc->font;
     const QString string = Decode(text->str);
-    if (string.isEmpty()) return;
+    // Each glyph touches about a square of the font's size.
+    const double glyph = EmOf(font, nullptr) * device->scale;
+    Charge(device, glyph * glyph * static_cast<double>(string.size()));
+    QPainter* p = device->painter;
+    if (!p || !device->fonts || string.isEmpty()) return;
     QFont qfont = QtFont(device, font);
     qfont.setPixelSize(MeasureSize);
     const double em = EmOf(font, &qfont);
@@ -509,7 +561,10 @@ void DrawText(wmfAPI* api, wmfDrawText_t* text) {
 
 void RegionPaint(wmfAPI* api, wmfPolyRectangle_t* region) {
     Device* device = DeviceOf(api);
-    if (!device->painter || !region->TL || !region->BR) return;
+    if (!region->TL || !region->BR) return;
+    for (unsigned i = 0; i < region->count && !device->tooComplex; ++i)
+        Charge(device, AreaOf(device, RectOf(region->TL[i], region->BR[i])));
+    if (!device->painter) return;
     const QBrush brush = BrushOf(device, region->dc);
     for (unsigned i = 0; i < region->count; ++i)
         device->painter->fillRect(RectOf(region->TL[i], region->BR[i]), brush);
@@ -517,9 +572,12 @@ void RegionPaint(wmfAPI* api, wmfPolyRectangle_t* region) {
 
 void RegionFrame(wmfAPI* api, wmfPolyRectangle_t* region) {
     Device* device = DeviceOf(api);
-    if (!device->painter || !region->TL || !region->BR) return;
-    const QBrush brush = BrushOf(device, region->dc);
+    if (!region->TL || !region->BR) return;
     const double w = region->width, h = region->height;
+    for (unsigned i = 0; i < region->count && !device->tooComplex; ++i)
+        Charge(device, AreaOf(device, RectOf(region->TL[i], region->BR[i]).adjusted(-w, -h, w, h)));
+    if (!device->painter) return;
+    const QBrush brush = BrushOf(device, region->dc);
     for (unsigned i = 0; i < region->count; ++i) {
         const QRectF r = RectOf(region->TL[i], region->BR[i]);
         QPainterPath frame;
@@ -532,6 +590,7 @@ void RegionFrame(wmfAPI* api, wmfPolyRectangle_t* region) {
 
 void RegionClip(wmfAPI* api, wmfPolyRectangle_t* region) {
     Device* device = DeviceOf(api);
+    Charge(device, 0);
     if (!device->painter) return;
     if (region->count == 0 || !region->TL || !region->BR) {
         device->painter->setClipping(false);
@@ -666,13 +725,27 @@ Loaded Wmf(const QByteArray& bytes, double dpi) {
     }
     if (Oversized(width, height)) return Refuse(TooLargeMessage(width, height));
 
+    device.scale = (std::abs(toPicture.m11()) + std::abs(toPicture.m22())) / 2;
+    device.toPicture = toPicture;
+    device.picture = QRectF(0, 0, width, height);
+    device.api = player.api;
+
+    // Played once without painting, counting the work: a picture over the
+    // budget costs no painting at all.
+    device.counting = true;
+    const wmf_error_t counted = wmf_play(player.api, 0, &box);
+    device.counting = false;
+    if (device.tooComplex) return Refuse(Metafile::TooComplexMessage());
+    if (counted != wmf_E_None) return Refuse(BadMetafileMessage());
+
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return Refuse(TooLargeMessage(width, height));
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setTransform(toPicture);
     device.painter = &painter;
-    device.scale = (std::abs(toPicture.m11()) + std::abs(toPicture.m22())) / 2;
+    // The same records, the same work: no budget while painting.
+    device.work = -std::numeric_limits<double>::infinity();
     const wmf_error_t outcome = wmf_play(player.api, 0, &box);
     device.painter = nullptr;
     painter.end();
