@@ -414,6 +414,7 @@ Wmf CheckWmf(const QByteArray& bytes) {
     }
     std::int64_t largest = 5;
     int records = 0;
+    std::int64_t saved = 0;
     std::int64_t at = head + WmfHeaderSize;
     for (;;) {
         if (at == length) break; // stopped cleanly without an end record: one is added below
@@ -439,6 +440,15 @@ Wmf CheckWmf(const QByteArray& bytes) {
             continue;
         }
         if (!fits) return wmf;
+        if (function == 0x001E) { // SAVEDC
+            if (++saved > MaxSavedStates) {
+                wmf.verdict = Verdict::TooDeep;
+                return wmf;
+            }
+        } else if (function == 0x0127) { // RESTOREDC: back by so many, or to the one numbered so
+            const std::int64_t which = S16(bytes, parameters);
+            saved = std::max<std::int64_t>(0, which < 0 ? saved + which : std::min(saved, which - 1));
+        }
 
         if (!wmf.draws) {
             if (DrawingRecord(function)) {

@@ -14,7 +14,11 @@ namespace Metafile {
 // needs them, and each one costs the players time and memory.
 inline constexpr int MaxRecords = 200000;
 
-enum class Verdict { Good, Malformed, TooManyRecords };
+enum class Verdict { Good, Malformed, TooManyRecords, TooDeep };
+
+// Drawing states a WMF may have saved and not restored at once: the player
+// walks its whole stack of them at each save.
+inline constexpr int MaxSavedStates = 1000;
 
 struct Box {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;

@@ -651,6 +651,9 @@ struct Player {
 Loaded Wmf(const QByteArray& bytes, double dpi) {
     const Metafile::Wmf wmf = Metafile::CheckWmf(bytes);
     if (wmf.verdict == Metafile::Verdict::TooManyRecords) return Refuse(TooManyRecordsMessage());
+    if (wmf.verdict == Metafile::Verdict::TooDeep)
+        return Refuse(QString::fromUtf8("Métafichier trop complexe : plus de %1 états de dessin sauvegardés à la fois.")
+                          .arg(Metafile::MaxSavedStates));
     if (wmf.verdict != Metafile::Verdict::Good) return Refuse(BadMetafileMessage());
 
     Device device;

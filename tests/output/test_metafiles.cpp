@@ -630,3 +630,38 @@ TEST(Metafiles, CountsBeyondTheirRecordAreCaughtBeforeTheRecordCheck) {
     EXPECT_EQ(Pictures::FromBytes(Emf(10, 10, emr::Brush(1, Ink) + emr::Select(1) + polyPolygon(1u << 30)), "emf", 96).error,
               QString::fromUtf8("Métafichier incorrect"));
 }
+
+// The player walks its whole stack of saved states at every save: a file of
+// saves never restored costs the square of their number. Saves deeper than
+// the bound are refused at once; any number of saves undone as they go, and
+// restores by number, play as usual.
+TEST(Metafiles, SavedStatesAreBoundedByTheirDepth) {
+    const QByteArray save = WmfRecord(0x001E, {});
+    const auto restore = [](int which) { return WmfRecord(0x0127, {which & 0xFFFF}); };
+    const QByteArray red = meta::Brush(qRgb(255, 0, 0)) + meta::Select(0) + meta::NullPen() + meta::Select(1) +
+                           meta::Rectangle(0, 0, 20, 20);
+    struct Case {
+        const char* name;
+        QByteArray records;
+        bool refused;
+    } cases[] = {
+        {"saves never restored, past the bound", Repeat(save, Metafile::MaxSavedStates + 1), true},
+        {"saves never restored, at the bound", Repeat(save, Metafile::MaxSavedStates), false},
+        {"pairs of save and restore", Repeat(save + restore(-1), 20000), false},
+        {"saves undone by number", Repeat(Repeat(save, 900) + restore(1), 20), false},
+        {"saves undone by number, then past the bound", Repeat(save, 900) + restore(500) + Repeat(save, 502), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        const Pictures::Loaded loaded = Pictures::FromBytes(Wmf(20, 20, c.records + red), "wmf", 96);
+        EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
+        if (c.refused) {
+            EXPECT_TRUE(loaded.error.contains(QString::fromUtf8("états de dessin sauvegardés"))) << loaded.error.toStdString();
+        } else {
+            ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+            EXPECT_EQ(QColor(loaded.image.pixel(10, 10)), QColor(255, 0, 0));
+        }
+    }
+}

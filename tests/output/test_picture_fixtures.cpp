@@ -512,8 +512,10 @@ TEST(HostileFilesGenerators, MakeWellFormedFilesQuickly) {
         {"saves", [] { return HostileFiles::WmfSavedStates(199990); }, 1199900, 1200100,
          [](const QByteArray& wmf) {
              const Metafile::Wmf checked = Metafile::CheckWmf(wmf);
-             EXPECT_EQ(checked.verdict, Metafile::Verdict::Good) << "under the record cap and well formed";
-             EXPECT_GE(checked.records, 199990);
+             // Well formed and under the record cap: what stops it is the
+             // depth of its saves alone.
+             EXPECT_EQ(checked.verdict, Metafile::Verdict::TooDeep);
+             EXPECT_LE(199990, Metafile::MaxRecords);
          }},
     };
     for (const auto& b : big) {
