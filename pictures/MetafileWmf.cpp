@@ -1,6 +1,7 @@
 // Windows metafiles: checked and normalised here record by record, played by
 // libwmf's lite player, drawn by our own device layer with QPainter so that
 // every colour comes out exactly as the file gives it.
+#include "DeadlinePainter.h"
 #include "MetafileBudget.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
@@ -744,14 +745,18 @@ Loaded Wmf(const QByteArray& bytes, double dpi) {
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return Refuse(TooLargeMessage(width, height));
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setTransform(toPicture);
-    device.painter = &painter;
-    // The same records, the same work: no budget while painting.
+    // The same records, the same work: no budget while painting, but the
+    // decoding's deadline, for what the count cannot see.
     device.work = -std::numeric_limits<double>::infinity();
-    const wmf_error_t outcome = wmf_play(player.api, 0, &box);
-    device.painter = nullptr;
-    painter.end();
+    wmf_error_t outcome = wmf_E_None;
+    const bool inTime = PaintWithin(image, Deadline(), [&](QPainter& painter) {
+        painter.setTransform(toPicture);
+        device.painter = &painter;
+        outcome = wmf_play(player.api, 0, &box);
+        device.painter = nullptr;
+    });
+    if (!inTime)
+        return Refuse(DrawnTooLongMessage());
     if (outcome != wmf_E_None) return Refuse(BadMetafileMessage());
     return {image, {}};
 }

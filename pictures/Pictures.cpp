@@ -237,6 +237,10 @@ QString TooLargeMessage(double width, double height) {
         .arg(QLocale(QLocale::French).toString(MaxPixels));
 }
 
+QString DrawnTooLongMessage() {
+    return QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s.").arg(DrawingLimitMs / 1000);
+}
+
 QString BadMetafileMessage() {
     return QString::fromUtf8("Métafichier incorrect");
 }
@@ -284,7 +288,7 @@ Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
     // decoding: parsing a large document takes its share.
     if (!PaintWithin(image, Deadline(),
                      [&](QPainter& painter) { renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size))); }))
-        return Refuse(QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s.").arg(DrawingLimitMs / 1000));
+        return Refuse(DrawnTooLongMessage());
     return {image, {}};
 }
 

@@ -25,6 +25,7 @@ QString UnknownExtensionMessage(const QString& extension);
 
 QString TooLargeMessage(double width, double height);
 QString BadMetafileMessage();
+QString DrawnTooLongMessage();
 QString TooManyRecordsMessage();
 
 // Whole pixels for a side computed from a physical size: at least one.

@@ -536,7 +536,7 @@ TEST_F(Pictures_, BrokenFilesAreRefusedQuickly) {
     std::mt19937 generator(20240601);
     QByteArray noise(4096, '\0');
     for (char& c : noise) c = static_cast<char>(generator());
-    QByteArray manyRecords = Wmf(std::nullopt, QList<QByteArray>(200001, WmfRecord(0x001E, {})));
+    QByteArray manyRecords = Wmf(std::nullopt, QList<QByteArray>(200001, WmfRecord(0x0102, {1})));
 
     const QString bitmap = QString::fromUtf8("Image bitmap incorrecte");
     const QString metafile = QString::fromUtf8("Métafichier incorrect");
