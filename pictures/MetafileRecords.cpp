@@ -414,7 +414,7 @@ Wmf CheckWmf(const QByteArray& bytes) {
     }
     std::int64_t largest = 5;
     int records = 0;
-    std::int64_t saved = 0;
+    std::int64_t saved = 0, saveWork = 0;
     std::int64_t at = head + WmfHeaderSize;
     for (;;) {
         if (at == length) break; // stopped cleanly without an end record: one is added below
@@ -441,7 +441,8 @@ Wmf CheckWmf(const QByteArray& bytes) {
         }
         if (!fits) return wmf;
         if (function == 0x001E) { // SAVEDC
-            if (++saved > MaxSavedStates) {
+            saveWork += saved;
+            if (++saved > MaxSavedStates || saveWork > MaxSaveWork) {
                 wmf.verdict = Verdict::TooDeep;
                 return wmf;
             }

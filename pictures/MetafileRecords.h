@@ -16,9 +16,11 @@ inline constexpr int MaxRecords = 200000;
 
 enum class Verdict { Good, Malformed, TooManyRecords, TooDeep };
 
-// Drawing states a WMF may have saved and not restored at once: the player
-// walks its whole stack of them at each save.
-inline constexpr int MaxSavedStates = 1000;
+// Drawing states a WMF may have saved and not restored at once, and the sum
+// over its saves of the states already saved: the player walks its whole
+// stack at each save, so piles of saves cost the square of their height.
+inline constexpr int MaxSavedStates = 256;
+inline constexpr std::int64_t MaxSaveWork = 2000000;
 
 struct Box {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;

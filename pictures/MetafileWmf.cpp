@@ -653,7 +653,8 @@ Loaded Wmf(const QByteArray& bytes, double dpi) {
     const Metafile::Wmf wmf = Metafile::CheckWmf(bytes);
     if (wmf.verdict == Metafile::Verdict::TooManyRecords) return Refuse(TooManyRecordsMessage());
     if (wmf.verdict == Metafile::Verdict::TooDeep)
-        return Refuse(QString::fromUtf8("Métafichier trop complexe : plus de %1 états de dessin sauvegardés à la fois.")
+        return Refuse(QString::fromUtf8("Métafichier trop complexe : trop d'états de dessin sauvegardés (%1 au plus "
+                                        "à la fois).")
                           .arg(Metafile::MaxSavedStates));
     if (wmf.verdict != Metafile::Verdict::Good) return Refuse(BadMetafileMessage());
 

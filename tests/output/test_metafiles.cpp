@@ -648,8 +648,9 @@ TEST(Metafiles, SavedStatesAreBoundedByTheirDepth) {
         {"saves never restored, past the bound", Repeat(save, Metafile::MaxSavedStates + 1), true},
         {"saves never restored, at the bound", Repeat(save, Metafile::MaxSavedStates), false},
         {"pairs of save and restore", Repeat(save + restore(-1), 20000), false},
-        {"saves undone by number", Repeat(Repeat(save, 900) + restore(1), 20), false},
-        {"saves undone by number, then past the bound", Repeat(save, 900) + restore(500) + Repeat(save, 502), true},
+        {"piles of saves undone by number", Repeat(Repeat(save, 200) + restore(1), 20), false},
+        {"piles of saves undone by number, too many", Repeat(Repeat(save, 250) + restore(1), 100), true},
+        {"saves undone by number, then past the bound", Repeat(save, 200) + restore(100) + Repeat(save, 158), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,6 +660,7 @@ TEST(Metafiles, SavedStatesAreBoundedByTheirDepth) {
         EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
         if (c.refused) {
             EXPECT_TRUE(loaded.error.contains(QString::fromUtf8("états de dessin sauvegardés"))) << loaded.error.toStdString();
+            EXPECT_LT(clock.elapsed(), 1000);
         } else {
             ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
             EXPECT_EQ(QColor(loaded.image.pixel(10, 10)), QColor(255, 0, 0));

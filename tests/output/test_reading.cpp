@@ -141,9 +141,12 @@ TEST_F(ReaderProgram, ASmallBitmapCostsLittle) {
     clock.start();
     constexpr int Runs = 10;
     for (int i = 0; i < Runs; ++i) ASSERT_TRUE(Pictures::Load(path, 96).Good());
-    // A frame or two at most, with room for a loaded machine.
-    EXPECT_LT(clock.elapsed() / Runs, 250);
     std::printf("a small bitmap through the reader: %lld ms\n", static_cast<long long>(clock.elapsed() / Runs));
+#if !defined(__SANITIZE_ADDRESS__)
+    // A frame or two at most, with room for a loaded machine. A sanitized
+    // reader starts several times slower: its time says nothing of ours.
+    EXPECT_LT(clock.elapsed() / Runs, 250);
+#endif
 }
 
 namespace {

@@ -110,7 +110,8 @@ TEST(SvgScreen, RefusedWithTheirReason) {
         QElapsedTimer clock;
         clock.start();
         const Pictures::Loaded loaded = Pictures::FromBytes(c.svg, "svg", 96);
-        EXPECT_LT(clock.elapsed(), 2000);
+        // Within the reader's limit, a sanitized build included.
+        EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
         EXPECT_TRUE(loaded.image.isNull());
         EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
     }
