@@ -46,22 +46,8 @@ public:
     void drawPath(const QPainterPath& path) override {
         if (Go()) inner.drawPath(path);
     }
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
-        if (!Go()) return;
-        switch (mode) {
-        case PolylineMode: inner.drawPolyline(points, count); break;
-        case WindingMode: inner.drawPolygon(points, count, Qt::WindingFill); break;
-        default: inner.drawPolygon(points, count, Qt::OddEvenFill); break;
-        }
-    }
-    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
-        if (!Go()) return;
-        switch (mode) {
-        case PolylineMode: inner.drawPolyline(points, count); break;
-        case WindingMode: inner.drawPolygon(points, count, Qt::WindingFill); break;
-        default: inner.drawPolygon(points, count, Qt::OddEvenFill); break;
-        }
-    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override { Polygon(points, count, mode); }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override { Polygon(points, count, mode); }
     void drawRects(const QRectF* rects, int count) override {
         if (Go()) inner.drawRects(rects, count);
     }
@@ -100,6 +86,16 @@ public:
     }
 
 private:
+    template <class Point>
+    void Polygon(const Point* points, int count, PolygonDrawMode mode) {
+        if (!Go()) return;
+        switch (mode) {
+        case PolylineMode: inner.drawPolyline(points, count); break;
+        case WindingMode: inner.drawPolygon(points, count, Qt::WindingFill); break;
+        default: inner.drawPolygon(points, count, Qt::OddEvenFill); break;
+        }
+    }
+
     bool Go() {
         if (!late && deadline.hasExpired()) late = true;
         return !late;
