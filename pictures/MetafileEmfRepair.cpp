@@ -63,7 +63,7 @@ constexpr std::uint32_t EmrExtCreateFontIndirectW = 82;
 
 // What picks a font: its face, weight and slant, from the LOGFONT of a font
 // record.
-struct FontSpec {
+struct FontAsked {
     QString face;
     int weight = 400;
     bool italic = false;
@@ -76,20 +76,20 @@ struct FontSpec {
 // up, and when that face is not installed.
 class GlyphCharacters {
 public:
-    const QHash<quint32, char16_t>& Of(const FontSpec& spec) {
-        const QString key = spec.Key();
+    const QHash<quint32, char16_t>& Of(const FontAsked& asked) {
+        const QString key = asked.Key();
         auto found = cache_.find(key);
         if (found != cache_.end()) return *found;
         QHash<quint32, char16_t>& map = cache_[key];
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return map;
-        QFont font(spec.face);
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 100, 900)));
-        font.setItalic(spec.italic);
+        QFont font(asked.face);
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(asked.weight, 100, 900)));
+        font.setItalic(asked.italic);
         font.setPixelSize(64);
         // Glyph numbers belong to one font: a substitute would draw other
         // characters, so without the face itself the text is left out.
         const QRawFont raw = QRawFont::fromFont(font);
-        if (!raw.isValid() || spec.face.isEmpty() || raw.familyName().compare(spec.face, Qt::CaseInsensitive) != 0)
+        if (!raw.isValid() || asked.face.isEmpty() || raw.familyName().compare(asked.face, Qt::CaseInsensitive) != 0)
             return map;
         std::vector<QChar> characters;
         for (char32_t c = 0x20; c <= 0xFFFD; ++c)
@@ -107,18 +107,18 @@ private:
     QHash<QString, QHash<quint32, char16_t>> cache_;
 };
 
-FontSpec FontOf(const QByteArray& b, std::int64_t at, std::int64_t size) {
-    FontSpec spec;
-    spec.weight = static_cast<int>(qFromLittleEndian<qint32>(b.constData() + at + 28));
-    if (spec.weight <= 0) spec.weight = 400;
-    spec.italic = b.at(static_cast<qsizetype>(at + 32)) != 0;
+FontAsked FontOf(const QByteArray& b, std::int64_t at, std::int64_t size) {
+    FontAsked asked;
+    asked.weight = static_cast<int>(qFromLittleEndian<qint32>(b.constData() + at + 28));
+    if (asked.weight <= 0) asked.weight = 400;
+    asked.italic = b.at(static_cast<qsizetype>(at + 32)) != 0;
     const std::int64_t face = at + 40;
     for (std::int64_t i = 0; i < 32 && face + 2 * i + 2 <= at + size; ++i) {
         const char16_t c = qFromLittleEndian<quint16>(b.constData() + face + 2 * i);
         if (c == 0) break;
-        spec.face += QChar(c);
+        asked.face += QChar(c);
     }
-    return spec;
+    return asked;
 }
 
 } // namespace
@@ -149,8 +149,8 @@ std::optional<QByteArray> ForConverter(const QByteArray& emf) {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(length + added));
     GlyphCharacters glyphCharacters;
-    QHash<std::uint32_t, FontSpec> fonts; // by object slot
-    FontSpec current;
+    QHash<std::uint32_t, FontAsked> fonts; // by object slot
+    FontAsked current;
     for (std::int64_t at = 0; at + 8 <= length;) {
         const std::uint32_t type = U32(emf, at);
         const std::int64_t size = U32(emf, at + 4);
@@ -160,7 +160,7 @@ std::optional<QByteArray> ForConverter(const QByteArray& emf) {
         if (type == EmrSelectObject && size >= 12) {
             const std::uint32_t slot = U32(emf, at + 8);
             if (fonts.contains(slot)) current = fonts.value(slot);
-            else if (slot >= 0x8000000A && slot <= 0x80000011) current = FontSpec(); // a stock font
+            else if (slot >= 0x8000000A && slot <= 0x80000011) current = FontAsked(); // a stock font
         }
         if (PatternBrush(type) && size >= BrushFixed && patterns > 1) {
             out += PaddedBrush(emf, at, size, largest);
