@@ -389,6 +389,9 @@ TEST(PictureFixtures, HostileRefusedValidLoaded) {
         {"emf: 2000 rectangles over the whole picture", kept("emf-2000-full-rectangles.emf"), Expect::Refused, TooCostly},
         {"wmf: 199 990 saves of the drawing state", made("saves.wmf", HostileFiles::WmfSavedStates(199990)),
          Expect::Refused, TooCostly},
+        {"emf: four lines passing the picture 3 million units out, drawn not quite one to one",
+         kept("emf-lines-passing-3-million-units-out.emf"), Expect::Loads, AnyReason,
+         reference("emf-lines-passing-3-million-units-out.emf")},
         {"emf: text on which a fuzzing run saw the converter abort", kept("emf-text-fontconfig-abort.emf"),
          Expect::Survives},
     };

@@ -10,11 +10,17 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -209,4 +215,175 @@ TEST(DeadlinePainter, StopsAtTheDeadline) {
     EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
     EXPECT_TRUE(loaded.image.isNull());
     EXPECT_TRUE(loaded.error.contains(QString::fromUtf8("son dessin prend plus de"))) << loaded.error.toStdString();
+}
+
+// Shapes reaching far outside the picture: each primitive with a solid,
+// dashed, wide or hairline pen, or only filled, some under a turn and a
+// zoom. `far` is how far they reach, in the picture's sides.
+namespace {
+
+struct FarShape {
+    const char* name;
+    std::function<void(QPainter&, double far)> draw;
+};
+
+// Five points around a centre far to the right: the image straddles where
+// the outline crosses itself, inside and outside the inner pentagon.
+void Star(QPainter& p, double far, Qt::FillRule rule) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 40, 160, 200));
+    QPolygonF star;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = M_PI + k * 4 * M_PI / 5 + 0.3;
+        star << QPointF(50 + far * 40 + far * 100 * std::cos(angle), 50 + far * 100 * std::sin(angle));
+    }
+    p.drawPolygon(star, rule);
+}
+
+std::vector<FarShape> FarShapes() {
+    const auto pen = [](Qt::PenStyle style, double width, Qt::PenJoinStyle join = Qt::MiterJoin) {
+        QPen p(QColor(20, 90, 200), width, style, Qt::FlatCap, join);
+        return p;
+    };
+    return {
+        {"solid line", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::SolidLine, 1));
+             p.drawLine(QLineF(50 - far * 100, 40 + far * 82, 50 + far * 100, 40 - far * 82));
+         }},
+        {"dashed line, both ends out", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::DashDotLine, 2));
+             p.drawLine(QLineF(-far * 100, -far * 37, far * 100, far * 41));
+         }},
+        {"solid polyline out and back in twice", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::SolidLine, 3, Qt::RoundJoin));
+             const QPointF points[] = {{10, 10}, {far * 100, far * 80}, {90, 30}, {-far * 60, -far * 100}, {40, 90}};
+             p.drawPolyline(points, 5);
+         }},
+        {"dashed polyline out and back in twice", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::DashLine, 3, Qt::RoundJoin));
+             const QPointF points[] = {{10, 10}, {far * 100, 20}, {90, 30}, {50, -far * 100}, {40, 90}};
+             p.drawPolyline(points, 5);
+         }},
+        {"filled polygon, one corner far out", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::SolidLine, 4));
+             p.setBrush(QColor(250, 180, 0, 160));
+             const QPointF points[] = {{20, 20}, {far * 100, far * 60}, {20, 80}};
+             p.drawPolygon(points, 3);
+         }},
+        {"dotted closed polygon with every corner out", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::DotLine, 1.5));
+             const QPointF points[] = {{-far * 100, 10}, {far * 100, 30}, {-far * 100, 60}, {far * 100, 90}};
+             p.drawPolygon(points, 4);
+         }},
+        {"rectangle turned and zoomed", [=](QPainter& p, double far) {
+             p.translate(50, 50);
+             p.rotate(17);
+             p.scale(3, 0.5);
+             p.setPen(pen(Qt::SolidLine, 1.5));
+             p.setBrush(QColor(0, 160, 60, 90));
+             p.drawRect(QRectF(-far * 30, -20, far * 60, far * 100));
+         }},
+        {"dashed rectangle turned", [=](QPainter& p, double far) {
+             p.translate(50, 50);
+             p.rotate(-31);
+             p.setPen(pen(Qt::DashLine, 1.5));
+             p.drawRect(QRectF(-far * 100, -20, far * 200, far * 100));
+         }},
+        {"wide ellipse turned", [=](QPainter& p, double far) {
+             p.translate(50, 50);
+             p.rotate(25);
+             p.setPen(QPen(QColor(200, 0, 90), 2));
+             p.drawEllipse(QPointF(0, far * 100), far * 100 - 10, far * 100);
+         }},
+        {"hairline ellipse", [=](QPainter& p, double far) {
+             p.setPen(QPen(QColor(200, 0, 90), 0));
+             p.drawEllipse(QPointF(50, 50 + far * 100), far * 100 - 10, far * 100);
+         }},
+        {"star without a pen, filled odd-even", [=](QPainter& p, double far) { Star(p, far, Qt::OddEvenFill); }},
+        {"star without a pen, filled by winding", [=](QPainter& p, double far) { Star(p, far, Qt::WindingFill); }},
+        {"solid curves", [=](QPainter& p, double far) {
+             p.setPen(pen(Qt::SolidLine, 2));
+             QPainterPath path;
+             path.moveTo(-far * 100, -far * 90);
+             path.cubicTo(0, 30, 90, 60, far * 100, far * 70);
+             p.drawPath(path);
+         }},
+        {"curves with a cosmetic dashed pen", [=](QPainter& p, double far) {
+             QPen cosmetic = pen(Qt::DashDotDotLine, 2);
+             cosmetic.setCosmetic(true);
+             p.setPen(cosmetic);
+             p.scale(far, far);
+             QPainterPath path;
+             path.moveTo(-100, 0.3);
+             path.cubicTo(0, 0.1, 0.5, 0.9, 100, 0.7);
+             path.moveTo(0.2, -100);
+             path.quadTo(0.5, 0.5, 0.8, 100);
+             p.drawPath(path);
+         }},
+    };
+}
+
+QImage Painted(const std::function<void(QPainter&)>& draw, bool watched, int side = 100) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (watched) {
+        EXPECT_TRUE(Pictures::PaintWithin(image, QDeadlineTimer(60000), draw));
+    } else {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+    }
+    return image;
+}
+
+} // namespace
+
+// What shows of a shape cut to the picture is what shows of the whole one:
+// same pixels, to a level of antialiasing, dashes in step.
+TEST(DeadlinePainter, ShapesCutToThePictureLookUncut) {
+    for (const FarShape& s : FarShapes()) {
+        SCOPED_TRACE(s.name);
+        const auto draw = [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            s.draw(p, 4);
+        };
+        const QImage whole = Painted(draw, false), cut = Painted(draw, true);
+        // Compared a few pixels at a time: where a cut line's end falls
+        // moves its antialiasing by a fraction of a pixel, not its ink.
+        const auto ink = [](const QImage& image, int x, int y) {
+            int sum = 0;
+            for (int v = std::max(0, y - 1); v <= std::min(99, y + 1); ++v)
+                for (int u = std::max(0, x - 1); u <= std::min(99, x + 1); ++u) sum += qAlpha(image.pixel(u, v));
+            return sum / 9;
+        };
+        int drawn = 0, worst = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                drawn += whole.pixel(x, y) != 0;
+                worst = std::max(worst, std::abs(ink(whole, x, y) - ink(cut, x, y)));
+            }
+        EXPECT_GT(drawn, 60) << "too little drawn for the comparison to prove anything";
+        EXPECT_LE(worst, 16);
+    }
+}
+
+// A shape reaching three million pixels out costs what its visible part
+// costs: drawn whole, most of these take Qt's rasterizer seconds in one call.
+TEST(DeadlinePainter, ShapesFarOutsideCostTheirVisiblePart) {
+    for (const FarShape& s : FarShapes()) {
+        SCOPED_TRACE(s.name);
+        QElapsedTimer clock;
+        clock.start();
+        const QImage image = Painted(
+            [&](QPainter& p) {
+                // Not quite one to one, as a picture scaled to its place is:
+                // Qt then strokes the whole line.
+                p.setRenderHint(QPainter::Antialiasing);
+                p.scale(1, 0.999);
+                s.draw(p, 30000);
+            },
+            true, 400);
+        EXPECT_LT(clock.elapsed(), 400);
+        EXPECT_FALSE(image.isNull());
+    }
 }
