@@ -417,7 +417,12 @@ Wmf CheckWmf(const QByteArray& bytes) {
     std::int64_t saved = 0, saveWork = 0;
     std::int64_t at = head + WmfHeaderSize;
     for (;;) {
-        if (at == length) break; // stopped cleanly without an end record: one is added below
+        if (at == length) {
+            // Without its end record, a file shorter than its header says
+            // was cut short: what it holds is not the picture.
+            if (2 * std::int64_t{U32(bytes, head + 6)} > length - head) return wmf;
+            break; // stopped cleanly without an end record: one is added below
+        }
         if (length - at < 6) return wmf;
         const std::int64_t words = U32(bytes, at);
         const std::uint16_t function = U16(bytes, at + 4);

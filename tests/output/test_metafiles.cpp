@@ -667,3 +667,43 @@ TEST(Metafiles, SavedStatesAreBoundedByTheirDepth) {
         }
     }
 }
+
+// A file cut short is told from one that merely leaves out its end record:
+// its header promised more than it holds. Cut anywhere, even between two
+// records, it is refused as damaged rather than shown as what is left.
+TEST(Metafiles, AWindowsMetafileCutShortIsRefused) {
+    const QByteArray red = meta::Brush(qRgb(255, 0, 0)) + meta::Select(0) + meta::NullPen() + meta::Select(1) +
+                           meta::Rectangle(0, 0, 20, 20);
+    const QByteArray whole = Wmf(20, 20, red + red);
+    const QByteArray end = WmfRecord(0x0000, {});
+    const qsizetype header = 22 + 18;
+    // The header's size set to what is left: a file written without its end
+    // record, whole as its header says.
+    const auto sized = [](QByteArray file) {
+        qToLittleEndian<quint32>(static_cast<quint32>((file.size() - 22) / 2), file.data() + 22 + 6);
+        return file;
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool refused;
+    } cases[] = {
+        {"whole", whole, false},
+        {"without its end record", whole.left(whole.size() - end.size()), true},
+        {"between two records", whole.left(header + red.size()), true},
+        {"right after the header", whole.left(header), true},
+        {"within a record", whole.left(header + red.size() + 7), true},
+        {"without its end record, as its header says", sized(whole.left(whole.size() - end.size())), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pictures::Loaded loaded = Pictures::FromBytes(c.file, "wmf", 96);
+        if (c.refused) {
+            EXPECT_TRUE(loaded.image.isNull());
+            EXPECT_EQ(loaded.error, QString::fromUtf8("Métafichier incorrect"));
+        } else {
+            ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+            EXPECT_EQ(QColor(loaded.image.pixel(10, 10)), QColor(255, 0, 0));
+        }
+    }
+}
