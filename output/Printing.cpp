@@ -5,10 +5,12 @@
 #include "WholeFile.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QWidget>
 
 namespace Printing {
@@ -124,13 +126,25 @@ QPrinter& RunPrinter() {
     return *runPrinter;
 }
 
-void PrintOnRunPrinter(QWidget* client) {
+QString PrintOnRunPrinter(QWidget* client) {
     const QString why = Print(RunPrinter(), client);
-    if (!why.isEmpty()) TypedText::ShowError(why);
+    if (!why.isEmpty()) {
+        TypedText::ShowError(why);
+        return {};
+    }
+    const QPrinter& printer = RunPrinter();
+    if (!printer.outputFileName().isEmpty())
+        return QString::fromUtf8("Imprimé dans « %1 »").arg(printer.outputFileName());
+    return QString::fromUtf8("Imprimé sur l'imprimante « %1 »").arg(printer.printerName());
 }
 
 bool ConfigureRunPrinter(QWidget* parent) {
     QPrintDialog dialog(&RunPrinter(), parent);
+    // The dialog only chooses where and how "Imprimer" prints later: its
+    // confirming button says nothing about printing now.
+    dialog.setWindowTitle(QString::fromUtf8("Configurer l'impression"));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -25,11 +25,14 @@ bool PrintOn(QPrinter& printer, QWidget* client);
 QPrinter& RunPrinter();
 
 // "Im&primer": prints on the run's printer, no dialog; says in a message box
-// why it could not.
-void PrintOnRunPrinter(QWidget* client);
+// why it could not. Returns where it printed, for the status bar ("Imprimé
+// dans « … »"): nothing else shows where a PDF file went. Empty when it
+// could not print.
+QString PrintOnRunPrinter(QWidget* client);
 
-// "&Configurer l'impression": Qt's print dialog on the run's printer. A
-// cancelled dialog changes nothing. True when accepted.
+// "&Configurer l'impression": Qt's print dialog on the run's printer, titled
+// and confirmed as the choice of printer and settings it is ("OK"), printing
+// nothing. A cancelled dialog changes nothing. True when accepted.
 bool ConfigureRunPrinter(QWidget* parent);
 
 } // namespace Printing

@@ -95,7 +95,11 @@ void TFL_mag_phase::Copie1Click() { Plot::CopyToClipboard(Plot::ClientImage(Clie
 
 void TFL_mag_phase::Configurerlimprimante1Click() { Printing::ConfigureRunPrinter(this); }
 
-void TFL_mag_phase::Iprimer1Click() { Printing::PrintOnRunPrinter(Client()); }
+void TFL_mag_phase::Iprimer1Click() {
+    // This window has no status bar of its own: the program's one says it.
+    const QString where = Printing::PrintOnRunPrinter(Client());
+    if (!where.isEmpty()) FL_module->SetStatusText(where);
+}
 
 void TFL_mag_phase::Retour1Click() {
     // The combined window stays open behind it.

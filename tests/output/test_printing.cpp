@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -337,6 +339,8 @@ TEST_F(Output, BothWindowsPrintOnTheOnePrinterWithoutDialog) {
     Pdf pdf = Read(magFile);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(SameAsPicture(pdf.page, magnitude), "");
+    // Nothing else shows where a PDF file went.
+    EXPECT_EQ(FL_module->StatusText(), QString::fromUtf8("Imprimé dans « %1 »").arg(magFile));
 
     FL_module->Fusionnermagnitudeetphase1->trigger();
     const QString combinedFile = dir.filePath("combined.pdf");
@@ -345,6 +349,7 @@ TEST_F(Output, BothWindowsPrintOnTheOnePrinterWithoutDialog) {
     pdf = Read(combinedFile);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(SameAsPicture(pdf.page, Shown(FL_mag_phase->Client())), "");
+    EXPECT_EQ(FL_module->StatusText(), QString::fromUtf8("Imprimé dans « %1 »").arg(combinedFile));
     EXPECT_EQ(modals->seen, 0) << modals->text.toStdString();
 }
 
@@ -375,15 +380,24 @@ TEST_F(Output, PdfFileChosenInTheDialogIsKeptForTheRun) {
     const QString chosen = dir.filePath("chosen.pdf");
     // The combined window's dialog sets the printer the magnitude window prints on.
     FL_module->Fusionnermagnitudeetphase1->trigger();
+    QString title, confirm;
     WithDialog([] { FL_mag_phase->Configurerlimprimante1->trigger(); },
                [&](QDialog* d) {
                    auto* printers = d->findChild<QComboBox*>("printers");
                    auto* name = d->findChild<QLineEdit*>("filename");
-                   ASSERT_TRUE(printers && name) << "Qt's print dialog has changed its parts";
+                   auto* buttons = d->findChild<QDialogButtonBox*>();
+                   ASSERT_TRUE(printers && name && buttons) << "Qt's print dialog has changed its parts";
+                   title = d->windowTitle();
+                   confirm = buttons->button(QDialogButtonBox::Ok)->text();
                    printers->setCurrentIndex(printers->count() - 1); // printing to a file comes last
                    name->setText(chosen);
-                   d->accept();
+                   // Accepted by its own button, as a user does.
+                   QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
                });
+    // The dialog chooses the printer; it prints nothing and does not say it will.
+    EXPECT_EQ(title, QString::fromUtf8("Configurer l'impression"));
+    EXPECT_EQ(confirm, "OK");
+    EXPECT_FALSE(QFileInfo::exists(chosen)) << "the setup printed";
     EXPECT_EQ(p.outputFileName(), chosen);
     FL_mag_phase->Retour1->trigger();
     const auto modals = AcceptModals();
