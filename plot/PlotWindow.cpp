@@ -379,10 +379,13 @@ Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) c
     for (int i = 1; i <= std::min(Sweep::NbCourbes, 11); ++i) {
         const QString label = QString::fromStdString(Sweep::cmt[i]);
         const bool current = i == Sweep::IdC;
+        // Each label in the colour its curve has on this plot: the phase
+        // window draws the current curve in a colour of its own.
+        const QColor colour = ToQColor(SlotColour(i, Sweep::IdC));
         // Opaque text: the whole cell takes the brush colour, hiding the plot under it.
         cells[i] = QRect(X, Y, fm.horizontalAdvance(label), fm.height());
-        p.fillRect(cells[i], current ? ToQColor(theme[i]) : brush);
-        p.setPen(current ? brush : ToQColor(theme[i]));
+        p.fillRect(cells[i], current ? colour : brush);
+        p.setPen(current ? brush : colour);
         p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
         Y = Y + 32 + fontHeightValue;
     }

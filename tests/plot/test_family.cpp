@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,50 @@ TEST_F(Families, PhaseWindowDrawsTheFamilyWithItsOwnColourForTheCurrentCurve) {
         ++seenOther;
     }
     EXPECT_GT(seenOther, 0);
+}
+
+// The legend names each curve by the colour it has on the plot: in the phase
+// window, the current one by the window's own colour.
+TEST_F(Families, ThePhaseLegendNamesTheCurrentCurveByItsColourOnThePlot) {
+    Pick(FL_module->Potentiometredesaigus1);
+    ShowPhase();
+    Key(FL_phase, Qt::Key_Down);
+    Key(FL_phase, Qt::Key_Down);
+    ASSERT_EQ(Sweep::IdC, 3);
+    for (QAction* theme : {FL_module->Fondgrisstandard1, FL_module->Fondnoir1}) {
+        // The themes are the magnitude window's: the phase window shows one
+        // at its next paint.
+        theme->trigger();
+        FL_phase->Repaint();
+        QApplication::processEvents();
+        // The colour most of the current curve's points have: curves cross.
+        const QImage plot = FL_phase->Image();
+        std::map<Colour, int> votes;
+        for (int c = 0; c <= FL_phase->maxX; ++c) {
+            const int row = Sweep::mem2_Y[3][c];
+            if (row >= 0 && row < plot.height()) ++votes[At(plot, c, row)];
+        }
+        ASSERT_FALSE(votes.empty());
+        const Colour drawn = std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) {
+                                 return a.second < b.second;
+                             })->first;
+        Key(FL_phase, Qt::Key_L);
+        const QImage legend = FL_phase->Image();
+        for (int i = 1; i <= Family::Curves; ++i) {
+            SCOPED_TRACE(i);
+            const int top = Ycmt + 21 * (i - 1);
+            if (i == Sweep::IdC) {
+                // The current label's cell is filled with its curve's colour.
+                EXPECT_EQ(At(legend, Xcmt, top + 1), drawn);
+                continue;
+            }
+            bool text = false;
+            for (int y = top; y < top + 13; ++y)
+                for (int x = Xcmt; x < Xcmt + 90; ++x) text |= At(legend, x, y) == Plot::theme[i];
+            EXPECT_TRUE(text);
+        }
+        FL_phase->Repaint();
+    }
 }
 
 TEST_F(Families, APotStepRedrawsTheFamilyForTheNewSettingsOfTheOthers) {
