@@ -52,6 +52,15 @@ TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QMainWindow(parent) {
 
     // Until a window manager frames it, the frame is the window itself.
     setGeometry(outerBounds);
+    // Without a window manager no frame ever comes: the watch gives up after
+    // a while, the window then standing on the outer bounds as it is.
+    frameWatch.setInterval(20);
+    connect(&frameWatch, &QTimer::timeout, this, [this] {
+        if (PlaceFrame() || ++frameLooks > 100) {
+            frameWatch.stop();
+            frameLooks = 0;
+        }
+    });
     theWindow = this;
 }
 
@@ -62,13 +71,26 @@ TFL_mag_phase::~TFL_mag_phase() {
 void TFL_mag_phase::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (placed) return;
+    // A window manager frames the window after it is shown, and tells its
+    // frame later still: the frame is looked for until it comes.
+    if (!PlaceFrame()) frameWatch.start();
+}
+
+void TFL_mag_phase::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    if (!placed && isVisible()) PlaceFrame();
+}
+
+bool TFL_mag_phase::PlaceFrame() {
     // Once, when the frame is known: the frame, not the client area, takes the
     // outer bounds. Later showings leave the window where the user put it.
     const QRect frame = frameGeometry(), inner = geometry();
-    if (frame == inner) return;
+    if (frame == inner) return false;
     placed = true;
+    frameWatch.stop();
     setGeometry(outerBounds.marginsRemoved(QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
                                                     frame.right() - inner.right(), frame.bottom() - inner.bottom())));
+    return true;
 }
 
 void TFL_mag_phase::SetPicture(QLabel* box, const QImage& picture) { box->setPixmap(QPixmap::fromImage(picture)); }
@@ -88,7 +110,11 @@ void TFL_mag_phase::Fusionner() {
     const QImage phase = WindowImage(FL_phase);
     CopyToClipboard(phase);
     SetPicture(Image2, phase);
+    // A window already open may lie behind the magnitude window ("Retour"
+    // brought that one forward): the merge shows its result in front.
     show();
+    raise();
+    activateWindow();
 }
 
 void TFL_mag_phase::Copie1Click() { Plot::CopyToClipboard(Plot::ClientImage(Client())); }

@@ -4,6 +4,7 @@
 // them until the next merge; closing it only hides it. It can copy or print
 // its picture and lead back to the magnitude plot.
 #include <QMainWindow>
+#include <QTimer>
 
 class QAction;
 class QImage;
@@ -43,10 +44,16 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    void moveEvent(QMoveEvent*) override;
 
 private:
     void SetPicture(QLabel* box, const QImage& picture);
+    // Puts the window manager's frame on the outer bounds; false while the
+    // frame is not known.
+    bool PlaceFrame();
     bool placed = false; // the outer bounds were fitted to the window manager's frame
+    QTimer frameWatch;   // looks for a frame the window manager tells late
+    int frameLooks = 0;
 };
 
 // The window of the run, from the end of its construction until it is deleted.

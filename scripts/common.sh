@@ -6,8 +6,10 @@ BASE_PACKAGES=(g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   libemf2svg-dev libwmf-dev)
 # What only the tests and benchmarks need: ngspice is the tests' second oracle.
-# poppler-utils renders the printed PDF pages that the tests measure.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngspice poppler-utils)
+# poppler-utils renders the printed PDF pages that the tests measure; Xvfb,
+# openbox and the X tools show where a window manager puts the windows.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngspice poppler-utils
+  xvfb openbox xdotool x11-utils)
 
 # ensure_packages PACKAGE...: installs those not yet installed. Without root and
 # without sudo there is nothing to install them with: one line says what to do.
