@@ -4,7 +4,9 @@ namespace Cli {
 
 namespace {
 const char* const circuitHelp =
-    "Circuit (values in ohms and farads: 250000, 2.5e-10, or with a suffix: 250k, 250p, 47n, 1M):\n"
+    "Circuit (values in ohms and farads: 250000, 2.5e-10, or as engineers write them:\n"
+    "  250k, 4k7, 2M2, 1meg, 250p, 4n7, 100nF, 0.1u, 1\xc2\xb5, 47k\xce\xa9, 100R; prefixes f p n u \xc2\xb5 m k M G,\n"
+    "  M mega and m milli, units F, \xce\xa9, ohm or R):\n"
     "  --R6 VALUE           series resistor (default 100k)\n"
     "  --R21 VALUE          resistor put in parallel with R6 by the switch (default 100k)\n"
     "  --switch open|closed R21 switch (default open)\n"

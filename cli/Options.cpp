@@ -22,7 +22,7 @@ struct Arg {
 }
 
 long double Number(const Arg& a) {
-    const NumberText::Reading r = ReadValue(a.value);
+    const NumberText::Reading r = NumberText::ScanValue(a.value, ".");
     if (r.refusal == NumberText::Refusal::Syntax)
         Refuse(a, "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)");
     if (r.refusal == NumberText::Refusal::Range) Refuse(a, "is out of range (0, or a size from 2.2e-308 to 1.8e308)");

@@ -1,13 +1,13 @@
 #pragma once
 // Options of the command-line tool: parsing and checking, nothing printed.
-// Also brings in what the parsers use and callers share: the value reader,
+// Also brings in what the parsers use and callers share: the number reader,
 // the echo of given text, the bridge to the network and the help texts.
 #include "CircuitBridge.h"
 #include "CircuitOptions.h"
 #include "Echo.h"
 #include "Family.h"
 #include "Help.h"
-#include "NumberReading.h"
+#include "NumberText.h"
 #include "UsageError.h"
 
 #include <cstddef>
