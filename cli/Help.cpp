@@ -120,7 +120,8 @@ std::string MainHelp() {
            "  netlist    print the circuit as a SPICE netlist for ngspice\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n\n"
-           "tonestack-cli COMMAND --help lists the options of a command.\n";
+           "tonestack-cli COMMAND --help lists the options of a command;\n"
+           "tonestack-cli --version prints the version.\n";
 }
 
 } // namespace Cli

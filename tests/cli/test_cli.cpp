@@ -1601,6 +1601,19 @@ TEST(CliEcho, OneShortLineOfWhatWasTyped) {
     for (const Case& c : cases) EXPECT_EQ(Cli::Echo(c.text), c.shown) << "'" << Shown(c.text) << "'";
 }
 
+// The version is the build's, alone on its line, whatever follows it.
+TEST(Cli, VersionIsTheBuildsOwn) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--version"}, {"--version", "x"}}) {
+        const Outcome r = RunTool(args);
+        EXPECT_EQ(r.status, 0) << Joined(args);
+        EXPECT_EQ(r.err, "") << Joined(args);
+        EXPECT_EQ(r.out, std::string("tonestack-cli ") + TONESTACK_VERSION + "\n") << Joined(args);
+    }
+    EXPECT_NE(RunTool({"--help"}).out.find("--version"), std::string::npos) << "the main help does not tell of it";
+    // A command's own options have no --version.
+    ExpectRefusal(Response({"--version"}), "response --version", {"--version", "unknown"});
+}
+
 TEST(Cli, UnknownCommandIsRefusedOnOneLine) {
     for (const std::string& command : std::vector<std::string>{"bogus", "bad\ncommand", std::string(100000, 'x')}) {
         const Outcome r = RunTool({command});
