@@ -99,16 +99,20 @@ std::string NetlistHelp() {
 }
 
 std::string FamilyHelp() {
-    return std::string("Usage: tonestack-cli family [options]\n"
+    return std::string("Usage: tonestack-cli family --pot mid|bass|treble [options]\n"
                        "Prints the curve family of one pot as CSV: the pot at settings 10, 9, .. 0, the rest of\n"
-                       "the circuit as the options give. One row per column 0..N:\n"
+                       "the circuit as the options give. One row per column 0..N, or per frequency of --freq\n"
+                       "with the column left empty:\n"
                        "  column,frequency_hz,gain_db_10,phase_rad_10,...,gain_db_0,phase_rad_0\n"
                        "(17 significant digits; each curve is what 'response --format csv' gives at that setting).\n\n"
                        "Family:\n"
-                       "  --pot mid|bass|treble  the pot that takes the 11 settings (default mid); its own\n"
+                       "  --pot mid|bass|treble  the pot that takes the 11 settings (required); its own\n"
                        "                       setting option (--mid, --bass or --treble) is then refused\n\n") +
            circuitHelp + "\n" + rangeHelp +
            "  --columns N          sweep columns: rows for columns 0..N (default 800, at most 1440)\n"
+           "  --freq F1,F2,...     evaluate at these frequencies instead of the sweep\n\n"
+           "Output:\n"
+           "  --format csv         the only format, as response takes it\n"
            "  --help               this text\n";
 }
 

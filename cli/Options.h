@@ -70,7 +70,8 @@ struct NetlistOptions {
 struct FamilyOptions {
     Circuit circuit;
     Range range;
-    Family::Pot pot = Family::Pot::mid;
+    std::vector<long double> freqs; // --freq: evaluate these instead of the sweep
+    Family::Pot pot = Family::Pot::mid; // --pot, which must be given
 };
 
 // The setting of p in c, in hundredths of the travel.
@@ -89,6 +90,7 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
 PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help);
 NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help);
 // Also checks that the circuit is computable at each of the pot's 11 settings.
+// --pot has no default: which knob turns is the whole question.
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli

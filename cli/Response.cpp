@@ -97,6 +97,18 @@ Sweep::Fit Archive(const Circuit& c, const Range& r, int height) {
     return Sweep::Archive({{1, UserCircuit::ToNetwork(c)}}, r.columns, height, height, true);
 }
 
+// Circuit c at each of freqs, straight from the network: no sweep, no column.
+std::vector<SweepRow> AtFrequencies(const Circuit& c, const std::vector<long double>& freqs) {
+    const Network::Values v = UserCircuit::ToNetwork(c);
+    std::vector<SweepRow> rows;
+    rows.reserve(freqs.size());
+    for (long double f : freqs) {
+        const UnComplex_Log::complex rs = Network::Transmittance(v, UnComplex_Log::DEUX_PI * f).RS;
+        rows.push_back({f, 20 * UnComplex_Log::log(rs.modu), rs.arg});
+    }
+    return rows;
+}
+
 // Columns 0..columns of slot 1 as the last archiving sweep left them.
 std::vector<SweepRow> Stored(int columns) {
     std::vector<SweepRow> rows;
@@ -115,11 +127,7 @@ std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     Header(o, out);
     if (!o.freqs.empty()) {
-        const Network::Values v = UserCircuit::ToNetwork(o.circuit);
-        for (long double f : o.freqs) {
-            const UnComplex_Log::complex rs = Network::Transmittance(v, UnComplex_Log::DEUX_PI * f).RS;
-            Print(o, {std::nullopt, f, 20 * UnComplex_Log::log(rs.modu), rs.arg}, out);
-        }
+        for (const SweepRow& r : AtFrequencies(o.circuit, o.freqs)) Print(o, {std::nullopt, r.freq, r.gain, r.phase}, out);
         return;
     }
     const Sweep::Fit fit = Archive(o.circuit, o.range, o.height);
@@ -136,15 +144,17 @@ void PrintFamily(const FamilyOptions& o, std::ostream& out) {
     for (int setting = Family::Curves - 1; setting >= 0; --setting) {
         Circuit c = o.circuit;
         PotSetting(c, o.pot) = setting * 10;
-        curves.push_back(SweepRows(c, o.range));
+        curves.push_back(o.freqs.empty() ? SweepRows(c, o.range) : AtFrequencies(c, o.freqs));
         const std::string n = std::to_string(setting);
         header += ",gain_db_" + n + ",phase_rad_" + n;
     }
     out << header << '\n';
-    // Every curve sweeps the same columns: the first one's frequencies are all of theirs.
+    // Every curve has the same frequencies: the first one's are all of theirs.
+    // At --freq's frequencies there is no column, as in response.
     const std::vector<SweepRow>& first = curves.front();
     for (std::size_t col = 0; col < first.size(); ++col) {
-        out << col << ',' << Digits(first[col].freq);
+        if (o.freqs.empty()) out << col;
+        out << ',' << Digits(first[col].freq);
         for (const auto& curve : curves) out << ',' << Digits(curve[col].gain) << ',' << Digits(curve[col].phase);
         out << '\n';
     }

@@ -920,12 +920,14 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
         {"netlist",  "--treble",     "RRRARARRRRRR"},
         {"netlist",  "--from",       "RRRARRRRRRRR"},
         {"netlist",  "--columns",    "RRRRRRRRRRRR"},
-        {"family",   "--R26",        "RRRARARRRRRR"},
-        {"family",   "--C4",         "RRRARRRRRRRR"},
-        {"family",   "--bass",       "RRRARARRRRRR"},
-        {"family",   "--mid",        "RRRRRRRRRRRR"}, // the default family's own pot
-        {"family",   "--to",         "RRRARRRRRRRR", {"--from", "1"}},
-        {"family",   "--columns",    "RRRRRRRRRRRR"},
+        {"family",   "--R26",        "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--C4",         "RRRARRRRRRRR", {"--pot", "mid"}},
+        {"family",   "--bass",       "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--mid",        "RRRRRRRRRRRR", {"--pot", "mid"}}, // the family's own pot
+        {"family",   "--to",         "RRRARRRRRRRR", {"--pot", "mid", "--from", "1"}},
+        {"family",   "--columns",    "RRRRRRRRRRRR", {"--pot", "mid"}},
+        {"family",   "--freq",       "RRRAARRRRRRR", {"--pot", "bass"}},
+        {"family",   "--format",     "RRRRRRRRRRRR", {"--pot", "mid"}},
         {"family",   "--pot",        "RRRRRRRRRRRR"},
     };
     // clang-format on
@@ -1277,7 +1279,7 @@ TEST(Cli, EveryCommandsHelpListsItsOptions) {
         std::vector<std::string> options; // besides the circuit's and the range's
     };
     const Case cases[] = {
-        {"family", {"--pot", "--columns", "--help"}},
+        {"family", {"--pot", "--columns", "--freq", "--format", "--help"}},
         {"netlist", {"--columns", "--help"}},
         {"plot", {"--out", "--format", "--width", "--height", "--theme", "--unit", "--equation-picture",
                   "--equation-picture-at", "--schematic-picture", "--schematic-picture-at", "--title-block", "--help"}},
@@ -1381,6 +1383,60 @@ TEST(CliFamily, EachCurveIsTheResponseAtThatSetting) {
     }
 }
 
+// With --freq, or with --format csv, each curve is still response's at that
+// setting: at --freq's frequencies, rows without a column as response prints them.
+TEST(CliFamily, TakesResponsesFrequenciesAndFormat) {
+    const std::string freqs = "20,150,1k,6000,30000";
+    struct Case {
+        std::string pot;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"bass", {"--freq", freqs}},
+        {"mid", {"--freq", freqs, "--format", "csv", "--switch", "closed", "--C4", "22n"}},
+        {"treble", {"--format=csv", "--freq", "440", "--treble-pot", "1meg"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> family = c.args;
+        family.insert(family.end(), {"--pot", c.pot});
+        const std::string what = Joined(family);
+        const Outcome r = Family(family);
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        std::vector<std::string> lines = Split(r.out, '\n');
+        ASSERT_TRUE(lines.size() >= 2 && lines.back().empty()) << what;
+        lines.pop_back();
+        EXPECT_EQ(lines[0], FamilyHeader()) << what;
+        for (int setting = 10; setting >= 0; --setting) {
+            std::vector<std::string> single = c.args;
+            single.insert(single.end(), {"--" + c.pot, std::to_string(setting)});
+            std::vector<std::string> args = single;
+            if (std::find(args.begin(), args.end(), "--format") == args.end() &&
+                std::find(args.begin(), args.end(), "--format=csv") == args.end())
+                args.insert(args.end(), {"--format", "csv"});
+            const Outcome one = Response(args);
+            ASSERT_EQ(one.status, 0) << Joined(args) << "\n" << one.err;
+            const Csv csv = ParseCsv(one.out);
+            ASSERT_EQ(csv.rows.size() + 1, lines.size()) << what;
+            const std::size_t gain = 2 + 2 * static_cast<std::size_t>(10 - setting);
+            for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+                const auto f = Split(lines[i + 1], ',');
+                ASSERT_EQ(f.size(), 24u) << what << ": " << lines[i + 1];
+                EXPECT_EQ(f[0], "") << what << ": a frequency of --freq has no column";
+                EXPECT_EQ(f[1], csv.rows[i].freqText) << what;
+                EXPECT_EQ(f[gain], csv.rows[i].gainText) << what << ", setting " << setting;
+                EXPECT_EQ(f[gain + 1], csv.rows[i].phaseText) << what << ", setting " << setting;
+            }
+        }
+    }
+    // --format csv changes nothing: CSV is what a family always was.
+    const Outcome plain = Family({"--pot", "bass", "--columns", "8"});
+    const Outcome csv = Family({"--pot", "bass", "--columns", "8", "--format", "csv"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, plain.out);
+}
+
 TEST(CliFamily, RefusalsComeBeforeAnyRow) {
     struct Case {
         std::vector<std::string> args;
@@ -1392,20 +1448,29 @@ TEST(CliFamily, RefusalsComeBeforeAnyRow) {
         {{"--pot", "Mid"}, {"--pot", "'Mid'"}},
         {{"--pot=treble\n"}, {"--pot", "'treble\\n'"}},
         {{"--pot"}, {"--pot", "missing"}},
+        // Which pot turns is never guessed.
+        {{}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{"--mid-pot", "250k", "--columns", "10"}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{"--format", "csv"}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{"--freq", "100"}, {"--pot", "manquant", "mid, bass et treble"}},
         // The family's own pot cannot be set as well, in any order.
-        {{"--mid", "3"}, {"--mid:", "--pot mid"}},
+        {{"--pot", "mid", "--mid", "3"}, {"--mid:", "--pot mid"}},
         {{"--bass", "2", "--pot", "bass"}, {"--bass:", "--pot bass"}},
         {{"--pot", "treble", "--treble=5"}, {"--treble:", "--pot treble"}},
         // Every setting is computed before anything is printed.
-        {{"--mid-pot", "1e300"}, {"--pot mid at 10", "overflow"}},
+        {{"--pot", "mid", "--mid-pot", "1e300"}, {"--pot mid at 10", "overflow"}},
         {{"--pot", "bass", "--bass-pot", "1e300"}, {"--pot bass at 10", "overflow"}},
+        {{"--pot", "bass", "--bass-pot", "1e300", "--freq", "1000"}, {"--pot bass at 10", "overflow", "1000 Hz"}},
+        // What response takes, as response refuses it.
+        {{"--pot", "mid", "--freq", "100", "--columns", "10"}, {"--freq", "not both"}},
+        {{"--pot", "mid", "--freq", "10,0"}, {"--freq", "'0'"}},
+        {{"--pot", "mid", "--format", "table"}, {"--format", "'table'", "csv"}},
         // What only response takes.
-        {{"--freq", "100"}, {"--freq", "unknown"}},
-        {{"--format", "csv"}, {"--format", "unknown"}},
-        {{"--summary"}, {"--summary", "unknown"}},
+        {{"--pot", "mid", "--summary"}, {"--summary", "unknown"}},
+        {{"--pot", "mid", "--height", "300"}, {"--height", "unknown"}},
         // The circuit and the range as response refuses them.
         {{"--C2", "0"}, {"--C2", "'0'"}},
-        {{"--from", "200", "--to", "100"}, {"--from", "200", "--to"}},
+        {{"--pot", "mid", "--from", "200", "--to", "100"}, {"--from", "200", "--to"}},
         {{"--columns", "1441"}, {"--columns", "'1441'"}},
     };
     for (const Case& c : cases) {
