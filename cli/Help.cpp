@@ -48,6 +48,14 @@ std::string ResponseHelp() {
            "  --format table|csv   aligned columns (default) or CSV with\n"
            "                       column,frequency_hz,gain_db,phase_rad (17 significant digits)\n"
            "  --summary            add the sweep's extremes and, for --height, the scales and origins\n"
+           "                       of both plots in degree mode, one NAME,VALUE per line (CSV) or\n"
+           "                       NAME VALUE (table): gain_max_db, gain_min_db (the sweep's),\n"
+           "                       magnitude_min_db (the lowest gain the plot keeps: gain_max_db - 12\n"
+           "                       when the gains span more than 30 dB), magnitude_mid_db (the gain at\n"
+           "                       the plot's middle row), phase_max_rad, phase_min_rad, phase_mid_deg\n"
+           "                       (at 57 degrees to the radian, as the phase plot), height,\n"
+           "                       magnitude_gr_uniteY (rows per dB), magnitude_yorig (the row of 0 dB),\n"
+           "                       phase_gr_uniteY (rows per degree), phase_yorig (the row of 0 degrees)\n"
            "  --height H           plot height in pixels for --summary, 100..100000 (default 488)\n"
            "  --help               this text\n";
 }

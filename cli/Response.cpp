@@ -5,6 +5,7 @@
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <optional>
@@ -71,13 +72,19 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
              out);
         return;
     }
+    // The fit keeps only the top 12 dB of gains more than 30 dB apart: its
+    // lower gain is then no extreme of the sweep, which is named apart.
+    long double lowest = Sweep::memMag[1][0];
+    for (int c = 1; c <= o.range.columns; ++c) lowest = std::min(lowest, Sweep::memMag[1][c]);
     const std::pair<const char*, std::string> items[] = {
-        {"maxT", Digits(f.maxT)},
-        {"minT", Digits(f.minT)},
-        {"MedT", Digits(f.MedT)},
-        {"maxP", Digits(Sweep::maxP)},
-        {"minP", Digits(Sweep::minP)},
-        {"MedP", Digits(Sweep::MedP)},
+        {"gain_max_db", Digits(f.maxT)},
+        {"gain_min_db", Digits(lowest)},
+        {"magnitude_min_db", Digits(f.minT)},
+        {"magnitude_mid_db", Digits(f.MedT)},
+        {"phase_max_rad", Digits(Sweep::maxP)},
+        {"phase_min_rad", Digits(Sweep::minP)},
+        // The degree mode's, at the phase plot's 57 degrees to the radian.
+        {"phase_mid_deg", Digits(Sweep::MedP)},
         {"height", std::to_string(o.height)},
         {"magnitude_gr_uniteY", Digits(f.magUniteY)},
         {"magnitude_yorig", std::to_string(f.magOrig)},

@@ -537,8 +537,9 @@ TEST(CliResponse, SummaryFollowsTheFittingRules) {
         {{"--from", "1e7", "--to", "1.0000001e7", "--columns", "10", "--height", "200"}, 200, Flat},
         {{"--height", "100", "--columns", "50"}, 100, Plain}, // the lowest height
     };
-    const char* const names[] = {"maxT",   "minT",      "MedT", "maxP", "minP", "MedP", "height", "magnitude_gr_uniteY",
-                                 "magnitude_yorig", "phase_gr_uniteY", "phase_yorig"};
+    const char* const names[] = {"gain_max_db",     "gain_min_db",      "magnitude_min_db", "magnitude_mid_db",
+                                 "phase_max_rad",   "phase_min_rad",    "phase_mid_deg",    "height",
+                                 "magnitude_gr_uniteY", "magnitude_yorig", "phase_gr_uniteY", "phase_yorig"};
     for (const Case& c : cases) {
         const std::string what = Joined(c.args);
         std::vector<std::string> args = c.args;
@@ -556,23 +557,24 @@ TEST(CliResponse, SummaryFollowsTheFittingRules) {
         const Row& loPhase = *std::min_element(csv.rows.begin(), csv.rows.end(), phaseOrder);
 
         // The extremes are stored samples, printed the same way as the rows.
-        EXPECT_EQ(csv.Summary("maxT"), hiGain.gainText) << what;
-        EXPECT_EQ(csv.Summary("maxP"), hiPhase.phaseText) << what;
-        EXPECT_EQ(csv.Summary("minP"), loPhase.phaseText) << what;
-        const long double maxT = Number(csv.Summary("maxT"));
-        const long double minT = Number(csv.Summary("minT"));
+        EXPECT_EQ(csv.Summary("gain_max_db"), hiGain.gainText) << what;
+        EXPECT_EQ(csv.Summary("gain_min_db"), loGain.gainText) << what;
+        EXPECT_EQ(csv.Summary("phase_max_rad"), hiPhase.phaseText) << what;
+        EXPECT_EQ(csv.Summary("phase_min_rad"), loPhase.phaseText) << what;
+        const long double maxT = Number(csv.Summary("gain_max_db"));
+        const long double minT = Number(csv.Summary("magnitude_min_db"));
         const long double maxP = hiPhase.phase, minP = loPhase.phase;
         const bool cut = hiGain.gain - loGain.gain > 30;
         EXPECT_EQ(cut, c.branch == Cut30dB) << what << ": the case does not exercise what it says";
         if (cut)
             EXPECT_NEAR(static_cast<double>(minT), static_cast<double>(maxT - 12), 1e-12) << what;
         else
-            EXPECT_EQ(csv.Summary("minT"), loGain.gainText) << what;
+            EXPECT_EQ(csv.Summary("magnitude_min_db"), loGain.gainText) << what;
 
         const long double medT = (maxT + minT) / 2;
-        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("MedT"))), static_cast<double>(medT), 1e-12) << what;
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("magnitude_mid_db"))), static_cast<double>(medT), 1e-12) << what;
         const long double medP = (maxP + minP) / 2 * 57; // degree mode, 57 to the radian
-        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("MedP"))), static_cast<double>(medP), 1e-12) << what;
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("phase_mid_deg"))), static_cast<double>(medP), 1e-12) << what;
         EXPECT_EQ(csv.Summary("height"), std::to_string(c.height)) << what;
 
         const long double h = c.height;
@@ -832,7 +834,9 @@ TEST(CliResponse, SummaryExtremesOfAVeryLowGain) {
     auto gainOrder = [](const Row& a, const Row& b) { return a.gain < b.gain; };
     const Row& top = *std::max_element(csv.rows.begin(), csv.rows.end(), gainOrder);
     ASSERT_LT(top.gain, -1000) << "the circuit does not exercise what it says";
-    EXPECT_EQ(csv.Summary("maxT"), top.gainText);
+    EXPECT_EQ(csv.Summary("gain_max_db"), top.gainText);
+    const Row& bottom = *std::min_element(csv.rows.begin(), csv.rows.end(), gainOrder);
+    EXPECT_EQ(csv.Summary("gain_min_db"), bottom.gainText);
 }
 
 // The row of 0 dB stays within a few heights of the plot wherever the curve
