@@ -32,9 +32,9 @@ std::optional<long double> ReadReal(std::string_view text, std::string_view sepa
 
 // A component value as engineers write it: ScanReal's form, then an optional
 // SI prefix, then an optional unit.
-//   prefixes  f p n u \u00b5 \u03bc m k K M G, and meg in any case (mega: the m
-//             of milli and the M of mega are told apart by their case)
-//   units     F, \u03a9 or \u2126, ohm in any case, R
+//   prefixes  f p n u µ (micro sign) μ (Greek mu) m k K M G, and meg in any
+//             case (mega: the m of milli and the M of mega differ by case)
+//   units     F, Ω (Greek omega) or Ω (ohm sign), ohm in any case, R
 // With neither a separator nor an exponent the prefix may stand for the
 // decimal point (4k7 = 4700, 2M2, 4n7), and so may R (4R7 = 4.7 ohms; 100R
 // is 100). Nothing may stand between the parts, not even a blank. The value
