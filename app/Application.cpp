@@ -122,6 +122,21 @@ void Terminate() {
 
 void ShowError(const QString& message) { TypedText::ShowError(message); }
 
+std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string first = argv[1];
+    if (first == "--version") return std::string("tonestack ") + TONESTACK_VERSION + "\n";
+    if (first != "--help" && first != "-h") return std::nullopt;
+    return "Usage : tonestack [--help | --version | ARGUMENT]\n"
+           "Courbes de gain et de phase d'un correcteur de tonalité, sous les commandes de son schéma.\n\n"
+           "  sans argument   ouvre la fenêtre des bornes, puis les courbes et le schéma\n"
+           "  ARGUMENT        tout autre argument : lit aussi la description de Titre.ini, à côté\n"
+           "                  du programme, et l'ajoute aux titres des courbes\n"
+           "  -h, --help      affiche cette aide\n"
+           "  --version       affiche la version\n\n"
+           "Les mêmes calculs en ligne de commande : tonestack-cli --help.\n";
+}
+
 void LoadFrenchTranslations() {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_fr", "qt_fr"}) {

@@ -3,6 +3,9 @@
 // the error box that reports a value that does not convert.
 #include <QString>
 
+#include <optional>
+#include <string>
+
 class QWidget;
 
 namespace Application {
@@ -22,6 +25,11 @@ void Terminate();
 // The standard error box, over the active window (TypedText::ShowError, for
 // the callers that already speak to the application).
 void ShowError(const QString& message);
+
+// What the program prints instead of opening its windows when its first
+// argument is --help, -h or --version; nothing for any other argument, which
+// asks for the description file as always.
+std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv);
 
 // Qt's own French texts for the standard dialogs and message boxes.
 void LoadFrenchTranslations();

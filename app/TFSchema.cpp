@@ -30,7 +30,7 @@ TFSchema* const& FSchema = theWindow;
 namespace UnSchema {
 
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
-    const NumberText::Reading r = TypedText::ReadFloat(text, decimalPoint);
+    const NumberText::Reading r = TypedText::ReadValue(text, decimalPoint);
     if (r.refusal != NumberText::Refusal::None) return std::nullopt;
     return r.value;
 }
@@ -183,27 +183,30 @@ namespace UnSchema {
 
 // Reads boxes one after the other and keeps the first refusal; once a box is
 // refused the others give nothing, so a handler checks everything it needs
-// and then either applies all of it or nothing.
+// and then either applies all of it or nothing. The boxes are never written
+// back: a value typed as 4k7 stays 4k7 on screen.
 class Reading {
 public:
-    std::optional<long double> Number(const QLineEdit* box) {
+    // `name` says which box a refusal is about: the message box hides the window.
+    std::optional<long double> Number(const QLineEdit* box, const QString& name) {
         if (!message.isEmpty()) return std::nullopt;
-        const NumberText::Reading r = TypedText::ReadFloat(box->text());
+        const NumberText::Reading r = TypedText::ReadValue(box->text());
         if (r.refusal == NumberText::Refusal::None) return r.value;
-        message = TypedText::Refused(r, box->text());
+        message = TypedText::Refused(r, box->text(), name);
         return std::nullopt;
     }
     std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
-        return Refusing(Number(box), [](long double v) { return v < 0; }, box,
+        return Refusing(Number(box, name), [](long double v) { return v < 0; }, box,
                         QString::fromUtf8("La résistance %1 ne peut pas être négative").arg(name));
     }
     std::optional<long double> PotTotal(const QLineEdit* box, const QString& name) {
-        return Refusing(Number(box), [](long double v) { return v < 0; }, box,
+        return Refusing(Number(box, QString::fromUtf8("Potentiomètre %1").arg(name)), [](long double v) { return v < 0; },
+                        box,
                         QString::fromUtf8("La valeur totale du potentiomètre %1 ne peut pas être négative").arg(name));
     }
     // A capacitance of 0 would divide by zero in every impedance of the sweep.
     std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) {
-        return Refusing(Number(box), [](long double v) { return !(v > 0); }, box,
+        return Refusing(Number(box, name), [](long double v) { return !(v > 0); }, box,
                         QString::fromUtf8("La capacité %1 doit être supérieure à 0").arg(name));
     }
     void Refuse(const QString& why) {

@@ -20,8 +20,9 @@ class QScrollBar;
 namespace UnSchema {
 
 // A box's text as a number: the user's decimal separator (decimalPoint), an
-// optional exponent ("250e-12"), blanks around it allowed. Anything else, or a
-// value the network's doubles cannot hold, gives nothing.
+// optional exponent ("250e-12") or an engineer's prefix and unit ("4k7",
+// "250pF", "1meg"), blanks around it allowed. Anything else, or a value the
+// network's doubles cannot hold, gives nothing.
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint);
 
 class Reading; // the boxes a handler reads, with the first refusal

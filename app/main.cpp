@@ -4,7 +4,14 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    // Answered before Qt starts: no display is needed to read the help.
+    if (const auto answer = Application::CommandLineAnswer(argc, argv)) {
+        const bool written = std::fputs(answer->c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+        return written ? 0 : 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("tonestack");
     Application::LoadFrenchTranslations();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace NumberText {
@@ -28,14 +29,67 @@ bool InDoubleRange(long double v) {
     return m == 0 || (m >= DBL_MIN && m <= DBL_MAX);
 }
 
-Reading ScanReal(std::string_view text, std::string_view separator) {
+namespace {
+
+bool IsAsciiLetter(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
+
+// `word` (lower case ASCII) at text[i], in any case.
+bool WordAt(std::string_view text, std::size_t i, std::string_view word) {
+    if (text.size() - i < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (!IsAsciiLetter(text[i + k], word[k])) return false;
+    return true;
+}
+
+struct Prefix {
+    std::string_view text;
+    int exponent;
+};
+// "R" is no power of ten but takes the decimal point's place the same way.
+constexpr Prefix prefixes[] = {
+    {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
+    {"\xc2\xb5", -6}, // µ, the micro sign
+    {"\xce\xbc", -6}, // μ, the Greek letter, which some keyboards give instead
+    {"m", -3},  {"k", 3},   {"K", 3},  {"M", 6},  {"G", 9}, {"R", 0},
+};
+
+constexpr std::string_view units[] = {
+    "F",
+    "\xce\xa9",     // Ω, the Greek letter
+    "\xe2\x84\xa6", // Ω, the ohm sign
+    "R",
+};
+
+// The prefix at text[i] and its length, or nothing. "meg" is looked for
+// before "m": 1meg is a mega-ohm, never a milli-something.
+std::optional<Prefix> PrefixAt(std::string_view text, std::size_t i) {
+    if (WordAt(text, i, "meg")) return Prefix{text.substr(i, 3), 6};
+    for (const Prefix& p : prefixes)
+        if (text.substr(i, p.text.size()) == p.text) return p;
+    return std::nullopt;
+}
+
+// The unit's length at text[i], or 0.
+std::size_t UnitAt(std::string_view text, std::size_t i) {
+    if (WordAt(text, i, "ohm")) return 3;
+    for (std::string_view u : units)
+        if (text.substr(i, u.size()) == u) return u.size();
+    return 0;
+}
+
+// Beyond this an exponent only says "too large" or "too small": no text a
+// user can hold has enough digits to bring it back within the doubles.
+constexpr long long exponentCap = 1000000000000LL;
+
+Reading Scan(std::string_view text, std::string_view separator, bool engineering) {
     const Reading syntax{0, Refusal::Syntax};
     const Reading range{0, Refusal::Range};
     if (!UsableSeparator(separator)) separator = {};
 
-    // The text again in from_chars' own form: '.' for the separator, no '+'.
+    // The mantissa again in from_chars' own form: '.' for the separator, no
+    // '+'; the exponent is added up apart and appended at the end.
     std::string plain;
-    plain.reserve(text.size() + 1);
+    plain.reserve(text.size() + 24);
     std::size_t i = 0;
     const std::size_t n = text.size();
     bool negative = false;
@@ -54,29 +108,55 @@ Reading ScanReal(std::string_view text, std::string_view separator) {
         }
         return count;
     };
-    digits += takeDigits();
+    const std::size_t whole = takeDigits();
+    digits += whole;
+    bool point = false;
     if (!separator.empty() && text.substr(i, separator.size()) == separator) {
         i += separator.size();
         plain += '.';
+        point = true;
         digits += takeDigits();
     }
     if (digits == 0) return syntax;
+    long long exponent = 0;
+    bool exponentGiven = false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        plain += 'e';
         ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        bool exponentNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
         bool exponentDigits = false;
         for (; i < n && IsDigit(text[i]); ++i) {
-            plain += text[i];
+            exponent = std::min(exponent * 10 + (text[i] - '0'), exponentCap);
             exponentDigits = true;
         }
         if (!exponentDigits) return syntax;
+        if (exponentNegative) exponent = -exponent;
+        exponentGiven = true;
+    }
+    if (engineering && i < n) {
+        if (const std::optional<Prefix> p = PrefixAt(text, i)) {
+            i += p->text.size();
+            exponent += p->exponent;
+            // 4k7: the prefix is the decimal point, when nothing else was.
+            if (!point && !exponentGiven && whole > 0 && i < n && IsDigit(text[i])) {
+                plain += '.';
+                takeDigits();
+            }
+            // After R, which is a unit itself, a second one is a slip.
+            if (p->text != "R") i += UnitAt(text, i);
+        } else {
+            i += UnitAt(text, i);
+        }
     }
     if (i != n) return syntax;
 
     // Zero times any power of ten is zero, however far the exponent runs.
     if (!nonZero) return {negative ? -0.0L : 0.0L, Refusal::None};
 
+    if (exponent != 0) {
+        plain += 'e';
+        plain += std::to_string(exponent);
+    }
     long double v = 0;
     const char* first = plain.data();
     const char* last = first + plain.size();
@@ -86,6 +166,12 @@ Reading ScanReal(std::string_view text, std::string_view separator) {
     if (!std::isfinite(v) || !InDoubleRange(v)) return range;
     return {v, Refusal::None};
 }
+
+} // namespace
+
+Reading ScanReal(std::string_view text, std::string_view separator) { return Scan(text, separator, false); }
+
+Reading ScanValue(std::string_view text, std::string_view separator) { return Scan(text, separator, true); }
 
 std::optional<long double> ReadReal(std::string_view text, std::string_view separator) {
     const Reading r = ScanReal(text, separator);

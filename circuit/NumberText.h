@@ -30,6 +30,18 @@ Reading ScanReal(std::string_view text, std::string_view separator = ".");
 // ScanReal's value, or nothing when it refuses.
 std::optional<long double> ReadReal(std::string_view text, std::string_view separator = ".");
 
+// A component value as engineers write it: ScanReal's form, then an optional
+// SI prefix, then an optional unit.
+//   prefixes  f p n u µ (micro sign) μ (Greek mu) m k K M G, and meg in any
+//             case (mega: the m of milli and the M of mega differ by case)
+//   units     F, Ω (Greek omega) or Ω (ohm sign), ohm in any case, R
+// With neither a separator nor an exponent the prefix may stand for the
+// decimal point (4k7 = 4700, 2M2, 4n7), and so may R (4R7 = 4.7 ohms; 100R
+// is 100). Nothing may stand between the parts, not even a blank. The value
+// is the decimal one rounded once, so 4k7 is exactly what 4.7e3L is, and the
+// range is ScanReal's.
+Reading ScanValue(std::string_view text, std::string_view separator = ".");
+
 // Blanks (spaces, tabs) around [+-]?digits, within int.
 std::optional<int> ReadInt(std::string_view text);
 

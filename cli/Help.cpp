@@ -4,7 +4,9 @@ namespace Cli {
 
 namespace {
 const char* const circuitHelp =
-    "Circuit (values in ohms and farads: 250000, 2.5e-10, or with a suffix: 250k, 250p, 47n, 1M):\n"
+    "Circuit (values in ohms and farads: 250000, 2.5e-10, or as engineers write them:\n"
+    "  250k, 4k7, 2M2, 1meg, 250p, 4n7, 100nF, 0.1u, 1\xc2\xb5, 47k\xce\xa9, 100R; prefixes f p n u \xc2\xb5 m k M G,\n"
+    "  M mega and m milli, units F, \xce\xa9, ohm or R):\n"
     "  --R6 VALUE           series resistor (default 100k)\n"
     "  --R21 VALUE          resistor put in parallel with R6 by the switch (default 100k)\n"
     "  --switch open|closed R21 switch (default open)\n"
@@ -46,6 +48,14 @@ std::string ResponseHelp() {
            "  --format table|csv   aligned columns (default) or CSV with\n"
            "                       column,frequency_hz,gain_db,phase_rad (17 significant digits)\n"
            "  --summary            add the sweep's extremes and, for --height, the scales and origins\n"
+           "                       of both plots in degree mode, one NAME,VALUE per line (CSV) or\n"
+           "                       NAME VALUE (table): gain_max_db, gain_min_db (the sweep's),\n"
+           "                       magnitude_min_db (the lowest gain the plot keeps: gain_max_db - 12\n"
+           "                       when the gains span more than 30 dB), magnitude_mid_db (the gain at\n"
+           "                       the plot's middle row), phase_max_rad, phase_min_rad, phase_mid_deg\n"
+           "                       (at 57 degrees to the radian, as the phase plot), height,\n"
+           "                       magnitude_gr_uniteY (rows per dB), magnitude_yorig (the row of 0 dB),\n"
+           "                       phase_gr_uniteY (rows per degree), phase_yorig (the row of 0 degrees)\n"
            "  --height H           plot height in pixels for --summary, 100..100000 (default 488)\n"
            "  --help               this text\n";
 }
@@ -97,16 +107,20 @@ std::string NetlistHelp() {
 }
 
 std::string FamilyHelp() {
-    return std::string("Usage: tonestack-cli family [options]\n"
+    return std::string("Usage: tonestack-cli family --pot mid|bass|treble [options]\n"
                        "Prints the curve family of one pot as CSV: the pot at settings 10, 9, .. 0, the rest of\n"
-                       "the circuit as the options give. One row per column 0..N:\n"
+                       "the circuit as the options give. One row per column 0..N, or per frequency of --freq\n"
+                       "with the column left empty:\n"
                        "  column,frequency_hz,gain_db_10,phase_rad_10,...,gain_db_0,phase_rad_0\n"
                        "(17 significant digits; each curve is what 'response --format csv' gives at that setting).\n\n"
                        "Family:\n"
-                       "  --pot mid|bass|treble  the pot that takes the 11 settings (default mid); its own\n"
+                       "  --pot mid|bass|treble  the pot that takes the 11 settings (required); its own\n"
                        "                       setting option (--mid, --bass or --treble) is then refused\n\n") +
            circuitHelp + "\n" + rangeHelp +
            "  --columns N          sweep columns: rows for columns 0..N (default 800, at most 1440)\n"
+           "  --freq F1,F2,...     evaluate at these frequencies instead of the sweep\n\n"
+           "Output:\n"
+           "  --format csv         the only format, as response takes it\n"
            "  --help               this text\n";
 }
 
@@ -118,7 +132,8 @@ std::string MainHelp() {
            "  netlist    print the circuit as a SPICE netlist for ngspice\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n\n"
-           "tonestack-cli COMMAND --help lists the options of a command.\n";
+           "tonestack-cli COMMAND --help lists the options of a command;\n"
+           "tonestack-cli --version prints the version.\n";
 }
 
 } // namespace Cli

@@ -22,7 +22,7 @@ struct Arg {
 }
 
 long double Number(const Arg& a) {
-    const NumberText::Reading r = ReadValue(a.value);
+    const NumberText::Reading r = NumberText::ScanValue(a.value, ".");
     if (r.refusal == NumberText::Refusal::Syntax)
         Refuse(a, "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)");
     if (r.refusal == NumberText::Refusal::Range) Refuse(a, "is out of range (0, or a size from 2.2e-308 to 1.8e308)");
@@ -136,6 +136,34 @@ void CheckRange(const Range& r) {
         throw UsageError("--from: '" + Digits(r.from, 12) + "' must be below --to '" + Digits(r.to, 12) + "'");
 }
 
+// The sweep (--from, --to, --columns) or --freq's frequencies, one or the
+// other: rangeGiven says whether any of the sweep's options was given.
+void AddSweepOrFrequencies(std::map<std::string, Handler>& h, Range& r, std::vector<long double>& freqs,
+                           bool& rangeGiven) {
+    AddRange(h, r);
+    for (const char* n : {"--from", "--to", "--columns"}) {
+        h[n] = [inner = h[n], &rangeGiven](const Arg& a) {
+            inner(a);
+            rangeGiven = true;
+        };
+    }
+    h["--freq"] = [&freqs](const Arg& a) {
+        freqs.clear();
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t comma = a.value.find(',', start);
+            freqs.push_back(Frequency(a, a.value.substr(start, comma - start)));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    };
+}
+
+void CheckSweepOrFrequencies(const std::vector<long double>& freqs, bool rangeGiven) {
+    if (!freqs.empty() && rangeGiven)
+        throw UsageError("--freq: give either --freq or a sweep (--from, --to, --columns), not both");
+}
+
 } // namespace
 
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) {
@@ -143,23 +171,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     bool rangeGiven = false;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
-    AddRange(h, o.range);
-    for (const char* n : {"--from", "--to", "--columns"}) {
-        h[n] = [inner = h[n], &rangeGiven](const Arg& a) {
-            inner(a);
-            rangeGiven = true;
-        };
-    }
-    h["--freq"] = [&o](const Arg& a) {
-        o.freqs.clear();
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t comma = a.value.find(',', start);
-            o.freqs.push_back(Frequency(a, a.value.substr(start, comma - start)));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    };
+    AddSweepOrFrequencies(h, o.range, o.freqs, rangeGiven);
     h["--format"] = [&o](const Arg& a) {
         if (a.value == "csv")
             o.csv = true;
@@ -173,8 +185,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     if (help) return o;
     CheckCircuit(o.circuit);
     CheckRange(o.range);
-    if (!o.freqs.empty() && rangeGiven)
-        throw UsageError("--freq: give either --freq or a sweep (--from, --to, --columns), not both");
+    CheckSweepOrFrequencies(o.freqs, rangeGiven);
     if (!o.freqs.empty() && o.summary)
         throw UsageError("--summary: the summary describes the sweep, not the frequencies of --freq");
     if (o.freqs.empty())
@@ -357,9 +368,15 @@ const PotName& NameOf(Family::Pot p) {
 
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     FamilyOptions o;
+    bool rangeGiven = false, potGiven = false;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
-    AddRange(h, o.range);
+    AddSweepOrFrequencies(h, o.range, o.freqs, rangeGiven);
+    // The family is CSV only; the option is taken so that a script can ask
+    // both commands for the same format.
+    h["--format"] = [](const Arg& a) {
+        if (a.value != "csv") Refuse(a, "must be csv: a family is printed as CSV only");
+    };
     std::vector<std::string> settingsGiven;
     for (const PotName& n : potNames) {
         h[n.setting] = [inner = h[n.setting], &settingsGiven](const Arg& a) {
@@ -367,10 +384,11 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
             settingsGiven.push_back(a.name);
         };
     }
-    h["--pot"] = [&o](const Arg& a) {
+    h["--pot"] = [&o, &potGiven](const Arg& a) {
         for (const PotName& n : potNames) {
             if (a.value == n.name) {
                 o.pot = n.pot;
+                potGiven = true;
                 return;
             }
         }
@@ -378,6 +396,8 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     };
     Walk(args, h, {}, help);
     if (help) return o;
+    if (!potGiven)
+        throw UsageError("--pot: manquant ; le potentiomètre de la famille est à choisir parmi mid, bass et treble");
     const PotName& family = NameOf(o.pot);
     // The family turns that knob itself: a setting given for it would be
     // silently ignored, which is never what was meant.
@@ -387,13 +407,17 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
                              " takes that pot from 10 down to 0; leave it out");
     CheckCircuit(o.circuit);
     CheckRange(o.range);
+    CheckSweepOrFrequencies(o.freqs, rangeGiven);
     // Every curve is checked before any is printed: a refusal half-way
     // through the table would leave a file that looks whole.
     for (int setting = Family::Curves - 1; setting >= 0; --setting) {
         Circuit c = o.circuit;
         PotSetting(c, o.pot) = setting * 10;
         try {
-            CheckComputable(c, o.range);
+            if (o.freqs.empty())
+                CheckComputable(c, o.range);
+            else
+                CheckComputable(c, o.freqs);
         } catch (const UsageError& e) {
             throw UsageError(std::string("--pot ") + family.name + " at " + std::to_string(setting) + ": " + e.what());
         }

@@ -1,13 +1,13 @@
 #pragma once
 // Options of the command-line tool: parsing and checking, nothing printed.
-// Also brings in what the parsers use and callers share: the value reader,
+// Also brings in what the parsers use and callers share: the number reader,
 // the echo of given text, the bridge to the network and the help texts.
 #include "CircuitBridge.h"
 #include "CircuitOptions.h"
 #include "Echo.h"
 #include "Family.h"
 #include "Help.h"
-#include "NumberReading.h"
+#include "NumberText.h"
 #include "UsageError.h"
 
 #include <cstddef>
@@ -70,7 +70,8 @@ struct NetlistOptions {
 struct FamilyOptions {
     Circuit circuit;
     Range range;
-    Family::Pot pot = Family::Pot::mid;
+    std::vector<long double> freqs; // --freq: evaluate these instead of the sweep
+    Family::Pot pot = Family::Pot::mid; // --pot, which must be given
 };
 
 // The setting of p in c, in hundredths of the travel.
@@ -89,6 +90,7 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
 PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help);
 NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help);
 // Also checks that the circuit is computable at each of the pot's 11 settings.
+// --pot has no default: which knob turns is the whole question.
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli

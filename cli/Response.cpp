@@ -5,6 +5,7 @@
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <optional>
@@ -71,13 +72,19 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
              out);
         return;
     }
+    // The fit keeps only the top 12 dB of gains more than 30 dB apart: its
+    // lower gain is then no extreme of the sweep, which is named apart.
+    long double lowest = Sweep::memMag[1][0];
+    for (int c = 1; c <= o.range.columns; ++c) lowest = std::min(lowest, Sweep::memMag[1][c]);
     const std::pair<const char*, std::string> items[] = {
-        {"maxT", Digits(f.maxT)},
-        {"minT", Digits(f.minT)},
-        {"MedT", Digits(f.MedT)},
-        {"maxP", Digits(Sweep::maxP)},
-        {"minP", Digits(Sweep::minP)},
-        {"MedP", Digits(Sweep::MedP)},
+        {"gain_max_db", Digits(f.maxT)},
+        {"gain_min_db", Digits(lowest)},
+        {"magnitude_min_db", Digits(f.minT)},
+        {"magnitude_mid_db", Digits(f.MedT)},
+        {"phase_max_rad", Digits(Sweep::maxP)},
+        {"phase_min_rad", Digits(Sweep::minP)},
+        // The degree mode's, at the phase plot's 57 degrees to the radian.
+        {"phase_mid_deg", Digits(Sweep::MedP)},
         {"height", std::to_string(o.height)},
         {"magnitude_gr_uniteY", Digits(f.magUniteY)},
         {"magnitude_yorig", std::to_string(f.magOrig)},
@@ -95,6 +102,18 @@ Sweep::Fit Archive(const Circuit& c, const Range& r, int height) {
     Sweep::Writable().IdC = 1;
     // The summary's scales are those of the degree mode, the phase plot's start-up unit.
     return Sweep::Archive({{1, UserCircuit::ToNetwork(c)}}, r.columns, height, height, true);
+}
+
+// Circuit c at each of freqs, straight from the network: no sweep, no column.
+std::vector<SweepRow> AtFrequencies(const Circuit& c, const std::vector<long double>& freqs) {
+    const Network::Values v = UserCircuit::ToNetwork(c);
+    std::vector<SweepRow> rows;
+    rows.reserve(freqs.size());
+    for (long double f : freqs) {
+        const UnComplex_Log::complex rs = Network::Transmittance(v, UnComplex_Log::DEUX_PI * f).RS;
+        rows.push_back({f, 20 * UnComplex_Log::log(rs.modu), rs.arg});
+    }
+    return rows;
 }
 
 // Columns 0..columns of slot 1 as the last archiving sweep left them.
@@ -115,11 +134,7 @@ std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     Header(o, out);
     if (!o.freqs.empty()) {
-        const Network::Values v = UserCircuit::ToNetwork(o.circuit);
-        for (long double f : o.freqs) {
-            const UnComplex_Log::complex rs = Network::Transmittance(v, UnComplex_Log::DEUX_PI * f).RS;
-            Print(o, {std::nullopt, f, 20 * UnComplex_Log::log(rs.modu), rs.arg}, out);
-        }
+        for (const SweepRow& r : AtFrequencies(o.circuit, o.freqs)) Print(o, {std::nullopt, r.freq, r.gain, r.phase}, out);
         return;
     }
     const Sweep::Fit fit = Archive(o.circuit, o.range, o.height);
@@ -136,15 +151,17 @@ void PrintFamily(const FamilyOptions& o, std::ostream& out) {
     for (int setting = Family::Curves - 1; setting >= 0; --setting) {
         Circuit c = o.circuit;
         PotSetting(c, o.pot) = setting * 10;
-        curves.push_back(SweepRows(c, o.range));
+        curves.push_back(o.freqs.empty() ? SweepRows(c, o.range) : AtFrequencies(c, o.freqs));
         const std::string n = std::to_string(setting);
         header += ",gain_db_" + n + ",phase_rad_" + n;
     }
     out << header << '\n';
-    // Every curve sweeps the same columns: the first one's frequencies are all of theirs.
+    // Every curve has the same frequencies: the first one's are all of theirs.
+    // At --freq's frequencies there is no column, as in response.
     const std::vector<SweepRow>& first = curves.front();
     for (std::size_t col = 0; col < first.size(); ++col) {
-        out << col << ',' << Digits(first[col].freq);
+        if (o.freqs.empty()) out << col;
+        out << ',' << Digits(first[col].freq);
         for (const auto& curve : curves) out << ',' << Digits(curve[col].gain) << ',' << Digits(curve[col].phase);
         out << '\n';
     }

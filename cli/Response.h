@@ -17,8 +17,8 @@ struct SweepRow {
 std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r);
 
 // Prints the family's CSV for options from ParseFamily, which has checked
-// every setting: the columns of each curve are the rows `response` prints for
-// that setting. The network and the sweep state are left as the last curve
+// every setting: the rows of each curve are those `response` prints for that
+// setting, over the sweep or at --freq's frequencies. The network and the sweep state are left as the last curve
 // put them.
 void PrintFamily(const FamilyOptions& o, std::ostream& out);
 

@@ -37,6 +37,10 @@ int Run(int argc, char** argv) {
         std::cout << Cli::MainHelp();
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << "tonestack-cli " << TONESTACK_VERSION << '\n';
+        return 0;
+    }
     const std::string command = args[0];
     args.erase(args.begin());
     try {

@@ -25,6 +25,14 @@ NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint) 
 
 NumberText::Reading ReadFloat(const QString& text) { return ReadFloat(text, QLocale::system().decimalPoint()); }
 
+NumberText::Reading ReadValue(const QString& text, const QString& decimalPoint) {
+    // The separator as in ReadFloat: "4.7k" in a French session is refused
+    // rather than guessed at; "4k7" needs no separator at all.
+    return NumberText::ScanValue(text.trimmed().toStdString(), decimalPoint.toStdString());
+}
+
+NumberText::Reading ReadValue(const QString& text) { return ReadValue(text, QLocale::system().decimalPoint()); }
+
 QString NotInteger(const QString& text) {
     return QString::fromUtf8("'%1' n'est pas une valeur entière correcte").arg(Echo(text));
 }
@@ -46,6 +54,11 @@ QString Refused(const NumberText::Reading& r, const QString& text) {
     case NumberText::Refusal::Syntax: break;
     }
     return NotFloat(text);
+}
+
+QString Refused(const NumberText::Reading& r, const QString& text, const QString& box) {
+    if (r.refusal == NumberText::Refusal::None) return {};
+    return QString::fromUtf8("%1 : %2").arg(box, Refused(r, text));
 }
 
 QString Overflow(long double freq) {

@@ -17,6 +17,11 @@ QString Echo(const QString& text);
 NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint);
 NumberText::Reading ReadFloat(const QString& text); // the system locale's separator
 
+// A component value: ReadFloat's numbers, or as engineers write them (4k7,
+// 250pF, 1meg, 0,1u: NumberText::ScanValue), blanks around allowed.
+NumberText::Reading ReadValue(const QString& text, const QString& decimalPoint);
+NumberText::Reading ReadValue(const QString& text); // the system locale's separator
+
 // "'%1' n'est pas une valeur entière correcte"
 QString NotInteger(const QString& text);
 // "'%1' n'est pas une valeur en virgule flottante correcte"
@@ -25,6 +30,8 @@ QString NotFloat(const QString& text);
 QString OutOfRange(const QString& text);
 // The message of a reading that refused, NotFloat or OutOfRange.
 QString Refused(const NumberText::Reading& r, const QString& text);
+// The same, after the name of the box that held the text: "C2 : '22 n' n'est pas ...".
+QString Refused(const NumberText::Reading& r, const QString& text, const QString& box);
 // The network's gain or phase is no longer a number at freq Hz.
 QString Overflow(long double freq);
 

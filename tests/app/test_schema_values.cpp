@@ -32,9 +32,23 @@ void Act(BadText::Via via) {
 QString Quoted(const QString& t) { return t.size() > 40 ? t.left(40) + QString::fromUtf8("…") : t; }
 // The most a box holds: a longer paste is cut to it.
 constexpr int longest = 32767;
-QString NotAFloat(const QString& t) { return "'" + Quoted(t) + "' n'est pas une valeur en virgule flottante correcte"; }
-QString OutOfRange(const QString& t) {
-    return "'" + Quoted(t) +
+// The name a refusal gives its box: the message box hides the window.
+QString BoxName(QLineEdit* TFSchema::*box) {
+    const std::pair<QLineEdit* TFSchema::*, const char*> names[] = {
+        {&TFSchema::EditR1, "R6"},   {&TFSchema::EditR21, "R21"}, {&TFSchema::EditR26, "R26"},
+        {&TFSchema::EditC2, "C2"},   {&TFSchema::EditC3, "C3"},   {&TFSchema::EditC4, "C4"},
+        {&TFSchema::EditRa, "Potentiomètre AIGUS"}, {&TFSchema::EditRB, "Potentiomètre GRAVES"},
+        {&TFSchema::EditRM, "Potentiomètre MEDIUMS"}};
+    for (auto [b, name] : names)
+        if (b == box) return QString::fromUtf8(name);
+    ADD_FAILURE() << "a box without a name";
+    return {};
+}
+QString NotAFloat(QLineEdit* TFSchema::*box, const QString& t) {
+    return BoxName(box) + " : '" + Quoted(t) + "' n'est pas une valeur en virgule flottante correcte";
+}
+QString OutOfRange(QLineEdit* TFSchema::*box, const QString& t) {
+    return BoxName(box) + " : '" + Quoted(t) +
            QString::fromUtf8("' est hors de la plage des nombres que le calcul accepte : 0, ou de 2,3e-308 à 1,7e308 "
                              "en valeur absolue.");
 }
@@ -46,30 +60,40 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
     for (const QString& t : {QString(""), QString("abc"), QString("1e"), QString("e5"), QString("--1"),
                              QString("1 000"), QString("0x10"), QString("inf"), QString("nan"), QString("   "),
                              QString(longest, 'x'), Foreign(), Own("1", "2") + QLocale::system().decimalPoint() + "3"}) {
-        cases.push_back({&TFSchema::EditC3, t, BadText::Trace, NotAFloat(t)});
-        cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, NotAFloat(t)});
-        cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, NotAFloat(t)});
+        cases.push_back({&TFSchema::EditC3, t, BadText::Trace, NotAFloat(&TFSchema::EditC3, t)});
+        cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, NotAFloat(&TFSchema::EditR26, t)});
+        cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, NotAFloat(&TFSchema::EditRM, t)});
     }
     for (auto box : {&TFSchema::EditR1, &TFSchema::EditC2, &TFSchema::EditC4, &TFSchema::EditRa, &TFSchema::EditRB,
                      &TFSchema::EditR26, &TFSchema::EditRM})
-        cases.push_back({box, "x1", BadText::Trace, NotAFloat("x1")});
+        cases.push_back({box, "x1", BadText::Trace, NotAFloat(box, "x1")});
+    // Engineers' spellings gone wrong: a prefix twice, alone, apart from its
+    // number, a unit without a number, two decimal points.
+    const std::pair<QLineEdit* TFSchema::*, BadText::Via> boxes[] = {
+        {&TFSchema::EditC2, BadText::Trace}, {&TFSchema::EditRB, BadText::BassArrow},
+        {&TFSchema::EditRM, BadText::MidArrow}, {&TFSchema::EditR21, BadText::SwitchClose}};
+    for (const QString& t : {QString("4k7k"), QString("k"), QString("4kk"), QString("22 n"), QString("nF"),
+                             QString::fromUtf8("Ω"), QString("ohm"), Own("4", "7k3"), QString("1e3k7"),
+                             QString("4k7e3"), QString("1P")})
+        for (auto [box, via] : boxes) cases.push_back({box, t, via, NotAFloat(box, t)});
+    for (auto [box, via] : boxes) cases.push_back({box, "1e308k", via, OutOfRange(box, "1e308k")});
     // Numbers beyond what the network's doubles hold, in a box of every kind.
     for (const QString& t : {QString("1e400"), QString("1e-400"), QString("-1e99999"), QString(longest, '7')}) {
-        cases.push_back({&TFSchema::EditR21, t, BadText::SwitchClose, OutOfRange(t)});
-        cases.push_back({&TFSchema::EditRB, t, BadText::BassArrow, OutOfRange(t)});
-        cases.push_back({&TFSchema::EditC2, t, BadText::Trace, OutOfRange(t)});
-        cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, OutOfRange(t)});
-        cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, OutOfRange(t)});
-        cases.push_back({&TFSchema::EditRa, t, BadText::Trace, OutOfRange(t)});
+        cases.push_back({&TFSchema::EditR21, t, BadText::SwitchClose, OutOfRange(&TFSchema::EditR21, t)});
+        cases.push_back({&TFSchema::EditRB, t, BadText::BassArrow, OutOfRange(&TFSchema::EditRB, t)});
+        cases.push_back({&TFSchema::EditC2, t, BadText::Trace, OutOfRange(&TFSchema::EditC2, t)});
+        cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, OutOfRange(&TFSchema::EditR26, t)});
+        cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, OutOfRange(&TFSchema::EditRM, t)});
+        cases.push_back({&TFSchema::EditRa, t, BadText::Trace, OutOfRange(&TFSchema::EditRa, t)});
     }
     // Each a number the doubles hold, together beyond what the computation can take.
     const QString overflow = QString::fromUtf8("Avec ces valeurs le calcul déborde : à *");
     cases.push_back({&TFSchema::EditR1, "1e308", BadText::Trace, overflow});
     cases.push_back({&TFSchema::EditC2, "1e-300", BadText::Trace, overflow});
     cases.push_back({&TFSchema::EditRB, Own("1", "7e308"), BadText::BassArrow, overflow});
-    cases.push_back({&TFSchema::EditRB, "12k", BadText::BassArrow, NotAFloat("12k")});
-    cases.push_back({&TFSchema::EditR21, "1..5", BadText::SwitchClose, NotAFloat("1..5")});
-    cases.push_back({&TFSchema::EditR1, "?", BadText::SwitchClose, NotAFloat("?")});
+    cases.push_back({&TFSchema::EditRB, "12kk", BadText::BassArrow, NotAFloat(&TFSchema::EditRB, "12kk")});
+    cases.push_back({&TFSchema::EditR21, "1..5", BadText::SwitchClose, NotAFloat(&TFSchema::EditR21, "1..5")});
+    cases.push_back({&TFSchema::EditR1, "?", BadText::SwitchClose, NotAFloat(&TFSchema::EditR1, "?")});
     // Values that are numbers but no component.
     for (const char* t : {"0", "-0", "-1e-9"}) {
         cases.push_back({&TFSchema::EditC2, t, BadText::Trace, "La capacité C2 doit être supérieure à 0*"});
@@ -203,6 +227,46 @@ TEST_F(Schematic, TextsInTheUsersNotation) {
     }
 }
 
+// Values typed as engineers write them reach the network as exactly the
+// number they stand for, and the box goes on showing what was typed.
+TEST_F(Schematic, TextsInEngineersNotation) {
+    struct Good {
+        QLineEdit* TFSchema::*box;
+        QString text;
+        const long double* target;
+        long double value;
+    };
+    const std::vector<Good> cases = {
+        {&TFSchema::EditC2, "250pF", &Network::C2, 250e-12L},
+        {&TFSchema::EditC2, "22n", &Network::C2, 22e-9L},
+        {&TFSchema::EditC3, "100nF", &Network::C3, 100e-9L},
+        {&TFSchema::EditC3, Own("0", "1u"), &Network::C3, 0.1e-6L},
+        {&TFSchema::EditC3, QString::fromUtf8("1µ"), &Network::C3, 1e-6L},
+        {&TFSchema::EditC3, QString::fromUtf8("1μ"), &Network::C3, 1e-6L},
+        {&TFSchema::EditC4, "4n7", &Network::C4, 4.7e-9L},
+        {&TFSchema::EditC4, " 6p8F ", &Network::C4, 6.8e-12L},
+        {&TFSchema::EditR1, "4k7", &Network::R1, 4.7e3L},
+        {&TFSchema::EditR1, "2M2", &Network::R1, 2.2e6L},
+        {&TFSchema::EditR1, QString::fromUtf8("47kΩ"), &Network::R1, 47e3L},
+        {&TFSchema::EditR1, "82R", &Network::R1, 82},
+        {&TFSchema::EditR1, "1meg", &Network::R1, 1e6L},
+        {&TFSchema::EditR1, Own("3", "3k"), &Network::R1, 3.3e3L},
+        {&TFSchema::EditRa, "1MEG", &::Model::Circuit().treblePot, 1e6L},
+        {&TFSchema::EditRa, "500kohm", &::Model::Circuit().treblePot, 500e3L},
+        {&TFSchema::EditRM, "250k", &::Model::Circuit().midPot, 250e3L},
+        {&TFSchema::EditRB, "1M", &::Model::Circuit().bassPot, 1e6L},
+        {&TFSchema::EditR26, "10k", &::Model::Circuit().R26, 10e3L},
+    };
+    for (const Good& c : cases) {
+        SetUp();
+        SCOPED_TRACE(("'" + c.text + "'").toStdString());
+        Type(FSchema->*c.box, c.text);
+        QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+        EXPECT_EQ(*c.target, c.value);
+        EXPECT_EQ((FSchema->*c.box)->text(), c.text);
+    }
+}
+
 TEST(SchematicNumbers, FollowTheGivenDecimalSeparator) {
     struct Case {
         const char* text;
@@ -216,6 +280,10 @@ TEST(SchematicNumbers, FollowTheGivenDecimalSeparator) {
         {"1e308", ".", 1e308L},      {"1e4000", ".", std::nullopt}, {"1e-400", ",", std::nullopt},
         {"1e5000", ".", std::nullopt}, {"1,2,3", ",", std::nullopt},
         {"", ".", std::nullopt},     {"+", ".", std::nullopt},   {"1e+", ".", std::nullopt},
+        // Engineers' spellings, with the same separator.
+        {"4,7k", ",", 4.7e3L},       {"4.7k", ",", std::nullopt}, {"4k7", ",", 4.7e3L},
+        {"4k7", ".", 4.7e3L},        {" 0,1u ", ",", 0.1e-6L},    {"250pF", ",", 250e-12L},
+        {"1e308k", ".", std::nullopt}, {"22 n", ",", std::nullopt}, {"4,7k3", ",", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto v = UnSchema::ToFloat(c.text, c.point);

@@ -141,6 +141,177 @@ TEST(ReadReal, NegativeZeroKeepsItsSign) {
     }
 }
 
+// Component values as engineers type them. Every value is a literal the
+// compiler rounds once from its decimal form, which is what the reader must
+// give: 4k7 is 4.7e3L, not 4.7L * 1000 rounded twice.
+TEST(ScanValue, Table) {
+    struct Case {
+        std::string text, separator;
+        Refusal refusal;
+        long double value; // when read
+    };
+    const std::string micro = "\xc2\xb5", greekMu = "\xce\xbc", omega = "\xce\xa9", ohmSign = "\xe2\x84\xa6";
+    const Case cases[] = {
+        // A prefix after the number.
+        {"22n", ".", Refusal::None, 22e-9L},
+        {"250p", ".", Refusal::None, 250e-12L},
+        {"47n", ".", Refusal::None, 47e-9L},
+        {"0.1u", ".", Refusal::None, 0.1e-6L},
+        {"2.2u", ".", Refusal::None, 2.2e-6L},
+        {"1" + micro, ".", Refusal::None, 1e-6L},
+        {"2.2" + greekMu, ".", Refusal::None, 2.2e-6L},
+        {"1f", ".", Refusal::None, 1e-15L},
+        {"3m", ".", Refusal::None, 3e-3L},
+        {"250k", ".", Refusal::None, 250e3L},
+        {"250K", ".", Refusal::None, 250e3L},
+        {"1M", ".", Refusal::None, 1e6L},
+        {"1.5G", ".", Refusal::None, 1.5e9L},
+        {"+.5k", ".", Refusal::None, 0.5e3L},
+        {"-2k", ".", Refusal::None, -2e3L},
+        {"0k", ".", Refusal::None, 0},
+        {"1e3k", ".", Refusal::None, 1e6L},
+        {"1e-300k", ".", Refusal::None, 1e-297L},
+        {"3.3e-1n", ".", Refusal::None, 3.3e-10L},
+        // meg in any case is mega; m alone is milli.
+        {"1meg", ".", Refusal::None, 1e6L},
+        {"1MEG", ".", Refusal::None, 1e6L},
+        {"2.2Meg", ".", Refusal::None, 2.2e6L},
+        {"1m", ".", Refusal::None, 1e-3L},
+        // The prefix as the decimal point.
+        {"4k7", ".", Refusal::None, 4.7e3L},
+        {"4K7", ".", Refusal::None, 4.7e3L},
+        {"2M2", ".", Refusal::None, 2.2e6L},
+        {"4n7", ".", Refusal::None, 4.7e-9L},
+        {"6p8", ".", Refusal::None, 6.8e-12L},
+        {"1" + micro + "5", ".", Refusal::None, 1.5e-6L},
+        {"3m3", ".", Refusal::None, 3.3e-3L},
+        {"1meg5", ".", Refusal::None, 1.5e6L},
+        {"-4k75", ".", Refusal::None, -4.75e3L},
+        {"4R7", ".", Refusal::None, 4.7L},
+        {"100R", ".", Refusal::None, 100},
+        {"0k001", ".", Refusal::None, 1},
+        // A unit after it, or after a plain number.
+        {"250pF", ".", Refusal::None, 250e-12L},
+        {"100nF", ".", Refusal::None, 100e-9L},
+        {"4n7F", ".", Refusal::None, 4.7e-9L},
+        {"1F", ".", Refusal::None, 1},
+        {"4k7" + omega, ".", Refusal::None, 4.7e3L},
+        {"1M" + ohmSign, ".", Refusal::None, 1e6L},
+        {"2M2ohm", ".", Refusal::None, 2.2e6L},
+        {"1megohm", ".", Refusal::None, 1e6L},
+        {"1kOhm", ".", Refusal::None, 1e3L},
+        {"1mohm", ".", Refusal::None, 1e-3L}, // a milliohm
+        {"470" + omega, ".", Refusal::None, 470},
+        {"470OHM", ".", Refusal::None, 470},
+        {"10kR", ".", Refusal::None, 10e3L},
+        {"2.5e-10F", ".", Refusal::None, 2.5e-10L},
+        // In the user's own notation.
+        {"4,7k", ",", Refusal::None, 4.7e3L},
+        {"0,1u", ",", Refusal::None, 0.1e-6L},
+        {"4k7", ",", Refusal::None, 4.7e3L},
+        {"4.7k", ",", Refusal::Syntax, 0},
+        {"1\xd9\xab" "5n", "\xd9\xab", Refusal::None, 1.5e-9L},
+        // Plain numbers as ScanReal reads them.
+        {"250000", ".", Refusal::None, 250000},
+        {"-.5e1", ".", Refusal::None, -5},
+        {"1e-99999999999999999999", ".", Refusal::Range, 0},
+        {"1e99999999999999999999k", ".", Refusal::Range, 0},
+        {"0e99999999999999999999G", ".", Refusal::None, 0},
+        {"1" + Repeat("0", 100000) + "e-100000k", ".", Refusal::None, 1e3L},
+        {"0." + Repeat("0", 99990) + "1e99995n", ".", Refusal::None, 1e-5L},
+        {"1k" + Repeat("0", 100000) + "1", ".", Refusal::None, 1e3L},
+        // Over the top or under the bottom of the doubles once scaled.
+        {"1e308G", ".", Refusal::Range, 0},
+        {"1.7e308k", ".", Refusal::Range, 0},
+        {"1e-300f", ".", Refusal::Range, 0},
+        {"3e-308m", ".", Refusal::Range, 0},
+        {"1.8e302M", ".", Refusal::Range, 0},
+        {"1.7976931348623157e302M", ".", Refusal::None, 1.7976931348623157e308L},
+        {"2.2250738585072014e-299n", ".", Refusal::None, 2.2250738585072014e-308L},
+        {"22.250738585072014p", ".", Refusal::None, 22.250738585072014e-12L},
+        // Not of the form.
+        {"4k7k", ".", Refusal::Syntax, 0},
+        {"4kk", ".", Refusal::Syntax, 0},
+        {"1kk", ".", Refusal::Syntax, 0},
+        {"k", ".", Refusal::Syntax, 0},
+        {"k7", ".", Refusal::Syntax, 0},
+        {"-k7", ".", Refusal::Syntax, 0},
+        {".k", ".", Refusal::Syntax, 0},
+        {"1e", ".", Refusal::Syntax, 0},
+        {"1ek", ".", Refusal::Syntax, 0},
+        {"1.2.3", ".", Refusal::Syntax, 0},
+        {"22 n", ".", Refusal::Syntax, 0},
+        {"1k ", ".", Refusal::Syntax, 0},
+        {" 1k", ".", Refusal::Syntax, 0},
+        {"4k7 F", ".", Refusal::Syntax, 0},
+        {"F", ".", Refusal::Syntax, 0},
+        {"nF", ".", Refusal::Syntax, 0},
+        {omega, ".", Refusal::Syntax, 0},
+        {"ohm", ".", Refusal::Syntax, 0},
+        {"kohm", ".", Refusal::Syntax, 0},
+        {"R", ".", Refusal::Syntax, 0},
+        {greekMu, ".", Refusal::Syntax, 0},
+        {"4.7k3", ".", Refusal::Syntax, 0}, // two decimal points
+        {"1e3k7", ".", Refusal::Syntax, 0}, // the prefix as the point after an exponent
+        {".5k3", ".", Refusal::Syntax, 0},
+        {"4k7e3", ".", Refusal::Syntax, 0},
+        {"4k-7", ".", Refusal::Syntax, 0},
+        {"4R7" + omega, ".", Refusal::Syntax, 0},
+        {"100RR", ".", Refusal::Syntax, 0},
+        {"1FF", ".", Refusal::Syntax, 0},
+        {"1pFk", ".", Refusal::Syntax, 0},
+        {"1Fk", ".", Refusal::Syntax, 0},
+        {"1mu", ".", Refusal::Syntax, 0},
+        {"1me", ".", Refusal::Syntax, 0},
+        {"1mega", ".", Refusal::Syntax, 0},
+        {"1oh", ".", Refusal::Syntax, 0},
+        {"1g", ".", Refusal::Syntax, 0},
+        {"1P", ".", Refusal::Syntax, 0},
+        {"1U", ".", Refusal::Syntax, 0},
+        {"1nf", ".", Refusal::Syntax, 0},
+        {"1r", ".", Refusal::Syntax, 0},
+        {"1\xce", ".", Refusal::Syntax, 0},
+        {"1\xbc", ".", Refusal::Syntax, 0},
+        {"1\xc2", ".", Refusal::Syntax, 0},
+        {"1\xe2\x84", ".", Refusal::Syntax, 0},
+        {"1,5k", ".", Refusal::Syntax, 0},
+        {"1e3.5k", ".", Refusal::Syntax, 0},
+        {std::string("1k\0", 3), ".", Refusal::Syntax, 0},
+        {"infk", ".", Refusal::Syntax, 0},
+        {"nan", ".", Refusal::Syntax, 0},
+        {"0x1k", ".", Refusal::Syntax, 0},
+        {Repeat("k", 100000), ".", Refusal::Syntax, 0},
+        {"1" + Repeat("k", 100000), ".", Refusal::Syntax, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Shown(c.text) + " with separator '" + c.separator + "'");
+        const NumberText::Reading r = NumberText::ScanValue(c.text, c.separator);
+        EXPECT_STREQ(Name(r.refusal), Name(c.refusal));
+        if (c.refusal == Refusal::None && r.refusal == Refusal::None) {
+            EXPECT_EQ(r.value, c.value);
+            EXPECT_EQ(std::signbit(r.value), std::signbit(c.value));
+        }
+    }
+}
+
+// What the plain reader takes, the engineers' reader takes to the same value.
+TEST(ScanValue, PlainNumbersReadAsScanRealReadsThem) {
+    const std::string texts[] = {"0",     "-0",      "250000", "2.5e-10", "+1e+3",  ".5",         "1.",
+                                 "1e400", "1e-308",  "4.9e-324", "1..2",  "1e",     "-1.7976931348623157e308",
+                                 "2,5",   "0.000",   "e5",     "",        "+",      Repeat("1", 100000)};
+    for (const std::string& t : texts)
+        for (const char* separator : {".", ","}) {
+            SCOPED_TRACE(Shown(t) + " with separator '" + separator + "'");
+            const NumberText::Reading plain = NumberText::ScanReal(t, separator);
+            const NumberText::Reading value = NumberText::ScanValue(t, separator);
+            EXPECT_STREQ(Name(value.refusal), Name(plain.refusal));
+            if (plain.refusal == Refusal::None) {
+                EXPECT_EQ(value.value, plain.value);
+                EXPECT_EQ(std::signbit(value.value), std::signbit(plain.value));
+            }
+        }
+}
+
 TEST(ReadInt, Table) {
     struct Case {
         std::string text;
@@ -192,14 +363,16 @@ TEST(NumberText, LongTextsTakeLinearTime) {
     const std::string texts[] = {
         Repeat("1", 100000),        Repeat("7", 50000) + "." + Repeat("3", 50000), "1e" + Repeat("9", 100000),
         Repeat("1", 99999) + "x",  "-" + Repeat("0", 99998) + ".",                 Repeat("1,", 50000),
+        Repeat("4k7", 33333),       Repeat("7", 50000) + "k" + Repeat("3", 50000), Repeat("meg", 33333),
     };
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < 10; ++round)
         for (const std::string& t : texts) {
             (void)NumberText::ScanReal(t, ".");
             (void)NumberText::ScanReal(t, ",");
+            (void)NumberText::ScanValue(t, ".");
             (void)NumberText::ReadInt(t);
         }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0) << "180 reads of 100 000 characters";
+    EXPECT_LT(seconds, 2.0) << "360 reads of 100 000 characters";
 }

@@ -415,6 +415,13 @@ TEST(CliResponse, CircuitOptionsGiveTheExpectedComponents) {
         {{"--bass-pot", "1M"}, with([](Parts& p) { p.R6 = 1015000; })},
         {{"--bass-pot", "1000000"}, with([](Parts& p) { p.R6 = 1015000; })},
         {{"--R26", "1.5e6m"}, with([](Parts& p) { p.R6 = 251500; })},
+        // The prefix as the decimal point, units, meg.
+        {{"--R6", "4k7"}, with([](Parts& p) { p.R1 = 4700; })},
+        {{"--R6", "82R"}, with([](Parts& p) { p.R1 = 82; })},
+        {{"--C4", "4n7F"}, with([](Parts& p) { p.C4 = 4.7e-9L; })},
+        {{"--C2", "250pF"}, kDefaults},
+        {{"--bass-pot", "1meg"}, with([](Parts& p) { p.R6 = 1015000; })},
+        {{"--mid-pot", "2M2\xce\xa9"}, with([](Parts& p) { p.R5 = 2.2e6L; })},
         // Knob laws: treble linear, bass and middle on the two-segment taper.
         {{"--bass", "4.5"}, with([](Parts& p) { p.R6 = 0.09L * 250000 + 15000; })},
         {{"--bass", "5"}, with([](Parts& p) { p.R6 = 0.10L * 250000 + 15000; })},
@@ -466,6 +473,35 @@ TEST(CliResponse, KnobSettingsReproduceTheWorkedValues) {
     }
 }
 
+// A value typed as engineers write it reaches the computation as the same
+// number as its plain spelling: the outputs agree byte for byte.
+TEST(CliResponse, EngineersSpellingsEqualPlainOnes) {
+    const std::pair<std::string, std::string> same[][2] = {
+        {{"--R6", "4k7"}, {"--R6", "4700"}},
+        {{"--R21", "2M2"}, {"--R21", "2.2e6"}},
+        {{"--C2", "250pF"}, {"--C2", "2.5e-10"}},
+        {{"--C3", "100nF"}, {"--C3", "1e-7"}},
+        {{"--C4", "4n7"}, {"--C4", "4.7e-9"}},
+        {{"--C3", "0.1u"}, {"--C3", "1e-7"}},
+        {{"--C3", "1\xc2\xb5"}, {"--C3", "1e-6"}},
+        {{"--bass-pot", "1meg"}, {"--bass-pot", "1e6"}},
+        {{"--mid-pot", "1MEG"}, {"--mid-pot", "1000000"}},
+        {{"--treble-pot", "250kohm"}, {"--treble-pot", "250000"}},
+        {{"--R26", "15k\xe2\x84\xa6"}, {"--R26", "15000"}},
+        {{"--to", "20k"}, {"--to", "20000"}},
+    };
+    for (const auto& pair : same) {
+        std::vector<std::string> args[2];
+        for (int k = 0; k < 2; ++k) {
+            args[k] = {pair[k].first, pair[k].second, "--switch", "closed", "--columns", "30", "--format", "csv"};
+        }
+        const Outcome typed = Response(args[0]), plain = Response(args[1]);
+        ASSERT_EQ(plain.status, 0) << Joined(args[1]) << "\n" << plain.err;
+        EXPECT_EQ(typed.status, 0) << Joined(args[0]) << "\n" << typed.err;
+        EXPECT_EQ(typed.out, plain.out) << Joined(args[0]) << " against" << Joined(args[1]);
+    }
+}
+
 // Every option given with its default value changes nothing, byte for byte.
 TEST(CliResponse, ExplicitDefaultsEqualNoOptions) {
     const Outcome plain = Response({"--columns", "40", "--format", "csv", "--summary"});
@@ -501,8 +537,9 @@ TEST(CliResponse, SummaryFollowsTheFittingRules) {
         {{"--from", "1e7", "--to", "1.0000001e7", "--columns", "10", "--height", "200"}, 200, Flat},
         {{"--height", "100", "--columns", "50"}, 100, Plain}, // the lowest height
     };
-    const char* const names[] = {"maxT",   "minT",      "MedT", "maxP", "minP", "MedP", "height", "magnitude_gr_uniteY",
-                                 "magnitude_yorig", "phase_gr_uniteY", "phase_yorig"};
+    const char* const names[] = {"gain_max_db",     "gain_min_db",      "magnitude_min_db", "magnitude_mid_db",
+                                 "phase_max_rad",   "phase_min_rad",    "phase_mid_deg",    "height",
+                                 "magnitude_gr_uniteY", "magnitude_yorig", "phase_gr_uniteY", "phase_yorig"};
     for (const Case& c : cases) {
         const std::string what = Joined(c.args);
         std::vector<std::string> args = c.args;
@@ -520,23 +557,24 @@ TEST(CliResponse, SummaryFollowsTheFittingRules) {
         const Row& loPhase = *std::min_element(csv.rows.begin(), csv.rows.end(), phaseOrder);
 
         // The extremes are stored samples, printed the same way as the rows.
-        EXPECT_EQ(csv.Summary("maxT"), hiGain.gainText) << what;
-        EXPECT_EQ(csv.Summary("maxP"), hiPhase.phaseText) << what;
-        EXPECT_EQ(csv.Summary("minP"), loPhase.phaseText) << what;
-        const long double maxT = Number(csv.Summary("maxT"));
-        const long double minT = Number(csv.Summary("minT"));
+        EXPECT_EQ(csv.Summary("gain_max_db"), hiGain.gainText) << what;
+        EXPECT_EQ(csv.Summary("gain_min_db"), loGain.gainText) << what;
+        EXPECT_EQ(csv.Summary("phase_max_rad"), hiPhase.phaseText) << what;
+        EXPECT_EQ(csv.Summary("phase_min_rad"), loPhase.phaseText) << what;
+        const long double maxT = Number(csv.Summary("gain_max_db"));
+        const long double minT = Number(csv.Summary("magnitude_min_db"));
         const long double maxP = hiPhase.phase, minP = loPhase.phase;
         const bool cut = hiGain.gain - loGain.gain > 30;
         EXPECT_EQ(cut, c.branch == Cut30dB) << what << ": the case does not exercise what it says";
         if (cut)
             EXPECT_NEAR(static_cast<double>(minT), static_cast<double>(maxT - 12), 1e-12) << what;
         else
-            EXPECT_EQ(csv.Summary("minT"), loGain.gainText) << what;
+            EXPECT_EQ(csv.Summary("magnitude_min_db"), loGain.gainText) << what;
 
         const long double medT = (maxT + minT) / 2;
-        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("MedT"))), static_cast<double>(medT), 1e-12) << what;
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("magnitude_mid_db"))), static_cast<double>(medT), 1e-12) << what;
         const long double medP = (maxP + minP) / 2 * 57; // degree mode, 57 to the radian
-        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("MedP"))), static_cast<double>(medP), 1e-12) << what;
+        EXPECT_NEAR(static_cast<double>(Number(csv.Summary("phase_mid_deg"))), static_cast<double>(medP), 1e-12) << what;
         EXPECT_EQ(csv.Summary("height"), std::to_string(c.height)) << what;
 
         const long double h = c.height;
@@ -596,6 +634,19 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
         {{"--C3="}, {"--C3", "''"}},
         {{"--bass-pot", "250kk"}, {"--bass-pot", "'250kk'"}},
         {{"--C2", "250,5p"}, {"--C2", "'250,5p'"}},
+        // Engineers' spellings gone wrong.
+        {{"--R6", "4k7k"}, {"--R6", "'4k7k'", "not a number"}},
+        {{"--R21", "4kk"}, {"--R21", "'4kk'", "not a number"}},
+        {{"--R26", "k"}, {"--R26", "'k'", "not a number"}},
+        {{"--C2", "1e"}, {"--C2", "'1e'", "not a number"}},
+        {{"--C3", "1.2.3"}, {"--C3", "'1.2.3'", "not a number"}},
+        {{"--C4", "22 n"}, {"--C4", "'22 n'", "not a number"}},
+        {{"--C4", "nF"}, {"--C4", "'nF'", "not a number"}},
+        {{"--mid-pot", "ohm"}, {"--mid-pot", "'ohm'", "not a number"}},
+        {{"--treble-pot", "4.7k3"}, {"--treble-pot", "'4.7k3'", "not a number"}},
+        {{"--bass-pot", "1e3k7"}, {"--bass-pot", "'1e3k7'", "not a number"}},
+        {{"--to", "40kHz"}, {"--to", "'40kHz'", "not a number"}},
+        {{"--C2", "1e-300p"}, {"--C2", "'1e-300p'", "range"}},
         {{"--treble", "x"}, {"--treble", "'x'"}},
         // Capacitances above 0, resistances 0 or more.
         {{"--C2", "0"}, {"--C2", "'0'"}},
@@ -783,7 +834,9 @@ TEST(CliResponse, SummaryExtremesOfAVeryLowGain) {
     auto gainOrder = [](const Row& a, const Row& b) { return a.gain < b.gain; };
     const Row& top = *std::max_element(csv.rows.begin(), csv.rows.end(), gainOrder);
     ASSERT_LT(top.gain, -1000) << "the circuit does not exercise what it says";
-    EXPECT_EQ(csv.Summary("maxT"), top.gainText);
+    EXPECT_EQ(csv.Summary("gain_max_db"), top.gainText);
+    const Row& bottom = *std::min_element(csv.rows.begin(), csv.rows.end(), gainOrder);
+    EXPECT_EQ(csv.Summary("gain_min_db"), bottom.gainText);
 }
 
 // The row of 0 dB stays within a few heights of the plot wherever the curve
@@ -871,12 +924,14 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
         {"netlist",  "--treble",     "RRRARARRRRRR"},
         {"netlist",  "--from",       "RRRARRRRRRRR"},
         {"netlist",  "--columns",    "RRRRRRRRRRRR"},
-        {"family",   "--R26",        "RRRARARRRRRR"},
-        {"family",   "--C4",         "RRRARRRRRRRR"},
-        {"family",   "--bass",       "RRRARARRRRRR"},
-        {"family",   "--mid",        "RRRRRRRRRRRR"}, // the default family's own pot
-        {"family",   "--to",         "RRRARRRRRRRR", {"--from", "1"}},
-        {"family",   "--columns",    "RRRRRRRRRRRR"},
+        {"family",   "--R26",        "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--C4",         "RRRARRRRRRRR", {"--pot", "mid"}},
+        {"family",   "--bass",       "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--mid",        "RRRRRRRRRRRR", {"--pot", "mid"}}, // the family's own pot
+        {"family",   "--to",         "RRRARRRRRRRR", {"--pot", "mid", "--from", "1"}},
+        {"family",   "--columns",    "RRRRRRRRRRRR", {"--pot", "mid"}},
+        {"family",   "--freq",       "RRRAARRRRRRR", {"--pot", "bass"}},
+        {"family",   "--format",     "RRRRRRRRRRRR", {"--pot", "mid"}},
         {"family",   "--pot",        "RRRRRRRRRRRR"},
     };
     // clang-format on
@@ -1228,7 +1283,7 @@ TEST(Cli, EveryCommandsHelpListsItsOptions) {
         std::vector<std::string> options; // besides the circuit's and the range's
     };
     const Case cases[] = {
-        {"family", {"--pot", "--columns", "--help"}},
+        {"family", {"--pot", "--columns", "--freq", "--format", "--help"}},
         {"netlist", {"--columns", "--help"}},
         {"plot", {"--out", "--format", "--width", "--height", "--theme", "--unit", "--equation-picture",
                   "--equation-picture-at", "--schematic-picture", "--schematic-picture-at", "--title-block", "--help"}},
@@ -1332,6 +1387,60 @@ TEST(CliFamily, EachCurveIsTheResponseAtThatSetting) {
     }
 }
 
+// With --freq, or with --format csv, each curve is still response's at that
+// setting: at --freq's frequencies, rows without a column as response prints them.
+TEST(CliFamily, TakesResponsesFrequenciesAndFormat) {
+    const std::string freqs = "20,150,1k,6000,30000";
+    struct Case {
+        std::string pot;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"bass", {"--freq", freqs}},
+        {"mid", {"--freq", freqs, "--format", "csv", "--switch", "closed", "--C4", "22n"}},
+        {"treble", {"--format=csv", "--freq", "440", "--treble-pot", "1meg"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> family = c.args;
+        family.insert(family.end(), {"--pot", c.pot});
+        const std::string what = Joined(family);
+        const Outcome r = Family(family);
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        std::vector<std::string> lines = Split(r.out, '\n');
+        ASSERT_TRUE(lines.size() >= 2 && lines.back().empty()) << what;
+        lines.pop_back();
+        EXPECT_EQ(lines[0], FamilyHeader()) << what;
+        for (int setting = 10; setting >= 0; --setting) {
+            std::vector<std::string> single = c.args;
+            single.insert(single.end(), {"--" + c.pot, std::to_string(setting)});
+            std::vector<std::string> args = single;
+            if (std::find(args.begin(), args.end(), "--format") == args.end() &&
+                std::find(args.begin(), args.end(), "--format=csv") == args.end())
+                args.insert(args.end(), {"--format", "csv"});
+            const Outcome one = Response(args);
+            ASSERT_EQ(one.status, 0) << Joined(args) << "\n" << one.err;
+            const Csv csv = ParseCsv(one.out);
+            ASSERT_EQ(csv.rows.size() + 1, lines.size()) << what;
+            const std::size_t gain = 2 + 2 * static_cast<std::size_t>(10 - setting);
+            for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+                const auto f = Split(lines[i + 1], ',');
+                ASSERT_EQ(f.size(), 24u) << what << ": " << lines[i + 1];
+                EXPECT_EQ(f[0], "") << what << ": a frequency of --freq has no column";
+                EXPECT_EQ(f[1], csv.rows[i].freqText) << what;
+                EXPECT_EQ(f[gain], csv.rows[i].gainText) << what << ", setting " << setting;
+                EXPECT_EQ(f[gain + 1], csv.rows[i].phaseText) << what << ", setting " << setting;
+            }
+        }
+    }
+    // --format csv changes nothing: CSV is what a family always was.
+    const Outcome plain = Family({"--pot", "bass", "--columns", "8"});
+    const Outcome csv = Family({"--pot", "bass", "--columns", "8", "--format", "csv"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, plain.out);
+}
+
 TEST(CliFamily, RefusalsComeBeforeAnyRow) {
     struct Case {
         std::vector<std::string> args;
@@ -1343,20 +1452,29 @@ TEST(CliFamily, RefusalsComeBeforeAnyRow) {
         {{"--pot", "Mid"}, {"--pot", "'Mid'"}},
         {{"--pot=treble\n"}, {"--pot", "'treble\\n'"}},
         {{"--pot"}, {"--pot", "missing"}},
+        // Which pot turns is never guessed.
+        {{}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{"--mid-pot", "250k", "--columns", "10"}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{"--format", "csv"}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{"--freq", "100"}, {"--pot", "manquant", "mid, bass et treble"}},
         // The family's own pot cannot be set as well, in any order.
-        {{"--mid", "3"}, {"--mid:", "--pot mid"}},
+        {{"--pot", "mid", "--mid", "3"}, {"--mid:", "--pot mid"}},
         {{"--bass", "2", "--pot", "bass"}, {"--bass:", "--pot bass"}},
         {{"--pot", "treble", "--treble=5"}, {"--treble:", "--pot treble"}},
         // Every setting is computed before anything is printed.
-        {{"--mid-pot", "1e300"}, {"--pot mid at 10", "overflow"}},
+        {{"--pot", "mid", "--mid-pot", "1e300"}, {"--pot mid at 10", "overflow"}},
         {{"--pot", "bass", "--bass-pot", "1e300"}, {"--pot bass at 10", "overflow"}},
+        {{"--pot", "bass", "--bass-pot", "1e300", "--freq", "1000"}, {"--pot bass at 10", "overflow", "1000 Hz"}},
+        // What response takes, as response refuses it.
+        {{"--pot", "mid", "--freq", "100", "--columns", "10"}, {"--freq", "not both"}},
+        {{"--pot", "mid", "--freq", "10,0"}, {"--freq", "'0'"}},
+        {{"--pot", "mid", "--format", "table"}, {"--format", "'table'", "csv"}},
         // What only response takes.
-        {{"--freq", "100"}, {"--freq", "unknown"}},
-        {{"--format", "csv"}, {"--format", "unknown"}},
-        {{"--summary"}, {"--summary", "unknown"}},
+        {{"--pot", "mid", "--summary"}, {"--summary", "unknown"}},
+        {{"--pot", "mid", "--height", "300"}, {"--height", "unknown"}},
         // The circuit and the range as response refuses them.
         {{"--C2", "0"}, {"--C2", "'0'"}},
-        {{"--from", "200", "--to", "100"}, {"--from", "200", "--to"}},
+        {{"--pot", "mid", "--from", "200", "--to", "100"}, {"--from", "200", "--to"}},
         {{"--columns", "1441"}, {"--columns", "'1441'"}},
     };
     for (const Case& c : cases) {
@@ -1518,33 +1636,6 @@ TEST(CliNetlist, RefusalsPrintNoDeck) {
 // ---------------------------------------------------------------------------
 // The tool's own readers, called directly
 
-TEST(CliParseValue, SuffixesScaleTheNumber) {
-    struct Case {
-        std::string text;
-        std::optional<long double> value;
-    };
-    const Case cases[] = {
-        {"250p", 250e-12L}, {"47n", 47e-9L}, {"2.2u", 2.2e-6L}, {"2.2\xc2\xb5", 2.2e-6L}, {"2.2\xce\xbc", 2.2e-6L},
-        {"1f", 1e-15L},     {"3m", 3e-3L},   {"250k", 250e3L},  {"250K", 250e3L},         {"1M", 1e6L},
-        {"1.5G", 1.5e9L},   {"1e3k", 1e6L},  {"+.5k", 500},     {"-2k", -2000},           {"0k", 0},
-        {"1e-300k", 1e-297L},
-        // Over the top or under the bottom of the doubles once scaled.
-        {"1e308G", std::nullopt}, {"1.7e308k", std::nullopt}, {"1e-300f", std::nullopt}, {"3e-308m", std::nullopt},
-        // Not a number with one suffix.
-        {"k", std::nullopt}, {"\xce\xbc", std::nullopt}, {"1kk", std::nullopt}, {"1 k", std::nullopt},
-        {"1k ", std::nullopt}, {"1\xce", std::nullopt}, {"1\xbc", std::nullopt}, {"1\xc2", std::nullopt},
-        {"1mu", std::nullopt}, {"1\xce\xa9", std::nullopt}, {"1g", std::nullopt}, {"1P", std::nullopt},
-        {"1e3.5k", std::nullopt}, {"1,5k", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto v = Cli::ParseValue(c.text);
-        ASSERT_EQ(v.has_value(), c.value.has_value()) << "'" << c.text << "'";
-        if (v) {
-            EXPECT_LE(std::fabs(*v - *c.value), 1e-18L * std::fabs(*c.value)) << "'" << c.text << "'";
-        }
-    }
-}
-
 TEST(CliEcho, OneShortLineOfWhatWasTyped) {
     struct Case {
         std::string text, shown;
@@ -1577,6 +1668,19 @@ TEST(CliEcho, OneShortLineOfWhatWasTyped) {
          }()},
     };
     for (const Case& c : cases) EXPECT_EQ(Cli::Echo(c.text), c.shown) << "'" << Shown(c.text) << "'";
+}
+
+// The version is the build's, alone on its line, whatever follows it.
+TEST(Cli, VersionIsTheBuildsOwn) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--version"}, {"--version", "x"}}) {
+        const Outcome r = RunTool(args);
+        EXPECT_EQ(r.status, 0) << Joined(args);
+        EXPECT_EQ(r.err, "") << Joined(args);
+        EXPECT_EQ(r.out, std::string("tonestack-cli ") + TONESTACK_VERSION + "\n") << Joined(args);
+    }
+    EXPECT_NE(RunTool({"--help"}).out.find("--version"), std::string::npos) << "the main help does not tell of it";
+    // A command's own options have no --version.
+    ExpectRefusal(Response({"--version"}), "response --version", {"--version", "unknown"});
 }
 
 TEST(Cli, UnknownCommandIsRefusedOnOneLine) {

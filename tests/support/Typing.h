@@ -14,6 +14,13 @@ inline void TypeInto(QLineEdit* box, const QString& text) {
         QApplication::clipboard()->setText(text);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     } else {
-        QTest::keyClicks(box, text);
+        // QTest's key clicks know ASCII only; µ, μ and Ω come as a keyboard
+        // layout gives them, a key event that carries the character.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(box, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
 }
