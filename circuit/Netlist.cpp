@@ -114,6 +114,16 @@ void Parts(Writer& w, const UserCircuit::Circuit& c, bool& grounded) {
     grounded = ra2 == 0 && bass == 0 && c.R26 == 0;
 }
 
+// The points per decade of the sweep for a range of p1..p2 (p1 < p2) over
+// `columns` columns; 0 when no int holds them.
+long long PointsPerDecade(double p1, double p2, int columns) {
+    const long double decades = std::log10(static_cast<long double>(p2) / p1);
+    // A hair over the columns: a simulator that spreads floor(decades x points)
+    // steps over the range must not round one of them away.
+    const long double points = std::ceil((columns + 1e-6L) / decades);
+    return points >= 1 && points <= INT_MAX ? static_cast<long long>(points) : 0;
+}
+
 void Decades(Writer& w, double p1, double p2, int columns, bool grounded) {
     const std::string from = Value(p1), to = Value(p2);
     if (p1 == p2) {
@@ -189,14 +199,6 @@ std::string Value(double v) {
     t += "e" + std::to_string(exponent);
     if (t.size() < best.size()) best = std::move(t);
     return best;
-}
-
-long long PointsPerDecade(double p1, double p2, int columns) {
-    const long double decades = std::log10(static_cast<long double>(p2) / p1);
-    // A hair over the columns: a simulator that spreads floor(decades x points)
-    // steps over the range must not round one of them away.
-    const long double points = std::ceil((columns + 1e-6L) / decades);
-    return points >= 1 && points <= INT_MAX ? static_cast<long long>(points) : 0;
 }
 
 std::string Text(const UserCircuit::Circuit& c, long double p1, long double p2, int columns, Analysis analysis) {

@@ -52,8 +52,4 @@ std::string Text(const UserCircuit::Circuit& c, long double p1, long double p2, 
 // "M" as milli.
 std::string Value(double v);
 
-// The points per decade of the Decades deck, for a range of p1..p2 (p1 < p2)
-// over `columns` columns; 0 when no int holds it.
-long long PointsPerDecade(double p1, double p2, int columns);
-
 } // namespace Netlist
