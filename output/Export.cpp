@@ -42,8 +42,8 @@ bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 
 // Everything goes to a partial file beside the target, which replaces the
 // target only once the whole of it is written and on the disk: a failure at
 // any point leaves what was there before, and no part of a file.
-std::optional<QString> Save(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    const std::optional<std::string> why = WholeFile::Write(QFile::encodeName(path).toStdString(), write);
+// The French message of a write that failed for `why`, or nothing.
+std::optional<QString> Explained(const QString& path, const std::optional<std::string>& why) {
     if (!why) return std::nullopt;
     // A pipe or a device would be replaced by a regular file: refused.
     if (*why == WholeFile::NotWritableKind || (*why == WholeFile::IsFolder && WholeFile::Special(path)))
@@ -54,8 +54,12 @@ std::optional<QString> Save(const QString& path, const std::function<bool(QIODev
     return CannotWrite(path, WholeFile::French(*why));
 }
 
-bool WriteAll(QIODevice& file, const std::string& bytes) {
-    return WholeFile::WriteAll(file, QByteArray::fromStdString(bytes));
+std::optional<QString> Save(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    return Explained(path, WholeFile::Write(QFile::encodeName(path).toStdString(), write));
+}
+
+std::optional<QString> SaveBytes(const QString& path, const QByteArray& bytes) {
+    return Explained(path, WholeFile::WriteBytes(QFile::encodeName(path).toStdString(), bytes));
 }
 
 // 17 significant digits give back the very double a reader parses, and
@@ -190,13 +194,14 @@ QByteArray SvgDocument(Plot::PlotWindow& w) {
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
     if (!Plotted(&w)) return NothingPlotted();
     const QByteArray document = SvgDocument(w);
-    return Save(path, [&](QIODevice& file) { return !document.isEmpty() && WholeFile::WriteAll(file, document); });
+    if (document.isEmpty()) return Save(path, [](QIODevice&) { return false; });
+    return SaveBytes(path, document);
 }
 
 std::optional<QString> WriteCsv(const QString& path) {
     if (!Plotted(FL_module)) return NothingPlotted();
     const std::string text = CsvText(FL_module->maxX);
-    return Save(path, [&](QIODevice& file) { return WriteAll(file, text); });
+    return SaveBytes(path, QByteArray::fromStdString(text));
 }
 
 std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analysis) {
@@ -211,7 +216,7 @@ std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analy
     }
     // An empty file would pass for a circuit with nothing in it.
     if (text.empty()) return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE.");
-    return Save(path, [&](QIODevice& file) { return WriteAll(file, text); });
+    return SaveBytes(path, QByteArray::fromStdString(text));
 }
 
 QString NetlistFilter(Netlist::Analysis analysis) {
