@@ -172,7 +172,7 @@ TEST(Readme, EveryCommandExampleRunsAsWritten) {
     for (const Example& e : r.examples) {
         SCOPED_TRACE(testing::Message() << "README.md, the block at line " << e.line << ":\n" << e.text);
         if (e.kind == Example::Kind::Skip) {
-            std::printf("[  SKIPPED ] README.md line %d: %s\n", e.line, e.reason.c_str());
+            std::printf("[  NOTE    ] README.md line %d not run: %s\n", e.line, e.reason.c_str());
             continue;
         }
         // The setup commands and the builds are what this test runs after, on
