@@ -16,8 +16,10 @@ void TrebleLegs(int position, long double total, long double& ra1, long double& 
     ra1 = total - ra2;
 }
 
+long double BassPot(int pc, long double total) { return total * LogLaw(pc); }
+
 long double BassLeg(int pc, long double total, long double r26) {
-    const long double pot = total * LogLaw(pc);
+    const long double pot = BassPot(pc, total);
     return r26 + pot;
 }
 

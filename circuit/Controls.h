@@ -16,6 +16,9 @@ long double LogLaw(int pc);
 // the total. Writes Ra2 (wiper to bass end), then Ra1 = total - Ra2.
 void TrebleLegs(int position, long double total, long double& ra1, long double& ra2);
 
+// The bass pot alone, as a variable resistor.
+long double BassPot(int pc, long double total);
+
 // Bass leg: bass pot as a variable resistor plus R26 below it.
 long double BassLeg(int pc, long double total, long double r26);
 

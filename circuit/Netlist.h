@@ -1,6 +1,6 @@
 #pragma once
-// The network with its current component values as a SPICE netlist.
-#include "Network.h"
+// The circuit as a SPICE netlist, part by part as the schematic draws it.
+#include "UserCircuit.h"
 
 #include <stdexcept>
 #include <string>
@@ -9,31 +9,47 @@ namespace Netlist {
 
 // What the netlist cannot hold: a value that is not finite, a negative
 // resistance, a capacitance that is not above 0, a size beyond what a double
-// (and so ngspice) reads, or a range or column count no sweep takes.
+// (and so a simulator) reads, R6 and R21 both 0 behind a closed switch (two
+// shorts in a loop), or a range or column count no sweep takes.
 // The message names the part.
 struct Unwritable : std::domain_error {
     using std::domain_error::domain_error;
 };
 
-// A netlist that `ngspice -b` runs as it is, for the component variables of
-// Network as they stand: a 1 V AC source drives node `in`, the output is node
-// `out` (the treble pot's wiper), one line per component with the schematic's
-// names in a comment above it. A leg of exactly 0 ohm is written as a 0 V
-// source, which ngspice solves as the short it is.
+// Which frequencies the deck analyses.
+enum class Analysis {
+    // One `.ac dec` sweep over the plot's range, with at least as many points
+    // per decade as the plot has columns per decade, printed by
+    // `.print ac vdb(out) vp(out)`: a deck any SPICE runs.
+    Decades,
+    // One single-frequency analysis per plot column 0..columns, at xF of that
+    // column, in ngspice's control language; each prints three lines:
+    //   real(frequency) = <Hz>
+    //   vm(out) = <gain as a ratio>
+    //   vp(out) = <phase in radians, in (-pi, pi]>
+    // The gain is a ratio rather than dB because ngspice stops on the
+    // logarithm of a grounded output's 0.
+    Columns,
+};
+
+// A netlist of circuit c: a 1 V AC source drives node `in`, the output is node
+// `out` (the treble pot's wiper). The parts carry the schematic's names: R6,
+// and R21 beside it when the switch is closed; the treble pot as its two legs
+// RAIGUS1 (C2 end to wiper) and RAIGUS2 (wiper to bass end); the bass pot
+// RGRAVES with R26 below it; the middle pot RMEDIUMS; C2, C3, C4. A part of
+// exactly 0 ohm is a 0 V source of the same name with a V in front, which a
+// simulator solves as the short it is.
 //
-// The analysis runs one single-frequency AC analysis per plot column 0..columns,
-// at xF of that column for the range p1..p2 (0 < p1 <= p2, columns >= 1),
-// so its points are the program's own. Each prints three lines:
-//   real(frequency) = <Hz>
-//   vm(out) = <gain as a ratio>
-//   vp(out) = <phase in radians, in (-pi, pi]>
-// The gain is printed as a ratio rather than in dB because ngspice stops on
-// the logarithm of a grounded output's 0.
-//
-// Throws Unwritable rather than print a value ngspice would misread. The
-// sweep's range variables and the network are left as they were.
-std::string Text(const Network::Values& v, long double p1, long double p2, int columns);
-// The same for the network's loaded values.
-std::string Text(long double p1, long double p2, int columns);
+// The range is p1..p2 (0 < p1 <= p2) drawn over `columns` columns (>= 1).
+// Throws Unwritable rather than write a value a simulator would misread.
+// The sweep's range variables and the network are left as they were.
+std::string Text(const UserCircuit::Circuit& c, long double p1, long double p2, int columns,
+                 Analysis analysis = Analysis::Decades);
+
+// v (finite, not negative) in SPICE notation: the fewest significant digits
+// that read back as v, in the shortest of the plain, exponent and SI suffix
+// spellings ("250p", "15k", "1e5", "0.5"); mega is "MEG", as every SPICE reads
+// "M" as milli.
+std::string Value(double v);
 
 } // namespace Netlist

@@ -97,12 +97,17 @@ std::string PrintHelp() {
 
 std::string NetlistHelp() {
     return std::string("Usage: tonestack-cli netlist [options]\n"
-                       "Prints the circuit as a SPICE netlist that 'ngspice -b FILE' runs as it is: a 1 V AC\n"
-                       "source at node in, the output at node out, and one AC analysis per column 0..N at the\n"
-                       "sweep's own frequencies, each printing the frequency (Hz), the gain as a ratio (vm)\n"
-                       "and the phase in radians (vp). A resistance of 0 is written as a 0 V source.\n\n") +
+                       "Prints the circuit as a plain SPICE netlist ('ngspice -b FILE' runs it): a 1 V AC\n"
+                       "source at node in, the output at node out (the treble pot's wiper), the parts under the\n"
+                       "schematic's names (R6, R21 when the switch is closed, the treble pot's two legs RAIGUS1\n"
+                       "and RAIGUS2, RGRAVES and R26, RMEDIUMS, C2, C3, C4), and one AC sweep by decades over\n"
+                       "the range, with at least as many points per decade as the columns, printing the gain in\n"
+                       "dB (vdb) and the phase (vp). A resistance of 0 is written as a 0 V source.\n\n") +
            circuitHelp + "\n" + rangeHelp +
-           "  --columns N          sweep columns: analyses at columns 0..N (default 800, at most 1440)\n"
+           "  --columns N          sweep columns: the points per decade follow them (default 800, at most 1440)\n"
+           "  --columns-exact      one AC analysis per column 0..N at the plot's own frequencies instead,\n"
+           "                       in ngspice's control language; each prints the frequency (Hz), the gain\n"
+           "                       as a ratio (vm) and the phase in radians (vp)\n"
            "  --help               this text\n";
 }
 

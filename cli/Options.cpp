@@ -340,7 +340,7 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
     AddRange(h, o.range);
-    Walk(args, h, {}, help);
+    Walk(args, h, {{"--columns-exact", [&o] { o.columnsExact = true; }}}, help);
     if (help) return o;
     CheckCircuit(o.circuit);
     CheckRange(o.range);

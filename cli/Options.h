@@ -64,6 +64,7 @@ struct PlotOptions {
 struct NetlistOptions {
     Circuit circuit;
     Range range;
+    bool columnsExact = false; // one ngspice analysis per column, not one sweep by decades
 };
 
 // One pot from setting 10 down to 0, the rest of the circuit as given.

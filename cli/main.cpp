@@ -74,7 +74,8 @@ int Run(int argc, char** argv) {
             }
             std::string text;
             try {
-                text = Netlist::Text(UserCircuit::ToNetwork(o.circuit), o.range.from, o.range.to, o.range.columns);
+                text = Netlist::Text(o.circuit, o.range.from, o.range.to, o.range.columns,
+                                     o.columnsExact ? Netlist::Analysis::Columns : Netlist::Analysis::Decades);
             } catch (const Netlist::Unwritable& e) {
                 std::cerr << "tonestack-cli netlist: " << e.what() << '\n';
                 return 2;

@@ -2,6 +2,7 @@
 
 #include "AppCursor.h"
 #include "Family.h"
+#include "Model.h"
 #include "Netlist.h"
 #include "PlotWindow.h"
 #include "Sweep.h"
@@ -41,8 +42,8 @@ bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 
 // Everything goes to a partial file beside the target, which replaces the
 // target only once the whole of it is written and on the disk: a failure at
 // any point leaves what was there before, and no part of a file.
-std::optional<QString> Save(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    const std::optional<std::string> why = WholeFile::Write(QFile::encodeName(path).toStdString(), write);
+// The French message of a write that failed for `why`, or nothing.
+std::optional<QString> Explained(const QString& path, const std::optional<std::string>& why) {
     if (!why) return std::nullopt;
     // A pipe or a device would be replaced by a regular file: refused.
     if (*why == WholeFile::NotWritableKind || (*why == WholeFile::IsFolder && WholeFile::Special(path)))
@@ -53,8 +54,12 @@ std::optional<QString> Save(const QString& path, const std::function<bool(QIODev
     return CannotWrite(path, WholeFile::French(*why));
 }
 
-bool WriteAll(QIODevice& file, const std::string& bytes) {
-    return WholeFile::WriteAll(file, QByteArray::fromStdString(bytes));
+std::optional<QString> Save(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    return Explained(path, WholeFile::Write(QFile::encodeName(path).toStdString(), write));
+}
+
+std::optional<QString> SaveBytes(const QString& path, const QByteArray& bytes) {
+    return Explained(path, WholeFile::WriteBytes(QFile::encodeName(path).toStdString(), bytes));
 }
 
 // 17 significant digits give back the very double a reader parses, and
@@ -127,7 +132,9 @@ QString folder; // where the last export went, for the next one
 // suffix takes that of the filter chosen; the dialog adds it before it asks
 // whether to replace an existing file, so the question is about the right
 // file. Empty when cancelled.
-QString AskPath(QWidget* parent, const QString& caption, const QStringList& filters, const QString& name) {
+// The filter chosen goes to `filter` when it is given.
+QString AskPath(QWidget* parent, const QString& caption, const QStringList& filters, const QString& name,
+                QString* filter = nullptr) {
     Plot::SetAppCursor(Qt::ArrowCursor);
     if (folder.isEmpty()) folder = QDir::homePath();
     QFileDialog d(parent, caption, folder, filters.join(";;"));
@@ -141,6 +148,7 @@ QString AskPath(QWidget* parent, const QString& caption, const QStringList& filt
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     const QString path = d.selectedFiles().first();
     folder = QFileInfo(path).absolutePath();
+    if (filter) *filter = d.selectedNameFilter();
     return path;
 }
 
@@ -186,20 +194,21 @@ QByteArray SvgDocument(Plot::PlotWindow& w) {
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
     if (!Plotted(&w)) return NothingPlotted();
     const QByteArray document = SvgDocument(w);
-    return Save(path, [&](QIODevice& file) { return !document.isEmpty() && WholeFile::WriteAll(file, document); });
+    if (document.isEmpty()) return Save(path, [](QIODevice&) { return false; });
+    return SaveBytes(path, document);
 }
 
 std::optional<QString> WriteCsv(const QString& path) {
     if (!Plotted(FL_module)) return NothingPlotted();
     const std::string text = CsvText(FL_module->maxX);
-    return Save(path, [&](QIODevice& file) { return WriteAll(file, text); });
+    return SaveBytes(path, QByteArray::fromStdString(text));
 }
 
-std::optional<QString> WriteNetlist(const QString& path) {
+std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analysis) {
     if (!Plotted(FL_module)) return NothingPlotted();
     std::string text;
     try {
-        text = Netlist::Text(Sweep::p1, Sweep::p2, FL_module->maxX);
+        text = Netlist::Text(Model::Circuit(), Sweep::p1, Sweep::p2, FL_module->maxX, analysis);
     } catch (const Netlist::Unwritable&) {
         // Values the program computes with but a simulator would misread.
         return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE : une de ses valeurs sort de ce "
@@ -207,7 +216,13 @@ std::optional<QString> WriteNetlist(const QString& path) {
     }
     // An empty file would pass for a circuit with nothing in it.
     if (text.empty()) return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE.");
-    return Save(path, [&](QIODevice& file) { return WriteAll(file, text); });
+    return SaveBytes(path, QByteArray::fromStdString(text));
+}
+
+QString NetlistFilter(Netlist::Analysis analysis) {
+    return analysis == Netlist::Analysis::Columns
+               ? QString::fromUtf8("Circuit ngspice, une analyse par colonne du tracé (*.cir)")
+               : QString::fromUtf8("Circuit SPICE, balayage par décades (*.cir)");
 }
 
 void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {
@@ -236,8 +251,12 @@ void ExporterValeurs(QWidget* parent) {
 
 void ExporterCircuit(QWidget* parent) {
     if (!Plotted(FL_module)) return Report(parent, NothingPlotted());
-    const QString path = AskPath(parent, QString::fromUtf8("Exporter le circuit"), {"Circuit SPICE (*.cir)"}, "circuit");
-    if (!path.isEmpty()) Report(parent, WriteNetlist(path));
+    // Both are .cir files: the type chosen in the dialog, not the name, says which.
+    const QStringList types = {NetlistFilter(Netlist::Analysis::Decades), NetlistFilter(Netlist::Analysis::Columns)};
+    QString type;
+    const QString path = AskPath(parent, QString::fromUtf8("Exporter le circuit"), types, "circuit", &type);
+    if (path.isEmpty()) return;
+    Report(parent, WriteNetlist(path, type == types[1] ? Netlist::Analysis::Columns : Netlist::Analysis::Decades));
 }
 
 } // namespace Export

@@ -1,5 +1,7 @@
 #pragma once
 // Exports of the magnitude plot and of the circuit into files other tools read.
+#include "Netlist.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,7 +21,10 @@ std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path);
 // The SVG document WriteSvg writes; empty when it could not be drawn.
 QByteArray SvgDocument(Plot::PlotWindow& w);
 std::optional<QString> WriteCsv(const QString& path);
-std::optional<QString> WriteNetlist(const QString& path);
+// The circuit as the schematic gives it, over the plot's range and columns.
+std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analysis = Netlist::Analysis::Decades);
+// The save dialog's file type of each netlist.
+QString NetlistFilter(Netlist::Analysis analysis);
 
 // The menu items: a save dialog, then the file, or a message box.
 void ExporterImage(Plot::PlotWindow& w, QWidget* parent);

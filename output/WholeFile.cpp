@@ -139,11 +139,14 @@ std::optional<std::string> Replacement::Commit(bool pdf) {
     return std::nullopt;
 }
 
-std::optional<std::string> Write(const std::string& path, const std::function<bool(QIODevice&)>& write) {
+namespace {
+
+std::optional<std::string> WriteOpened(const std::string& path, QIODevice::OpenMode mode,
+                                       const std::function<bool(QIODevice&)>& write) {
     Replacement replacement(path);
     if (!replacement.Why().empty()) return replacement.Why();
     QFile file(replacement.Partial());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString().toStdString();
+    if (!file.open(mode)) return file.errorString().toStdString();
     // The flush is checked: the writes it makes are the ones a full disk fails.
     if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError)
         return file.error() != QFileDevice::NoError ? file.errorString().toStdString() : std::string(WriterFailed);
@@ -155,6 +158,17 @@ std::optional<std::string> Write(const std::string& path, const std::function<bo
     if (::stat(QFile::encodeName(replacement.Partial()).constData(), &st) != 0 || st.st_size != given)
         return std::string(CutShort);
     return replacement.Commit(false);
+}
+
+} // namespace
+
+std::optional<std::string> Write(const std::string& path, const std::function<bool(QIODevice&)>& write) {
+    return WriteOpened(path, QIODevice::WriteOnly | QIODevice::Truncate, write);
+}
+
+std::optional<std::string> WriteBytes(const std::string& path, const QByteArray& bytes) {
+    return WriteOpened(path, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
+                       [&](QIODevice& file) { return WriteAll(file, bytes); });
 }
 
 bool WriteAll(QIODevice& device, const QByteArray& bytes) {

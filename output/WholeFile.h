@@ -49,6 +49,10 @@ private:
 // commit. Why not, in the system's words (the writer's own failure is
 // WriterFailed), or nothing.
 std::optional<std::string> Write(const std::string& path, const std::function<bool(QIODevice&)>& write);
+// The same for bytes already in hand, written without Qt's buffer: a buffer
+// the system takes only part of fails with no reason named, where a direct
+// write of the rest gets the system's own.
+std::optional<std::string> WriteBytes(const std::string& path, const QByteArray& bytes);
 inline constexpr char WriterFailed[] = "the writer failed";
 inline constexpr char NotWritableKind[] = "it is not a regular file";
 inline constexpr char IsFolder[] = "it is a folder";

@@ -1,12 +1,12 @@
-// The netlist run through ngspice must give back CalcXmit's gain and phase at
-// the plot's own column frequencies, and say in its text what the schematic
-// calls each part.
-#include "DirectSolve.h"
-#include "LoadNetwork.h"
+// The netlist run through ngspice must give back the program's gain and phase,
+// at the frequencies of its sweep by decades and at the plot's own columns,
+// name each part as the schematic does, and write each value in its shortest
+// SPICE spelling.
 #include "Netlist.h"
 #include "Network.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
+#include "UserCircuit.h"
 
 #include "SystemTools.h"
 
@@ -17,6 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,114 +31,160 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+// gtest finds it beside the type.
+namespace UserCircuit {
+inline std::ostream& operator<<(std::ostream& os, const Circuit& c) {
+    return os << std::setprecision(17) << "R6 " << static_cast<double>(c.R6) << (c.switchClosed ? " closed" : " open")
+              << " R21 " << static_cast<double>(c.R21) << ", C2 " << static_cast<double>(c.C2) << " C3 "
+              << static_cast<double>(c.C3) << " C4 " << static_cast<double>(c.C4) << ", treble "
+              << static_cast<double>(c.treblePot) << " at " << c.treblePc << ", bass "
+              << static_cast<double>(c.bassPot) << " at " << c.bassPc << " R26 " << static_cast<double>(c.R26)
+              << ", mid " << static_cast<double>(c.midPot) << " at " << c.midPc;
+}
+} // namespace UserCircuit
+
 namespace {
 
 namespace fs = std::filesystem;
-using DirectSolve::Circuit;
+using UserCircuit::Circuit;
 using UnComplex_Log::DEUX_PI;
 
 constexpr long double Pi = UnComplex_Log::PI;
-constexpr Circuit kDefaults{100000, 100000, 265000, 2.5e-10L, 1e-7L, 4.7e-8L, 0, 250000};
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-using SystemTools::FindOnPath;
+// The program's own answer at f Hz.
+Network::Results Program(const Circuit& c, long double f) {
+    return Network::Transmittance(UserCircuit::ToNetwork(c), DEUX_PI * f);
+}
 
+// ---------------------------------------------------------------------------
+// Running ngspice
 
-struct SpicePoint {
-    long double f = 0, modu = 0, arg = 0;
-};
+// ngspice prints 6 digits unless told more, and only `set numdgt` tells it
+// (it takes no print precision from a deck's .options): its init file in the
+// folder it runs in says 17, so that a comparison at 1e-9 measures the solve
+// and not the printing. The phase comes in degrees, as most SPICEs print it.
+constexpr const char* kSpiceInit = "set numdgt=17\nset units=degrees\n";
 
 struct SpiceRun {
     int status = -1;
     std::string out, err;
-    std::vector<SpicePoint> points;
 };
 
-// The three lines each analysis prints, in order; anything else ngspice says
-// (its banner, "Doing analysis at ...") is skipped. stderr is kept apart: its
-// progress reports would otherwise land in the middle of a line.
-std::vector<SpicePoint> ParsePoints(const std::string& out) {
-    std::vector<SpicePoint> points;
-    std::istringstream in(out);
-    std::string line;
-    const std::pair<const char*, long double SpicePoint::*> fields[] = {
-        {"real(frequency) = ", &SpicePoint::f}, {"vm(out) = ", &SpicePoint::modu}, {"vp(out) = ", &SpicePoint::arg}};
-    std::size_t next = 0;
-    while (std::getline(in, line)) {
-        const std::string prefix = fields[next].first;
-        if (line.rfind(prefix, 0) != 0) continue;
-        if (next == 0) points.emplace_back();
-        points.back().*fields[next].second = std::strtold(line.c_str() + prefix.size(), nullptr);
-        next = (next + 1) % std::size(fields);
-    }
-    if (next != 0) ADD_FAILURE() << "a point without all three values:\n" << out;
-    return points;
-}
-
 SpiceRun RunNgspice(const std::string& netlist, const fs::path& dir, const std::string& name) {
-    static const fs::path ngspice = FindOnPath("ngspice");
+    static const fs::path ngspice = SystemTools::FindOnPath("ngspice");
     SpiceRun run;
     // ngspice is part of the tool set the build scripts install: missing, it is a failure.
     if (ngspice.empty()) {
         ADD_FAILURE() << "ngspice not found on PATH";
         return run;
     }
-    const fs::path deck = dir / (name + ".cir"), out = dir / (name + ".out"), err = dir / (name + ".err");
-    std::ofstream(deck) << netlist;
-    std::string cmd;
-    for (const auto& [before, path] : {std::pair{"", &ngspice}, {" -b ", &deck}, {" > ", &out}, {" 2> ", &err}}) {
-        cmd += before;
-        cmd += '"';
-        cmd += path->string();
-        cmd += '"';
-    }
+    std::ofstream(dir / ".spiceinit") << kSpiceInit;
+    std::ofstream(dir / (name + ".cir")) << netlist;
+    // Run in the folder, where ngspice finds the init file before the user's own.
+    const std::string cmd = "cd '" + dir.string() + "' && '" + ngspice.string() + "' -b '" + name + ".cir' > '" +
+                            name + ".out' 2> '" + name + ".err'";
     const int rc = std::system(cmd.c_str());
     run.status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = Read(out);
-    run.err = Read(err);
-    run.points = ParsePoints(run.out);
+    run.out = Read(dir / (name + ".out"));
+    run.err = Read(dir / (name + ".err"));
     return run;
 }
 
-// The plot's column frequencies, as the sweeps take them.
-std::vector<long double> Columns(long double p1, long double p2, int columns) {
-    Sweep::Writable().p1 = p1;
-    Sweep::Writable().p2 = p2;
-    Sweep::RecomputeRange();
-    std::vector<long double> f;
-    for (int c = 0; c <= columns; ++c) f.push_back(Sweep::xF(c, columns));
-    return f;
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
 }
 
-// Circuits drawn log-uniformly over realistic values, the pot legs now and
-// then at an end stop; the raw engine output keeps them the same everywhere.
+// The table `.print ac` makes: its column names, and one row of numbers per
+// point as printed, in order. A header printed again over a new page must
+// name the same columns.
+struct Table {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> rows;
+};
+
+Table ParseTable(const std::string& out) {
+    Table t;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> w = Words(line);
+        if (w.empty()) continue;
+        if (w[0] == "Index") {
+            if (t.names.empty()) t.names = w;
+            EXPECT_EQ(w, t.names) << "a header of other columns";
+            continue;
+        }
+        if (t.names.empty() || w.size() != t.names.size() ||
+            !std::all_of(w[0].begin(), w[0].end(), [](unsigned char ch) { return std::isdigit(ch); }))
+            continue;
+        EXPECT_EQ(w[0], std::to_string(t.rows.size())) << "rows out of order";
+        t.rows.emplace_back(w.begin() + 1, w.end());
+    }
+    return t;
+}
+
+long double ToNumber(const std::string& text) {
+    char* end = nullptr;
+    const long double v = std::strtold(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "not a number: " << text;
+    return v;
+}
+
+// Significant digits of a printed number.
+int Digits(const std::string& text) {
+    int n = 0;
+    for (const char ch : text.substr(0, text.find_first_of("eE"))) n += std::isdigit(static_cast<unsigned char>(ch));
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Circuits
+
+// Circuits as the schematic gives them, drawn log-uniformly over realistic
+// values, the settings anywhere on their travel and now and then at an end.
 class CircuitSource : public RandomDraws {
 public:
     using RandomDraws::RandomDraws;
 
+    int Setting() { return OneIn(4) ? (OneIn(2) ? 0 : 100) : static_cast<int>(Raw() % 101); }
+
     Circuit Next() {
         Circuit c;
-        c.R1 = LogUniform(10e3L, 1e6L);
-        c.R5 = OneIn(4) ? 0 : LogUniform(1e3L, 1e6L);
-        c.R6 = LogUniform(1e3L, 2e6L);
+        c.R6 = LogUniform(10e3L, 1e6L);
+        c.R21 = LogUniform(10e3L, 1e6L);
+        c.switchClosed = OneIn(2);
         c.C2 = LogUniform(47e-12L, 1e-8L);
         c.C3 = LogUniform(1e-9L, 1e-6L);
         c.C4 = LogUniform(1e-9L, 1e-6L);
-        c.Ra1 = OneIn(4) ? 0 : LogUniform(1e3L, 1e6L);
-        c.Ra2 = OneIn(4) ? 0 : LogUniform(1e3L, 1e6L);
+        c.treblePot = LogUniform(10e3L, 1e6L);
+        c.bassPot = LogUniform(10e3L, 2e6L);
+        c.midPot = LogUniform(1e3L, 1e6L);
+        c.R26 = OneIn(4) ? 0 : LogUniform(1e3L, 50e3L);
+        c.treblePc = Setting();
+        c.bassPc = Setting();
+        c.midPc = Setting();
         return c;
     }
-
 };
+
+template <class Change>
+Circuit With(Change change) {
+    Circuit c;
+    change(c);
+    return c;
+}
 
 struct Case {
     std::string name;
@@ -144,28 +194,26 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-    auto with = [](auto change) {
-        Circuit c = kDefaults;
-        change(c);
-        return c;
-    };
     std::vector<Case> cases = {
-        {"defaults", kDefaults, 10, 40000, 40},
+        {"defaults", Circuit{}, 10, 40000, 40},
         // All three pots at 0: the treble wiper at the bass end, the mid pot shorted.
-        {"pots at 0", with([](Circuit& c) { c.Ra1 = 250000, c.Ra2 = 0, c.R6 = 15000, c.R5 = 0; }), 10, 40000, 40},
-        // The treble pot at mid travel, bass and mid at their lowest non-zero step.
-        {"pots between", with([](Circuit& c) { c.Ra1 = 125000, c.Ra2 = 125000, c.R6 = 15500, c.R5 = 200; }), 20,
-         20000, 33},
-        {"switch closed", with([](Circuit& c) { c.R1 = 50000; }), 10, 40000, 40},
-        {"treble pot of 0 ohm", with([](Circuit& c) { c.Ra1 = 0, c.Ra2 = 0; }), 1, 1e5L, 25},
-        {"series resistor of 0 ohm", with([](Circuit& c) { c.R1 = 0; }), 10, 40000, 20},
-        // Ranges: a narrow one, a wide one and the widest plot.
-        {"narrow range", kDefaults, 100, 101, 7},
-        {"wide range", with([](Circuit& c) { c.R5 = 28000, c.R6 = 37500; }), 0.5L, 1e6L, 60},
-        {"1440 columns", kDefaults, 10, 40000, 1440},
+        {"pots at 0", With([](Circuit& c) { c.treblePc = c.bassPc = c.midPc = 0; }), 10, 40000, 40},
+        {"pots between", With([](Circuit& c) { c.treblePc = 50, c.bassPc = 1, c.midPc = 1; }), 20, 20000, 33},
+        {"switch closed", With([](Circuit& c) { c.switchClosed = true, c.R21 = 47000; }), 10, 40000, 40},
+        {"switch closed, R6 of 0 ohm", With([](Circuit& c) { c.switchClosed = true, c.R6 = 0; }), 10, 40000, 20},
+        {"switch closed, R21 of 0 ohm", With([](Circuit& c) { c.switchClosed = true, c.R21 = 0; }), 10, 40000, 20},
+        {"treble pot of 0 ohm", With([](Circuit& c) { c.treblePot = 0; }), 1, 1e5L, 25},
+        {"R6 of 0 ohm", With([](Circuit& c) { c.R6 = 0; }), 10, 40000, 20},
+        {"bass pot at 0 over R26", With([](Circuit& c) { c.bassPc = 0; }), 10, 40000, 20},
+        {"R26 of 0 ohm", With([](Circuit& c) { c.R26 = 0; }), 10, 40000, 20},
+        // Ranges: a narrow one, a wide one, the widest plot, one of a single frequency.
+        {"narrow range", Circuit{}, 100, 101, 7},
+        {"wide range", With([](Circuit& c) { c.midPc = 60, c.bassPc = 10; }), 0.5L, 1e6L, 60},
+        {"1440 columns", Circuit{}, 10, 40000, 1440},
+        {"one frequency", Circuit{}, 1000, 1000, 5},
     };
     CircuitSource source(0x4E71'15Bull);
-    for (int i = 0; i < 8; ++i) cases.push_back({"random " + std::to_string(i), source.Next(), 5, 50000, 30});
+    for (int i = 0; i < 10; ++i) cases.push_back({"random " + std::to_string(i), source.Next(), 5, 50000, 30});
     return cases;
 }
 
@@ -183,164 +231,160 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-// ngspice against CalcXmit
+// The sweep by decades through ngspice
 
-TEST_F(NetlistTest, NgspiceGivesCalcXmitsGainAndPhaseAtTheColumns) {
+TEST_F(NetlistTest, NgspiceSweepGivesTheProgramsGainAndPhase) {
     SystemTools::TempDir tmp("tonestack-netlist");
-    // Gain in dB and phase in radians, both absolute. ngspice prints 17
-    // digits of its double solve, which agrees with the program's far more
-    // closely than this.
+    // Gain ratio relative, phase absolute in radians.
     constexpr long double tol = 1e-9L;
-    long double worstGain = 0, worstPhase = 0, worstFreq = 0;
+    long double worstGain = 0, worstPhase = 0;
     std::size_t checked = 0;
     for (const Case& c : Cases()) {
-        SCOPED_TRACE(testing::Message() << c.name << ": " << c.circuit << ", " << static_cast<double>(c.p1) << " to "
+        SCOPED_TRACE(testing::Message() << c.name << ": " << c.circuit << "; " << static_cast<double>(c.p1) << " to "
                                         << static_cast<double>(c.p2) << " Hz, " << c.columns << " columns");
-        LoadNetwork(c.circuit);
-        const SpiceRun run = RunNgspice(Netlist::Text(c.p1, c.p2, c.columns), tmp.path(), "case");
+        const std::string deck = Netlist::Text(c.circuit, c.p1, c.p2, c.columns);
+        const SpiceRun run = RunNgspice(deck, tmp.path(), "case");
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        const std::vector<long double> columns = Columns(c.p1, c.p2, c.columns);
-        ASSERT_EQ(run.points.size(), columns.size()) << run.out;
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            const SpicePoint& p = run.points[k];
-            // The column's frequency, read back through 21 printed digits and a double.
-            const long double df = std::fabs(p.f / columns[k] - 1);
-            worstFreq = std::max(worstFreq, df);
-            EXPECT_LT(df, 1e-15L) << "column " << k << ": ngspice at " << std::setprecision(21) << p.f << " Hz";
+        EXPECT_EQ(run.err.find("rror"), std::string::npos) << run.err;
+        const Table t = ParseTable(run.out);
+        ASSERT_EQ(t.names, (std::vector<std::string>{"Index", "frequency", "vdb(out)", "vp(out)"})) << run.out;
+        ASSERT_FALSE(t.rows.empty()) << run.out;
 
-            Network::CalcXmit(DEUX_PI * p.f);
-            ASSERT_GT(p.modu, 0) << "column " << k;
-            const long double gain = 20 * std::log10(Network::RS.modu);
-            const long double spiceGain = 20 * std::log10(p.modu);
-            const long double dGain = std::fabs(gain - spiceGain);
-            const long double dPhase = std::fabs(std::remainder(Network::RS.arg - p.arg, 2 * Pi));
+        // The sweep: from the lower bound, never past the upper one, no step
+        // wider than a column, at least as many intervals as columns.
+        const long double p1 = static_cast<double>(c.p1), p2 = static_cast<double>(c.p2);
+        const long double column = std::pow(p2 / p1, 1.0L / c.columns);
+        std::vector<long double> f;
+        for (const auto& row : t.rows) f.push_back(ToNumber(row[0]));
+        EXPECT_LT(std::fabs(f.front() / p1 - 1), 1e-15L) << "first point " << static_cast<double>(f.front());
+        EXPECT_LE(f.back(), p2 * (1 + 1e-13L)) << "last point " << static_cast<double>(f.back());
+        if (p1 == p2) {
+            EXPECT_EQ(f.size(), 1u);
+        } else {
+            EXPECT_GE(f.size(), static_cast<std::size_t>(c.columns) + 1);
+            EXPECT_GT(f.back(), p2 / column) << "the last column's width is left out";
+        }
+        for (std::size_t k = 1; k < f.size(); ++k)
+            EXPECT_LE(f[k] / f[k - 1], column * (1 + 1e-12L)) << "step to point " << k;
+
+        for (std::size_t k = 0; k < t.rows.size(); ++k) {
+            const auto& row = t.rows[k];
+            // The table is worth a comparison at 1e-9 only with every digit printed.
+            ASSERT_GE(Digits(row[1]), 16) << "ngspice printed " << row[1] << ": " << kSpiceInit << " not read?";
+            const long double gain = std::pow(10.0L, ToNumber(row[1]) / 20);
+            const long double phase = ToNumber(row[2]) * Pi / 180;
+            const Network::Results r = Program(c.circuit, f[k]);
+            const long double dGain = std::fabs(gain / r.RS.modu - 1);
+            const long double dPhase = std::fabs(std::remainder(r.RS.arg - phase, 2 * Pi));
             worstGain = std::max(worstGain, dGain);
             worstPhase = std::max(worstPhase, dPhase);
-            EXPECT_LE(dGain, tol) << "column " << k << " at " << std::setprecision(17) << p.f << " Hz: "
-                                  << gain << " dB, ngspice " << spiceGain << " dB";
-            EXPECT_LE(dPhase, tol) << "column " << k << " at " << std::setprecision(17) << p.f << " Hz: "
-                                   << Network::RS.arg << " rad, ngspice " << p.arg << " rad";
+            EXPECT_LE(dGain, tol) << "point " << k << " at " << row[0] << " Hz: gain " << std::setprecision(17)
+                                  << r.RS.modu << ", ngspice " << gain;
+            EXPECT_LE(dPhase, tol) << "point " << k << " at " << row[0] << " Hz: phase " << std::setprecision(17)
+                                   << r.RS.arg << " rad, ngspice " << phase << " rad";
             ++checked;
         }
     }
-    std::cout << "ngspice, " << checked << " points: largest gain difference " << static_cast<double>(worstGain)
-              << " dB, largest phase difference " << static_cast<double>(worstPhase)
-              << " rad, largest relative frequency difference " << static_cast<double>(worstFreq) << "\n";
+    std::cout << "ngspice sweeps, " << checked << " points: largest relative gain difference "
+              << static_cast<double>(worstGain) << ", largest phase difference " << static_cast<double>(worstPhase)
+              << " rad\n";
 }
 
-// With the lower treble leg and the bass leg both shorted, the wiper is
-// grounded: the program's gain is -inf dB, and the netlist must still run and
-// say 0 rather than stop on a logarithm.
+// With the lower treble leg and the whole bass leg shorted, the wiper is
+// grounded: the program's gain is 0, which has no dB. The deck prints the
+// gain as a ratio then, and ngspice must run it and say 0.
 TEST_F(NetlistTest, GroundedOutputRunsAndGivesZero) {
     SystemTools::TempDir tmp("tonestack-netlist");
-    Circuit c = kDefaults;
-    c.Ra1 = 250000, c.Ra2 = 0, c.R6 = 0;
-    LoadNetwork(c);
-    const SpiceRun run = RunNgspice(Netlist::Text(10, 40000, 10), tmp.path(), "grounded");
+    const Circuit c = With([](Circuit& x) { x.treblePc = 0, x.bassPc = 0, x.R26 = 0; });
+    const SpiceRun run = RunNgspice(Netlist::Text(c, 10, 40000, 10), tmp.path(), "grounded");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    ASSERT_EQ(run.points.size(), 11u) << run.out;
-    for (const SpicePoint& p : run.points) {
-        EXPECT_EQ(p.modu, 0) << static_cast<double>(p.f) << " Hz";
-        Network::CalcXmit(DEUX_PI * p.f);
-        EXPECT_EQ(Network::RS.modu, 0) << static_cast<double>(p.f) << " Hz";
+    EXPECT_EQ(run.err.find("rror"), std::string::npos) << run.err;
+    const Table t = ParseTable(run.out);
+    ASSERT_EQ(t.names, (std::vector<std::string>{"Index", "frequency", "vm(out)", "vp(out)"})) << run.out;
+    ASSERT_GE(t.rows.size(), 11u) << run.out;
+    for (const auto& row : t.rows) {
+        EXPECT_EQ(ToNumber(row[1]), 0) << row[0] << " Hz";
+        EXPECT_EQ(Program(c, ToNumber(row[0])).RS.modu, 0) << row[0] << " Hz";
     }
 }
 
 // ---------------------------------------------------------------------------
-// The text itself
+// One analysis per column through ngspice
 
-struct Element {
-    std::string name, a, b, value, comment; // comment: the line above it
+struct ColumnPoint {
+    long double f = 0, modu = 0, arg = 0;
 };
 
-// Element lines up to the control block, each with the comment line above it.
-std::map<std::string, Element> Elements(const std::string& text, std::string& title) {
-    std::map<std::string, Element> elements;
-    std::istringstream in(text);
-    std::getline(in, title);
-    std::string line, comment;
-    while (std::getline(in, line) && line != ".control") {
-        if (line.rfind("*", 0) == 0) {
-            comment = line;
-            continue;
-        }
-        std::istringstream words(line);
-        Element e;
-        words >> e.name >> e.a >> e.b;
-        std::getline(words >> std::ws, e.value);
-        e.comment = comment;
-        comment.clear();
-        EXPECT_EQ(elements.count(e.name), 0u) << "twice: " << e.name;
-        elements[e.name] = e;
+// The three lines each analysis prints, in order; anything else ngspice says
+// is skipped.
+std::vector<ColumnPoint> ParseColumnPoints(const std::string& out) {
+    std::vector<ColumnPoint> points;
+    std::istringstream in(out);
+    const std::pair<const char*, long double ColumnPoint::*> fields[] = {
+        {"real(frequency) = ", &ColumnPoint::f}, {"vm(out) = ", &ColumnPoint::modu}, {"vp(out) = ", &ColumnPoint::arg}};
+    std::size_t next = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::string prefix = fields[next].first;
+        if (line.rfind(prefix, 0) != 0) continue;
+        if (next == 0) points.emplace_back();
+        points.back().*fields[next].second = std::strtold(line.c_str() + prefix.size(), nullptr);
+        next = (next + 1) % std::size(fields);
     }
-    return elements;
+    if (next != 0) ADD_FAILURE() << "a point without all three values:\n" << out;
+    return points;
 }
 
-TEST_F(NetlistTest, ComponentsNodesAndTheSchematicsNames) {
-    struct Part {
-        const char* name; // as the netlist names it
-        const char* a;
-        const char* b;
-        long double Circuit::* value;
-        std::vector<std::string> named; // what its comment must say
-        bool resistor;
-    };
-    const Part parts[] = {
-        {"R1", "in", "slope", &Circuit::R1, {"R6", "R21", "switch"}, true},
-        {"C2", "in", "top", &Circuit::C2, {"C2", "treble"}, false},
-        {"Ra1", "top", "out", &Circuit::Ra1, {"AIGUS", "C2 end", "wiper"}, true},
-        {"Ra2", "out", "bass", &Circuit::Ra2, {"AIGUS", "wiper", "bass end"}, true},
-        {"C3", "slope", "bass", &Circuit::C3, {"C3", "bass"}, false},
-        {"C4", "slope", "mid", &Circuit::C4, {"C4", "middle"}, false},
-        {"R5", "mid", "0", &Circuit::R5, {"MEDIUMS"}, true},
-        {"R6", "bass", "0", &Circuit::R6, {"GRAVES", "R26"}, true},
-    };
-    // The defaults (Ra1 at 0), every leg shorted at once, and no leg shorted.
-    const Circuit circuits[] = {
-        kDefaults,
-        {0, 0, 0, 1e-9L, 2.2e-8L, 4.7e-8L, 0, 0},
-        {47000, 33000, 120000, 1e-9L, 4.7e-8L, 2.2e-8L, 82000, 150000},
-    };
-    for (const Circuit& c : circuits) {
-        SCOPED_TRACE(testing::Message() << c);
-        LoadNetwork(c);
-        const std::string text = Netlist::Text(10, 40000, 8);
-        std::string title;
-        const auto elements = Elements(text, title);
-        EXPECT_FALSE(title.empty() || title[0] == '*' || title[0] == '.') << title;
-        ASSERT_EQ(elements.count("Vin"), 1u) << text;
-        const Element& source = elements.at("Vin");
-        EXPECT_EQ(source.a + " " + source.b + " " + source.value, "in 0 DC 0 AC 1");
-        EXPECT_EQ(elements.size(), std::size(parts) + 1) << text;
-        for (const Part& p : parts) {
-            const long double v = c.*p.value;
-            // A shorted leg is a 0 V source of the same name.
-            const std::string name = p.resistor && v == 0 ? std::string("V") + p.name : std::string(p.name);
-            ASSERT_EQ(elements.count(name), 1u) << "no " << name << " in\n" << text;
-            const Element& e = elements.at(name);
-            EXPECT_EQ(e.a, p.a) << name;
-            EXPECT_EQ(e.b, p.b) << name;
-            if (name[0] == 'V') {
-                EXPECT_EQ(e.value, "DC 0") << name;
-            } else {
-                // Every digit: the value reads back exactly.
-                char* end = nullptr;
-                EXPECT_EQ(std::strtold(e.value.c_str(), &end), v) << name << " " << e.value;
-                EXPECT_EQ(*end, '\0') << name << " " << e.value;
-            }
-            for (const std::string& word : p.named)
-                EXPECT_NE(e.comment.find(word), std::string::npos) << name << ": '" << e.comment << "' lacks " << word;
+// The plot's column frequencies, as the sweeps take them.
+std::vector<long double> Columns(long double p1, long double p2, int columns) {
+    Sweep::Writable().p1 = p1;
+    Sweep::Writable().p2 = p2;
+    Sweep::RecomputeRange();
+    std::vector<long double> f;
+    for (int c = 0; c <= columns; ++c) f.push_back(Sweep::xF(c, columns));
+    return f;
+}
+
+TEST_F(NetlistTest, NgspiceGivesTheProgramsGainAndPhaseAtTheColumns) {
+    SystemTools::TempDir tmp("tonestack-netlist");
+    // Gain in dB and phase in radians, both absolute: the deck itself sets
+    // 17 digits and radians.
+    constexpr long double tol = 1e-9L;
+    long double worstGain = 0, worstPhase = 0;
+    std::size_t checked = 0;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << c.circuit << "; " << static_cast<double>(c.p1) << " to "
+                                        << static_cast<double>(c.p2) << " Hz, " << c.columns << " columns");
+        const std::string deck = Netlist::Text(c.circuit, c.p1, c.p2, c.columns, Netlist::Analysis::Columns);
+        const SpiceRun run = RunNgspice(deck, tmp.path(), "case");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::vector<ColumnPoint> points = ParseColumnPoints(run.out);
+        const std::vector<long double> columns = Columns(c.p1, c.p2, c.columns);
+        ASSERT_EQ(points.size(), columns.size()) << run.out;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const ColumnPoint& p = points[k];
+            // The column's frequency, read back through 21 printed digits and a double.
+            EXPECT_LT(std::fabs(p.f / columns[k] - 1), 1e-15L) << "column " << k << ": ngspice at "
+                                                               << std::setprecision(21) << p.f << " Hz";
+            const Network::Results r = Program(c.circuit, p.f);
+            ASSERT_GT(p.modu, 0) << "column " << k;
+            const long double dGain = std::fabs(20 * std::log10(r.RS.modu) - 20 * std::log10(p.modu));
+            const long double dPhase = std::fabs(std::remainder(r.RS.arg - p.arg, 2 * Pi));
+            worstGain = std::max(worstGain, dGain);
+            worstPhase = std::max(worstPhase, dPhase);
+            EXPECT_LE(dGain, tol) << "column " << k << " at " << std::setprecision(17) << p.f << " Hz";
+            EXPECT_LE(dPhase, tol) << "column " << k << " at " << std::setprecision(17) << p.f << " Hz: "
+                                   << r.RS.arg << " rad, ngspice " << p.arg << " rad";
+            ++checked;
         }
-        EXPECT_NE(text.find("\n.control\n"), std::string::npos);
-        const std::string end = "\nquit\n.endc\n.end\n";
-        EXPECT_EQ(text.substr(text.size() - end.size()), end);
     }
+    std::cout << "ngspice per column, " << checked << " points: largest gain difference "
+              << static_cast<double>(worstGain) << " dB, largest phase difference " << static_cast<double>(worstPhase)
+              << " rad\n";
 }
 
 // One analysis per column at its own frequency, each printed, and no number
 // that is not one.
 TEST_F(NetlistTest, OneAnalysisPerColumnAtItsFrequency) {
-    LoadNetwork(kDefaults);
     const struct {
         long double p1, p2;
         int columns;
@@ -348,8 +392,10 @@ TEST_F(NetlistTest, OneAnalysisPerColumnAtItsFrequency) {
     for (const auto& r : ranges) {
         SCOPED_TRACE(testing::Message() << static_cast<double>(r.p1) << " to " << static_cast<double>(r.p2) << ", "
                                         << r.columns << " columns");
-        const std::string text = Netlist::Text(r.p1, r.p2, r.columns);
+        const std::string text = Netlist::Text(Circuit{}, r.p1, r.p2, r.columns, Netlist::Analysis::Columns);
         const std::vector<long double> expected = Columns(r.p1, r.p2, r.columns);
+        ASSERT_NE(text.find("\n.control\n"), std::string::npos);
+        EXPECT_EQ(text.find(".ac "), std::string::npos) << "a sweep beside the analyses";
         std::istringstream in(text.substr(text.find("\n.control\n")));
         std::vector<long double> analysed;
         std::size_t prints = 0;
@@ -369,50 +415,282 @@ TEST_F(NetlistTest, OneAnalysisPerColumnAtItsFrequency) {
         EXPECT_EQ(prints, expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(analysed[k], expected[k]) << "column " << k;
         for (const char* word : {"nan", "inf", "NaN", "INF"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
+        const std::string end = "\nquit\n.endc\n.end\n";
+        EXPECT_EQ(text.substr(text.size() - end.size()), end);
     }
 }
 
-// Nothing ngspice would misread is printed, and a refusal names the part.
+// ---------------------------------------------------------------------------
+// SPICE values
+
+// What a SPICE reads: a number, then a scale factor (case does not matter, M
+// is milli and MEG mega), taken here with a correctly rounding reader.
+double SpiceRead(const std::string& text, std::string* why = nullptr) {
+    static const std::regex spelling(R"(^([0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE]([-+]?[0-9]+))?([A-Za-z]*)$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, spelling)) {
+        if (why) *why = "not a number";
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    std::string scale = m[3];
+    for (char& ch : scale) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::map<std::string, int> powers = {{"", 0},   {"T", 12},  {"G", 9},   {"MEG", 6}, {"K", 3},
+                                                      {"M", -3}, {"U", -6}, {"N", -9}, {"P", -12}, {"F", -15}};
+    const auto p = powers.find(scale);
+    if (p == powers.end()) {
+        if (why) *why = "unknown scale '" + scale + "'";
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const int exponent = (m[2].matched ? std::stoi(m[2]) : 0) + p->second;
+    return std::strtod((m[1].str() + "e" + std::to_string(exponent)).c_str(), nullptr);
+}
+
+// The significant digits of a spelling, without leading or trailing zeros.
+std::string Significant(const std::string& text) {
+    std::string d;
+    for (const char ch : text.substr(0, text.find_first_of("eE")))
+        if (std::isdigit(static_cast<unsigned char>(ch))) d += ch;
+    d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+    d.erase(d.find_last_not_of('0') + 1);
+    return d;
+}
+
+TEST(NetlistValue, ShortestSpellings) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {250e-12, "250p"},  {100e-9, "100n"},  {47e-9, "47n"},     {265000, "265k"},   {15000, "15k"},
+        {250000, "250k"},   {50000, "50k"},    {1000, "1k"},       {100000, "1e5"},    {1e6, "1e6"},
+        {2.2e6, "2200k"},  {22e6, "22MEG"},  {4.7e-3, "4.7m"},  {1.5e-15, "1.5f"},  {3.3e12, "3.3T"},   {1.2e9, "1.2G"},
+        {0, "0"},           {0.5, "0.5"},      {1500, "1500"},     {250, "250"},       {1e-300, "1e-300"},
+        {0.1, "0.1"},       {12345678, "12345678"}, {1.25e-5, "12.5u"}, {DBL_MAX, "1.7976931348623157e308"},
+        {DBL_MIN, "2.2250738585072014e-308"}, {1.0 / 3, "0.3333333333333333"}, {1e-4, "100u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Netlist::Value(c.v), c.text);
+        EXPECT_EQ(SpiceRead(c.text), c.v) << "the expected text itself does not read back";
+    }
+}
+
+// Any double reads back as itself, with no more significant digits than the
+// shortest that do, and never longer than the exponent form of those digits.
+TEST(NetlistValue, ReadsBackWithTheFewestDigits) {
+    RandomDraws draws(0x5A1CE'5EEDull);
+    for (int i = 0; i < 20000; ++i) {
+        double v;
+        switch (i % 4) {
+        case 0: v = static_cast<double>(draws.LogUniform(1e-18L, 1e15L)); break; // where the suffixes are
+        case 1: v = static_cast<double>(draws.LogUniform(DBL_MIN, 1e300L)); break;
+        case 2: v = std::round(static_cast<double>(draws.LogUniform(1, 1e7L))) * std::pow(10.0, int(draws.Raw() % 31) - 18); break;
+        default: v = static_cast<double>(draws.LogUniform(1, 1000)) * 1e3; break;
+        }
+        if (!(v > 0) || !std::isfinite(v)) continue;
+        const std::string text = Netlist::Value(v);
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << v << " written " << text);
+        std::string why;
+        ASSERT_EQ(SpiceRead(text, &why), v) << why;
+        char shortest[64];
+        const auto r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
+        const std::string s(shortest, r.ptr);
+        EXPECT_EQ(Significant(text), Significant(s)) << "the shortest digits are those of " << s;
+        // The exponent form of the shortest digits, "2.5e-10".
+        const std::string exponentForm = s.substr(0, s.find('e')) + "e" + std::to_string(std::stoi(s.substr(s.find('e') + 1)));
+        EXPECT_LE(text.size(), exponentForm.size()) << exponentForm;
+        EXPECT_TRUE(text.find('M') == std::string::npos || text.find("MEG") != std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The text itself
+
+struct Element {
+    std::string name, a, b, value, comment; // comment: the line above it
+};
+
+// Element lines up to the analysis, each with the comment line above it.
+std::map<std::string, Element> Elements(const std::string& text, std::string& title) {
+    std::map<std::string, Element> elements;
+    std::istringstream in(text);
+    std::getline(in, title);
+    std::string comment;
+    for (std::string line; std::getline(in, line) && line[0] != '.';) {
+        if (line.rfind("*", 0) == 0) {
+            comment = line;
+            continue;
+        }
+        std::istringstream words(line);
+        Element e;
+        words >> e.name >> e.a >> e.b;
+        std::getline(words >> std::ws, e.value);
+        e.comment = comment;
+        comment.clear();
+        EXPECT_EQ(elements.count(e.name), 0u) << "twice: " << e.name;
+        elements[e.name] = e;
+    }
+    return elements;
+}
+
+TEST_F(NetlistTest, PartsAsTheSchematicNamesThem) {
+    struct Part {
+        const char* name; // as the netlist names it
+        const char* a;
+        const char* b;
+        long double (*value)(const Circuit&);
+        std::vector<std::string> named; // what its comment must say
+        bool resistor;
+    };
+    // The legs as the pot laws give them, written out here.
+    const Part parts[] = {
+        {"R6", "in", "slope", [](const Circuit& c) { return c.R6; }, {"R6"}, true},
+        {"C2", "in", "top", [](const Circuit& c) { return c.C2; }, {"C2", "treble"}, false},
+        {"RAIGUS1", "top", "out", [](const Circuit& c) { return c.treblePot * (100 - c.treblePc) / 100; },
+         {"AIGUS", "C2 end", "wiper"}, true},
+        {"RAIGUS2", "out", "bass", [](const Circuit& c) { return c.treblePot * c.treblePc / 100; },
+         {"AIGUS", "wiper", "bass end"}, true},
+        {"C3", "slope", "bass", [](const Circuit& c) { return c.C3; }, {"C3", "bass"}, false},
+        {"C4", "slope", "mid", [](const Circuit& c) { return c.C4; }, {"C4", "middle"}, false},
+        {"RMEDIUMS", "mid", "0",
+         [](const Circuit& c) { return c.midPot * (c.midPc < 50 ? c.midPc / 500.0L : (1.8L * c.midPc - 80) / 100); },
+         {"MEDIUMS"}, true},
+        {"RGRAVES", "bass", "foot",
+         [](const Circuit& c) { return c.bassPot * (c.bassPc < 50 ? c.bassPc / 500.0L : (1.8L * c.bassPc - 80) / 100); },
+         {"GRAVES", "R26"}, true},
+        {"R26", "foot", "0", [](const Circuit& c) { return c.R26; }, {"R26"}, true},
+    };
+    const Part r21 = {"R21", "in", "slope", [](const Circuit& c) { return c.R21; }, {"R21", "parallel", "switch"}, true};
+    const Circuit circuits[] = {
+        Circuit{},
+        With([](Circuit& c) { c.switchClosed = true, c.R21 = 22000; }),
+        // Every leg that can be shorted at once, R21 beside a shorted R6.
+        With([](Circuit& c) { c.R6 = 0, c.switchClosed = true, c.treblePc = 100, c.bassPc = 0, c.midPc = 0; }),
+        With([](Circuit& c) { c.treblePc = 0, c.R26 = 0, c.bassPc = 45, c.midPc = 75, c.C2 = 1e-9L; }),
+        With([](Circuit& c) { c.treblePc = 37, c.bassPc = 62, c.midPc = 3, c.treblePot = 1e6L, c.R21 = 0; }),
+    };
+    for (const Circuit& c : circuits) {
+        SCOPED_TRACE(testing::Message() << c);
+        for (const Netlist::Analysis analysis : {Netlist::Analysis::Decades, Netlist::Analysis::Columns}) {
+            const std::string text = Netlist::Text(c, 10, 40000, 8, analysis);
+            std::string title;
+            const auto elements = Elements(text, title);
+            EXPECT_FALSE(title.empty() || title[0] == '*' || title[0] == '.') << title;
+            ASSERT_EQ(elements.count("Vin"), 1u) << text;
+            const Element& source = elements.at("Vin");
+            EXPECT_EQ(source.a + " " + source.b + " " + source.value, "in 0 DC 0 AC 1");
+            std::vector<Part> expected(std::begin(parts), std::end(parts));
+            if (c.switchClosed) expected.push_back(r21);
+            EXPECT_EQ(elements.size(), expected.size() + 1) << text;
+            for (const Part& p : expected) {
+                const long double v = p.value(c);
+                // A shorted leg is a 0 V source of the same name.
+                const std::string name = p.resistor && v == 0 ? std::string("V") + p.name : std::string(p.name);
+                ASSERT_EQ(elements.count(name), 1u) << "no " << name << " in\n" << text;
+                const Element& e = elements.at(name);
+                EXPECT_EQ(e.a, p.a) << name;
+                EXPECT_EQ(e.b, p.b) << name;
+                if (name[0] == 'V') {
+                    EXPECT_EQ(e.value, "DC 0") << name;
+                } else {
+                    // The value reads back as the double nearest to the program's.
+                    std::string why;
+                    EXPECT_EQ(SpiceRead(e.value, &why), static_cast<double>(v)) << name << " " << e.value << " " << why;
+                }
+                for (const std::string& word : p.named)
+                    EXPECT_NE(e.comment.find(word), std::string::npos)
+                        << name << ": '" << e.comment << "' lacks " << word;
+            }
+        }
+    }
+}
+
+// The sweep's line: the range as written, and points per decade at least as
+// many as the plot's columns per decade, and not one more than needed.
+TEST_F(NetlistTest, SweepByDecadesOverThePlotsRange) {
+    const struct {
+        long double p1, p2;
+        int columns;
+    } ranges[] = {{10, 40000, 800}, {10, 40000, 1440}, {20, 20000, 600}, {100, 101, 7},
+                  {0.1L, 1e7L, 1},  {1e-300L, 1e300L, 1440}, {1, 10, 10}, {1000, 1e6L, 3}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << static_cast<double>(r.p1) << " to " << static_cast<double>(r.p2) << ", "
+                                        << r.columns << " columns");
+        const std::string text = Netlist::Text(Circuit{}, r.p1, r.p2, r.columns);
+        std::vector<std::string> sweep, print;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(".ac ", 0) == 0) sweep = Words(line);
+            if (line.rfind(".print ", 0) == 0) print = Words(line);
+        }
+        EXPECT_EQ(text.find(".control"), std::string::npos) << "only ngspice reads a control block";
+        EXPECT_EQ(print, (std::vector<std::string>{".print", "ac", "vdb(out)", "vp(out)"}));
+        ASSERT_EQ(sweep.size(), 5u) << text;
+        EXPECT_EQ(sweep[1], "dec");
+        EXPECT_EQ(SpiceRead(sweep[3]), static_cast<double>(r.p1));
+        EXPECT_EQ(SpiceRead(sweep[4]), static_cast<double>(r.p2));
+        const long double perDecade = ToNumber(sweep[2]);
+        const long double needed = r.columns / std::log10(r.p2 / r.p1);
+        EXPECT_GE(perDecade, needed);
+        EXPECT_LE(perDecade, std::ceil(needed) + 1);
+        for (const char* word : {"nan", "inf", "NaN", "INF"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
+        EXPECT_EQ(text.substr(text.size() - 6), "\n.end\n");
+    }
+    // A range of one frequency is one analysis there; a dec sweep of no width has no point in ngspice.
+    const std::string one = Netlist::Text(Circuit{}, 440, 440, 12);
+    EXPECT_NE(one.find("\n.ac lin 1 440 440\n"), std::string::npos) << one;
+}
+
+// Nothing a simulator would misread is written, and a refusal names the part.
 TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
     constexpr long double nan = std::numeric_limits<long double>::quiet_NaN();
     constexpr long double inf = std::numeric_limits<long double>::infinity();
     struct Refusal {
         const char* what;
-        long double Circuit::* part; // null: the range is at fault
-        long double value;
+        void (*change)(Circuit&);
         long double p1, p2;
         int columns;
         const char* named;
     };
     const Refusal cases[] = {
-        {"R1 nan", &Circuit::R1, nan, 10, 40000, 10, "R1"},
-        {"R5 negative", &Circuit::R5, -1, 10, 40000, 10, "R5"},
-        {"R6 inf", &Circuit::R6, inf, 10, 40000, 10, "R6"},
-        {"Ra1 beyond a double", &Circuit::Ra1, 1e400L, 10, 40000, 10, "Ra1"},
-        {"Ra2 below the doubles", &Circuit::Ra2, 1e-400L, 10, 40000, 10, "Ra2"},
-        {"C2 zero", &Circuit::C2, 0, 10, 40000, 10, "C2"},
-        {"C3 negative", &Circuit::C3, -1e-9L, 10, 40000, 10, "C3"},
-        {"C4 -inf", &Circuit::C4, -inf, 10, 40000, 10, "C4"},
-        {"lower bound 0", nullptr, 0, 0, 40000, 10, "lower bound"},
-        {"lower bound nan", nullptr, 0, nan, 40000, 10, "lower bound"},
-        {"upper bound below the lower", nullptr, 0, 100, 99, 10, "upper bound"},
-        {"upper bound inf", nullptr, 0, 10, inf, 10, "upper bound"},
-        {"no columns", nullptr, 0, 10, 40000, 0, "columns"},
-        {"negative columns", nullptr, 0, 10, 40000, -5, "columns"},
+        {"R6 nan", [](Circuit& c) { c.R6 = nan; }, 10, 40000, 10, "R6"},
+        {"R21 negative, switch closed", [](Circuit& c) { c.R21 = -1, c.switchClosed = true; }, 10, 40000, 10, "R21"},
+        {"R6 and R21 both 0, switch closed", [](Circuit& c) { c.R6 = c.R21 = 0, c.switchClosed = true; }, 10, 40000,
+         10, "R21"},
+        {"R26 inf", [](Circuit& c) { c.R26 = inf; }, 10, 40000, 10, "R26"},
+        {"treble pot beyond a double", [](Circuit& c) { c.treblePot = 1e400L, c.treblePc = 50; }, 10, 40000, 10,
+         "RAIGUS"},
+        {"bass pot's leg below the doubles", [](Circuit& c) { c.bassPot = 1e-305L, c.bassPc = 1; }, 10, 40000, 10,
+         "RGRAVES"},
+        {"mid pot negative", [](Circuit& c) { c.midPot = -1e3L; }, 10, 40000, 10, "RMEDIUMS"},
+        {"C2 zero", [](Circuit& c) { c.C2 = 0; }, 10, 40000, 10, "C2"},
+        {"C3 negative", [](Circuit& c) { c.C3 = -1e-9L; }, 10, 40000, 10, "C3"},
+        {"C4 -inf", [](Circuit& c) { c.C4 = -inf; }, 10, 40000, 10, "C4"},
+        {"lower bound 0", [](Circuit&) {}, 0, 40000, 10, "lower bound"},
+        {"lower bound nan", [](Circuit&) {}, nan, 40000, 10, "lower bound"},
+        {"upper bound below the lower", [](Circuit&) {}, 100, 99, 10, "upper bound"},
+        {"upper bound inf", [](Circuit&) {}, 10, inf, 10, "upper bound"},
+        // More points per decade than a simulator's int counts.
+        {"upper bound a hair above the lower", [](Circuit&) {}, 1000, 1000 * (1 + 1e-13L), 10, "upper bound"},
+        {"no columns", [](Circuit&) {}, 10, 40000, 0, "columns"},
+        {"negative columns", [](Circuit&) {}, 10, 40000, -5, "columns"},
     };
     for (const Refusal& r : cases) {
         SCOPED_TRACE(r.what);
-        Circuit c = kDefaults;
-        if (r.part) c.*r.part = r.value;
-        LoadNetwork(c);
+        Circuit c;
+        r.change(c);
         Sweep::Writable().p1 = 20, Sweep::Writable().p2 = 20000;
         Sweep::RecomputeRange();
         const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
-        try {
-            const std::string text = Netlist::Text(r.p1, r.p2, r.columns);
-            ADD_FAILURE() << "written:\n" << text.substr(0, 600);
-        } catch (const Netlist::Unwritable& e) {
-            EXPECT_NE(std::string(e.what()).find(r.named), std::string::npos) << e.what();
+        for (const Netlist::Analysis analysis : {Netlist::Analysis::Decades, Netlist::Analysis::Columns}) {
+            // Only the sweep by decades counts points per decade.
+            if (analysis == Netlist::Analysis::Columns && std::string(r.what).find("hair") != std::string::npos)
+                continue;
+            try {
+                const std::string text = Netlist::Text(c, r.p1, r.p2, r.columns, analysis);
+                ADD_FAILURE() << "written:\n" << text.substr(0, 600);
+            } catch (const Netlist::Unwritable& e) {
+                EXPECT_NE(std::string(e.what()).find(r.named), std::string::npos) << e.what();
+            }
         }
         // The plots' range is theirs, refused or not.
         EXPECT_EQ(Sweep::p1, 20);
@@ -424,11 +702,11 @@ TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
 
 // Writing a netlist leaves the plots' range as it was.
 TEST_F(NetlistTest, LeavesThePlotsRangeAsItWas) {
-    LoadNetwork(kDefaults);
     Sweep::Writable().p1 = 20, Sweep::Writable().p2 = 20000;
     Sweep::RecomputeRange();
     const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
-    EXPECT_FALSE(Netlist::Text(1, 1e6L, 100).empty());
+    for (const Netlist::Analysis analysis : {Netlist::Analysis::Decades, Netlist::Analysis::Columns})
+        EXPECT_FALSE(Netlist::Text(Circuit{}, 1, 1e6L, 100, analysis).empty());
     EXPECT_EQ(Sweep::p1, 20);
     EXPECT_EQ(Sweep::p2, 20000);
     EXPECT_EQ(Sweep::kp1, kp1);

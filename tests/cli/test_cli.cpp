@@ -1284,7 +1284,7 @@ TEST(Cli, EveryCommandsHelpListsItsOptions) {
     };
     const Case cases[] = {
         {"family", {"--pot", "--columns", "--freq", "--format", "--help"}},
-        {"netlist", {"--columns", "--help"}},
+        {"netlist", {"--columns", "--columns-exact", "--help"}},
         {"plot", {"--out", "--format", "--width", "--height", "--theme", "--unit", "--equation-picture",
                   "--equation-picture-at", "--schematic-picture", "--schematic-picture-at", "--title-block", "--help"}},
         {"print", {"--pdf", "--page", "--combined", "--width", "--height", "--theme", "--unit", "--equation-picture",
@@ -1492,69 +1492,99 @@ Outcome NetlistOf(const std::vector<std::string>& args) {
     return RunTool(all);
 }
 
-// The value of the element line that starts with `start` ("R1 in slope"), or
+// A value in SPICE notation: a number and a scale factor, M being milli.
+long double SpiceNumber(const std::string& text) {
+    static const std::pair<const char*, long double> scales[] = {
+        {"MEG", 1e6L}, {"T", 1e12L}, {"G", 1e9L}, {"k", 1e3L}, {"m", 1e-3L},
+        {"u", 1e-6L},  {"n", 1e-9L}, {"p", 1e-12L}, {"f", 1e-15L}};
+    for (const auto& [suffix, scale] : scales) {
+        const std::string s = suffix;
+        if (text.size() > s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0)
+            return Number(text.substr(0, text.size() - s.size())) * scale;
+    }
+    return Number(text);
+}
+
+// The value of the element line that starts with `start` ("R6 in slope"), or
 // nothing; a 0 V source reads as 0.
 std::optional<long double> ElementValue(const std::string& netlist, const std::string& start) {
     for (const std::string& line : Split(netlist, '\n')) {
         if (line.rfind(start + " ", 0) != 0) continue;
         const std::string value = line.substr(start.size() + 1);
         if (value == "DC 0") return 0;
-        return Number(value);
+        return SpiceNumber(value);
     }
     return std::nullopt;
 }
 
-// The netlist holds the components the options give, by the same knob laws
-// and switch as response.
-TEST(CliNetlist, HoldsTheComponentsOfTheOptions) {
+// The netlist holds the parts the options give, under the schematic's names,
+// by the same knob laws and switch as response; its analysis is one sweep by
+// decades over the range, or with --columns-exact one analysis per column.
+TEST(CliNetlist, HoldsThePartsOfTheOptions) {
+    using Elements = std::map<std::string, long double>; // element line start, value
+    const Elements defaults = {{"R6 in slope", 100000},     {"C2 in top", 250e-12L},       {"RAIGUS1 top out", 0},
+                            {"RAIGUS2 out bass", 250000}, {"C3 slope bass", 100e-9L},    {"C4 slope mid", 47e-9L},
+                            {"RMEDIUMS mid 0", 100000},  {"RGRAVES bass foot", 250000}, {"R26 foot 0", 15000}};
     struct Case {
         std::vector<std::string> args;
-        Parts parts;
+        Elements changed; // from the defaults
         long double from, to;
         int columns;
     };
-    auto with = [](auto change) {
-        Parts p = kDefaults;
-        change(p);
-        return p;
-    };
     const Case cases[] = {
-        {{}, kDefaults, 10, 40000, 800},
+        {{}, {}, 10, 40000, 800},
         {{"--switch", "closed", "--treble", "0", "--columns", "5"},
-         with([](Parts& p) { p.R1 = 50000, p.Ra1 = 250000, p.Ra2 = 0; }), 10, 40000, 5},
+         {{"R21 in slope", 100000}, {"RAIGUS1 top out", 250000}, {"RAIGUS2 out bass", 0}}, 10, 40000, 5},
         {{"--bass", "4.5", "--mid", "0", "--C2", "470p", "--from", "20", "--to", "20k", "--columns", "1"},
-         with([](Parts& p) { p.R6 = 0.09L * 250000 + 15000, p.R5 = 0, p.C2 = 470e-12L; }), 20, 20000, 1},
-        {{"--treble", "2.5", "--treble-pot", "500k", "--mid", "7", "--mid-pot", "250k", "--C3", "22n", "--C4", "0.1u"},
-         with([](Parts& p) { p.Ra1 = 375000, p.Ra2 = 125000, p.R5 = 0.46L * 250000, p.C3 = 22e-9L, p.C4 = 1e-7L; }),
+         {{"RGRAVES bass foot", 0.09L * 250000}, {"RMEDIUMS mid 0", 0}, {"C2 in top", 470e-12L}}, 20, 20000, 1},
+        {{"--treble", "2.5", "--treble-pot", "500k", "--mid", "7", "--mid-pot", "250k", "--C3", "22n", "--C4", "0.1u",
+          "--R26", "0", "--R6", "1.5M", "--R21", "2.2k", "--switch", "closed"},
+         {{"RAIGUS1 top out", 375000}, {"RAIGUS2 out bass", 125000}, {"RMEDIUMS mid 0", 0.46L * 250000},
+          {"C3 slope bass", 22e-9L}, {"C4 slope mid", 1e-7L}, {"R26 foot 0", 0}, {"R6 in slope", 1.5e6L},
+          {"R21 in slope", 2200}},
          10, 40000, 800},
     };
     for (const Case& c : cases) {
-        const std::string what = Joined(c.args);
-        const Outcome r = NetlistOf(c.args);
-        ASSERT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
-        EXPECT_EQ(r.err, "") << what;
-        const std::pair<const char*, long double> elements[] = {
-            {"R1 in slope", c.parts.R1}, {"C2 in top", c.parts.C2},  {"Ra1 top out", c.parts.Ra1},
-            {"Ra2 out bass", c.parts.Ra2}, {"C3 slope bass", c.parts.C3}, {"C4 slope mid", c.parts.C4},
-            {"R5 mid 0", c.parts.R5},     {"R6 bass 0", c.parts.R6}};
-        for (const auto& [start, value] : elements) {
-            // A shorted leg is its 0 V source.
-            std::string line = start;
-            if (value == 0) line.insert(0, 1, 'V');
-            const auto v = ElementValue(r.out, line);
-            ASSERT_TRUE(v.has_value()) << what << ": no '" << line << "' in\n" << r.out.substr(0, 1500);
-            EXPECT_LE(std::fabs(*v - value), 1e-15L * value) << what << ": " << line;
+        for (const bool exact : {false, true}) {
+            std::vector<std::string> args = c.args;
+            if (exact) args.push_back("--columns-exact");
+            const std::string what = Joined(args);
+            const Outcome r = NetlistOf(args);
+            ASSERT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+            EXPECT_EQ(r.err, "") << what;
+            Elements parts = defaults;
+            for (const auto& [start, value] : c.changed) parts[start] = value;
+            for (const auto& [start, value] : parts) {
+                // A shorted leg is its 0 V source.
+                std::string line = start;
+                if (value == 0) line.insert(0, 1, 'V');
+                const auto v = ElementValue(r.out, line);
+                ASSERT_TRUE(v.has_value()) << what << ": no '" << line << "' in\n" << r.out.substr(0, 1500);
+                EXPECT_LE(std::fabs(*v - value), 1e-15L * value) << what << ": " << line;
+            }
+            EXPECT_EQ(r.out.find("R21 "), c.changed.count("R21 in slope") ? r.out.find("R21 in slope")
+                                                                          : std::string::npos)
+                << what << ": R21 without the switch closed";
+            std::size_t analyses = 0, sweeps = 0;
+            long double first = 0, last = 0;
+            for (const std::string& line : Split(r.out, '\n')) {
+                const std::vector<std::string> w = Split(line, ' ');
+                if (line.rfind(".ac dec ", 0) == 0 && w.size() == 5) {
+                    ++sweeps;
+                    first = SpiceNumber(w[3]);
+                    last = SpiceNumber(w[4]);
+                    // At least as many points per decade as the plot has columns per decade.
+                    EXPECT_GE(Number(w[2]), c.columns / std::log10(c.to / c.from)) << what << ": " << line;
+                }
+                if (line.rfind("ac lin 1 ", 0) != 0) continue;
+                last = Number(w[3]);
+                if (analyses++ == 0) first = last;
+            }
+            EXPECT_EQ(analyses, exact ? static_cast<std::size_t>(c.columns) + 1 : 0u) << what;
+            EXPECT_EQ(sweeps, exact ? 0u : 1u) << what;
+            EXPECT_NEAR(static_cast<double>(first / c.from), 1.0, 1e-15) << what;
+            EXPECT_NEAR(static_cast<double>(last / c.to), 1.0, 1e-15) << what;
         }
-        std::size_t analyses = 0;
-        long double first = 0, last = 0;
-        for (const std::string& line : Split(r.out, '\n')) {
-            if (line.rfind("ac lin 1 ", 0) != 0) continue;
-            last = Number(Split(line, ' ')[3]);
-            if (analyses++ == 0) first = last;
-        }
-        EXPECT_EQ(analyses, static_cast<std::size_t>(c.columns) + 1) << what;
-        EXPECT_NEAR(static_cast<double>(first / c.from), 1.0, 1e-15) << what;
-        EXPECT_NEAR(static_cast<double>(last / c.to), 1.0, 1e-15) << what;
     }
 }
 
@@ -1567,8 +1597,21 @@ std::string FindNgspice() {
     return {};
 }
 
+// ngspice's output for the deck the tool prints, run in a folder of its own
+// whose init file asks for every digit and the phase in degrees.
+std::string RunNgspice(const std::string& ngspice, const std::string& dir, const std::string& deck) {
+    { std::ofstream(dir + "/.spiceinit") << "set numdgt=17\nset units=degrees\n"; }
+    { std::ofstream(dir + "/deck.cir") << deck; }
+    // ngspice's progress reports go to stderr, kept apart from the values.
+    const std::string cmd = "cd '" + dir + "' && '" + ngspice + "' -b deck.cir > out 2> err";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/out");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // What the tool prints is a deck ngspice runs as it is, and ngspice finds in
-// it the response the tool prints for the same options.
+// it the response the tool prints for the same options: at the sweep's own
+// points by default, at the columns with --columns-exact.
 TEST(CliNetlist, NgspiceRunsItAndFindsTheResponse) {
     const std::string ngspice = FindNgspice();
     ASSERT_FALSE(ngspice.empty()) << "ngspice not found on PATH"; // the test scripts install it
@@ -1579,35 +1622,64 @@ TEST(CliNetlist, NgspiceRunsItAndFindsTheResponse) {
         {"--columns", "30"},
         {"--switch", "closed", "--treble", "0", "--bass", "3", "--mid", "0", "--from", "1", "--to", "100k",
          "--columns", "25"},
+        {"--R21", "33k", "--switch", "closed", "--treble", "6.5", "--R26", "0", "--bass", "0.5", "--columns", "50"},
     };
     for (const auto& args : circuits) {
-        const std::string what = Joined(args);
-        const Outcome netlist = NetlistOf(args);
-        ASSERT_EQ(netlist.status, 0) << what << "\nstderr: " << netlist.err;
-        { std::ofstream(dir + "/deck.cir") << netlist.out; }
-        // ngspice's progress reports go to stderr, kept apart from the values.
-        const std::string cmd = "'" + ngspice + "' -b '" + dir + "/deck.cir' > '" + dir + "/out' 2> '" + dir + "/err'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << what;
-        std::ifstream in(dir + "/out");
-        std::vector<std::array<long double, 3>> points; // frequency, gain ratio, phase
-        const char* const prefixes[] = {"real(frequency) = ", "vm(out) = ", "vp(out) = "};
-        std::size_t next = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(prefixes[next], 0) != 0) continue;
-            if (next == 0) points.emplace_back();
-            points.back()[next] = Number(line.substr(std::string(prefixes[next]).size()));
-            next = (next + 1) % 3;
-        }
-        const Csv csv = Good(args);
-        ASSERT_EQ(points.size(), csv.rows.size()) << what;
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const auto& [f, modu, phase] = points[k];
-            const Row& row = csv.rows[k];
-            EXPECT_NEAR(static_cast<double>(f / row.freq), 1.0, 1e-15) << what << ", column " << k;
-            EXPECT_NEAR(static_cast<double>(20 * std::log10(modu)), static_cast<double>(row.gain), 1e-9)
-                << what << ", column " << k;
-            EXPECT_NEAR(static_cast<double>(std::remainder(phase - row.phase, kTwoPi)), 0.0, 1e-9)
-                << what << ", column " << k;
+        for (const bool exact : {false, true}) {
+            std::vector<std::string> all = args;
+            if (exact) all.push_back("--columns-exact");
+            const std::string what = Joined(all);
+            const Outcome netlist = NetlistOf(all);
+            ASSERT_EQ(netlist.status, 0) << what << "\nstderr: " << netlist.err;
+            const std::string out = RunNgspice(ngspice, dir, netlist.out);
+            std::vector<std::array<long double, 3>> points; // frequency, gain in dB, phase in radians
+            std::vector<std::string> frequencies;           // as printed
+            if (exact) {
+                const char* const prefixes[] = {"real(frequency) = ", "vm(out) = ", "vp(out) = "};
+                std::size_t next = 0;
+                for (const std::string& line : Split(out, '\n')) {
+                    if (line.rfind(prefixes[next], 0) != 0) continue;
+                    if (next == 0) points.emplace_back();
+                    points.back()[next] = Number(line.substr(std::string(prefixes[next]).size()));
+                    next = (next + 1) % 3;
+                }
+                for (auto& p : points) p[1] = 20 * std::log10(p[1]);
+            } else {
+                // The table of .print: index, frequency, vdb, vp in degrees.
+                for (const std::string& line : Split(out, '\n')) {
+                    std::istringstream words(line);
+                    std::string index, f, db, deg, more;
+                    if (!(words >> index >> f >> db >> deg) || (words >> more) ||
+                        index.find_first_not_of("0123456789") != std::string::npos)
+                        continue;
+                    points.push_back({Number(f), Number(db), Number(deg) * kTwoPi / 360});
+                    frequencies.push_back(f);
+                }
+                ASSERT_GT(points.size(), 30u) << what << "\n" << out;
+            }
+            std::vector<std::string> response = args;
+            if (!exact) {
+                std::string list;
+                for (const std::string& f : frequencies) list += (list.empty() ? "" : ",") + f;
+                // The sweep's points in place of the columns.
+                for (const char* range : {"--from", "--to", "--columns"}) {
+                    const auto at = std::find(response.begin(), response.end(), range);
+                    if (at != response.end()) response.erase(at, at + 2);
+                }
+                response.insert(response.end(), {"--freq", list});
+            }
+            const Csv csv = Good(response);
+            ASSERT_EQ(points.size(), csv.rows.size()) << what;
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                const auto& [f, gain, phase] = points[k];
+                const Row& row = csv.rows[k];
+                EXPECT_NEAR(static_cast<double>(f / row.freq), 1.0, 1e-15) << what << ", point " << k;
+                // 1e-9 relative on the gain ratio is 8.7e-9 dB.
+                EXPECT_NEAR(static_cast<double>(gain), static_cast<double>(row.gain), 8.7e-9)
+                    << what << ", point " << k;
+                EXPECT_NEAR(static_cast<double>(std::remainder(phase - row.phase, kTwoPi)), 0.0, 1e-9)
+                    << what << ", point " << k;
+            }
         }
     }
     std::filesystem::remove_all(dir);
@@ -1625,7 +1697,7 @@ TEST(CliNetlist, RefusalsPrintNoDeck) {
         {{"--columns", "0"}, {"--columns", "'0'"}},
         {{"--R6", "1e300"}, {"overflow", "10 Hz"}},
         // Computable, but a resistance below the doubles ngspice reads.
-        {{"--bass-pot", "2.3e-308", "--R26", "0", "--bass", "1"}, {"R6 =", "netlist"}},
+        {{"--bass-pot", "2.3e-308", "--R26", "0", "--bass", "1"}, {"RGRAVES =", "netlist"}},
     };
     for (const Case& c : cases) {
         const std::string what = Joined(c.args);

@@ -643,6 +643,8 @@ TEST_F(Exports, BadPathsGiveAMessageAndLeaveTheFolderAsItWas) {
 // The menu items through their dialog
 
 TEST_F(Exports, MenuItemsAskANameAndWriteTheFile) {
+    const QStringList netlists = {QString::fromUtf8("Circuit SPICE, balayage par décades (*.cir)"),
+                                  QString::fromUtf8("Circuit ngspice, une analyse par colonne du tracé (*.cir)")};
     struct Case {
         const char* what;
         QAction* item;
@@ -663,9 +665,11 @@ TEST_F(Exports, MenuItemsAskANameAndWriteTheFile) {
          "dessin.jpg", "", "Le nom "},
         {"values", FL_module->Exporterlesvaleurs1, "Exporter les valeurs", {"Valeurs CSV (*.csv)"}, 0, "valeurs",
          "valeurs.csv", ""},
-        {"circuit", FL_module->Exporterlecircuit1, "Exporter le circuit", {"Circuit SPICE (*.cir)"}, 0, "ampli",
-         "ampli.cir", ""},
-        {"circuit, in a missing folder", FL_module->Exporterlecircuit1, "Exporter le circuit", {"Circuit SPICE (*.cir)"}, 0,
+        {"circuit, swept by decades by default", FL_module->Exporterlecircuit1, "Exporter le circuit", netlists, 0,
+         "ampli", "ampli.cir", ""},
+        {"circuit, one analysis per column chosen", FL_module->Exporterlecircuit1, "Exporter le circuit", netlists, 1,
+         "ampli", "ampli.cir", ""},
+        {"circuit, in a missing folder", FL_module->Exporterlecircuit1, "Exporter le circuit", netlists, 0,
          "absent/ampli", "", "Impossible d'écrire le fichier "},
     };
     for (const Case& c : cases) {
@@ -720,7 +724,11 @@ TEST_F(Exports, MenuItemsAskANameAndWriteTheFile) {
         } else if (c.written.endsWith(".csv")) {
             ExpectRowsAreTheStore(ReadCsv(bytes), {1}, FL_module->maxX);
         } else {
-            const std::string netlist = Netlist::Text(Sweep::p1, Sweep::p2, FL_module->maxX);
+            // The circuit as the schematic gives it; the type chosen says which analysis.
+            const std::string netlist =
+                Netlist::Text(Model::Circuit(), Sweep::p1, Sweep::p2, FL_module->maxX,
+                              c.filter == 1 ? Netlist::Analysis::Columns : Netlist::Analysis::Decades);
+            EXPECT_EQ(netlist.find(".ac dec ") != std::string::npos, c.filter == 0);
             EXPECT_FALSE(netlist.empty());
             EXPECT_EQ(bytes.toStdString(), netlist);
         }
@@ -773,8 +781,11 @@ TEST_F(Exports, ReplacingAFileIsAskedWithTheSuffixAdded) {
 }
 
 TEST_F(Exports, ACircuitNoSimulatorReadsGivesAMessageAndNoFile) {
-    // Computable, but a subnormal leg is below what a netlist may carry.
-    SetNetwork(&Network::Values::R6, 1e-310L);
+    // Computable, but a subnormal R26 is below what a netlist may carry.
+    Model::Change change;
+    change.circuit = Model::Circuit();
+    change.circuit->R26 = 1e-310L;
+    ASSERT_TRUE(Model::Apply(change).applied);
     const QString path = dir.filePath("circuit.cir");
     const std::optional<QString> message = Export::WriteNetlist(path);
     ASSERT_TRUE(message.has_value());
