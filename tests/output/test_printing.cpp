@@ -334,8 +334,10 @@ TEST_F(Output, BothWindowsPrintOnTheOnePrinterWithoutDialog) {
     const QString magFile = dir.filePath("magnitude.pdf");
     PdfPrinter(magFile);
     const auto modals = AcceptModals();
-    FL_module->Impression1->trigger();
+    // The picture as printed: the print then says in the status bar, part of
+    // that picture, where it went.
     const QImage magnitude = Shown(FL_module->Canvas());
+    FL_module->Impression1->trigger();
     Pdf pdf = Read(magFile);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(SameAsPicture(pdf.page, magnitude), "");
