@@ -44,7 +44,11 @@ frame() {
     done
     client "$w"
 }
-window() { timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+window() {
+    local id
+    id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1)
+    [ -n "$id" ] && echo "$id"
+}
 # Names of the managed windows, bottom to top.
 stacking() {
     local id
@@ -55,7 +59,7 @@ stacking() {
 keys() { # window, keys...
     local w=$1
     shift
-    xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
     for k in "$@"; do
         xdotool key "$k"
         sleep 0.3
@@ -64,16 +68,20 @@ keys() { # window, keys...
 # Waits for a condition (a command) for up to 5 s.
 settle() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
 
-HOME="$work" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+# Under AddressSanitizer, Qt's X connection trips its strict string checks in
+# libxkbcommon-x11 (a strndup over a keymap name that is not terminated), a
+# system library's read and not the program's: that one check is off here.
+asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:strict_string_checks=0}
+HOME="$work" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=xcb ASAN_OPTIONS="$asan" "$program" >"$work/program.log" 2>&1 &
 pids+=($!)
-range=$(window "Tracé de transmittance") || { echo "the range window did not show"; cat "$work/program.log"; exit 1; }
+range=$(window "Tracé de transmittance") || { echo "the range window did not show"; tail -40 "$work/program.log"; exit 1; }
 keys "$range" Return
-magnitude=$(window "Magnitude de la transmittance") || { echo "the magnitude window did not show"; exit 1; }
+magnitude=$(window "Magnitude de la transmittance") || { echo "the magnitude window did not show"; tail -40 "$work/program.log"; exit 1; }
 sleep 0.5
 
 # The merge: the combined window's frame on its outer bounds, 247, 0, 720 x 780.
 keys "$magnitude" alt+s Return
-combined=$(window "Magnitude et phase") || { echo "the combined window did not show"; exit 1; }
+combined=$(window "Magnitude et phase") || { echo "the combined window did not show"; tail -40 "$work/program.log"; exit 1; }
 bounds_met() { [ "$(frame "$combined")" = "247 0 720 780" ]; }
 settle bounds_met || fail "combined window's frame at $(frame "$combined") instead of 247 0 720 780 (client $(client "$combined"))"
 
