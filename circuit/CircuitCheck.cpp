@@ -1,6 +1,7 @@
 #include "CircuitCheck.h"
 
 #include "FastXmit.h"
+#include "Sweep.h"
 #include "UnComplex_Log.h"
 
 #include <cmath>
@@ -8,10 +9,9 @@
 namespace CircuitCheck {
 
 namespace {
-bool Holds(long double modu, long double arg) {
-    const long double gain = 20 * UnComplex_Log::log(modu);
-    return !std::isnan(gain) && gain != HUGE_VALL && std::isfinite(arg);
-}
+// The gain 20 log(modu) is a number or -inf exactly when the modulus is
+// neither NaN, nor negative, nor +inf: no logarithm needed to tell.
+bool Holds(long double modu, long double arg) { return modu >= 0 && modu < HUGE_VALL && std::isfinite(arg); }
 } // namespace
 
 bool Computable(const Network::Values& v, long double freq) {
@@ -21,18 +21,21 @@ bool Computable(const Network::Values& v, long double freq) {
 }
 
 std::optional<long double> FirstFailureOnSweep(const Network::Values& v, long double p1, long double p2,
-                                               int columns) {
+                                               int columns, std::vector<FastXmit::Point>* points) {
     const long double kp1 = UnComplex_Log::log(p1), kp2p1 = UnComplex_Log::log(p2 / p1);
     const int last = columns < 1 ? 0 : columns;
+    const int maxX = last < 1 ? 1 : last;
+    if (points) points->resize(last + 1);
     // The fast transmittance hands CalcXmit every point near the ends of the
     // doubles, where a failure can only be, and agrees with it elsewhere to
-    // far better than finite or not: the same columns fail.
-    FastXmit::Columns sweep(v, kp1, kp2p1, last < 1 ? 1 : last, true);
+    // far better than finite or not: the same columns fail. Its stepped
+    // frequencies are a few parts in 1e18 from xF's; the one reported is xF's.
+    FastXmit::Columns sweep(v, kp1, kp2p1, maxX);
     for (int c = 0; c <= last; ++c) {
         const FastXmit::Point z = sweep.Next();
-        const long double f = sweep.Frequency();
-        if (!std::isfinite(f)) return f;
-        if (!Holds(z.modu, z.arg)) return f;
+        if (!std::isfinite(sweep.Frequency()) || !Holds(z.modu, z.arg))
+            return Sweep::xF(c, maxX, kp1, kp2p1);
+        if (points) (*points)[c] = z;
     }
     return std::nullopt;
 }

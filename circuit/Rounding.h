@@ -5,13 +5,27 @@
 
 namespace Rounding {
 
+// std::nearbyint for |x| below 2^62 in the default rounding mode, which the
+// program never leaves, without the library call's trip through the
+// floating-point environment, which costs more than the rest of a plot
+// column: past 1.5 * 2^63 the extended type has no fraction bits left, so the
+// sum is rounded to a whole number, ties to even, exactly as nearbyint rounds;
+// taking the constant off again is exact, and the sign is put back on a zero
+// (-0.3 gives -0, as nearbyint). Larger values, infinities and NaN go to the
+// library.
+inline long double NearbyInt(long double x) {
+    constexpr long double shift = 0x1.8p63L;
+    if (!(std::fabs(x) < 0x1p62L)) return std::nearbyint(x);
+    return std::copysign((x + shift) - shift, x);
+}
+
 // To the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 // Callers bound what they round; a value beyond int still lands on the nearest
 // end of its range rather than being undefined, and NaN lands on the lower one.
 inline int Round(long double x) {
     if (!(x > static_cast<long double>(INT_MIN))) return INT_MIN;
     if (!(x < static_cast<long double>(INT_MAX))) return INT_MAX;
-    return static_cast<int>(std::nearbyint(x));
+    return static_cast<int>(NearbyInt(x));
 }
 
 // Truncation towards zero.

@@ -1,5 +1,7 @@
 #include "UnComplex_Log.h"
 
+#include "Rounding.h"
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -223,7 +225,7 @@ long double log(long double x) {
     // powers of ten (1000 gives 3 + 2e-19); the axis labels compare these with
     // whole numbers, so a power of ten gets its exponent exactly.
     const long double r = std::log10(x);
-    const long double n = std::nearbyint(r);
+    const long double n = Rounding::NearbyInt(r);
     if (std::fabs(r - n) < 1e-15L && n >= -27 && n <= 27) {
         long double p = 1;
         for (int k = 0; k < std::fabs(n); ++k) p *= 10; // exact up to 1e27

@@ -2,6 +2,7 @@
 
 #include "CircuitCheck.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct State {
     bool radians = false;
     Sweep::Fit fit;
     std::vector<Listener> listeners;
+    // The responses and what they were computed for.
+    std::vector<Response> responses;
+    Range responsesRange;
+    int responsesWidth = -1;
 };
 
 State& Now() {
@@ -24,6 +29,33 @@ State& Now() {
 }
 
 Range CurrentRange() { return {Sweep::p1, Sweep::p2}; }
+
+// The network of each curve a state draws, the current one last.
+std::vector<Sweep::Curve> CurvesOf(const UserCircuit::Circuit& circuit, const Network::Values& network, bool family,
+                                   Family::Pot pot, int current) {
+    std::vector<Sweep::Curve> curves;
+    for (const int slot : Family::DrawingOrder(family, current))
+        curves.push_back({slot, family ? Family::SlotValues(circuit, network, pot, slot) : network});
+    return curves;
+}
+
+// The curves' responses, or the first frequency where one of them overflows
+// the computation (then the responses are of no use). A family's settings are
+// tried in their own order, 1 to 11.
+std::optional<long double> Check(const std::vector<Sweep::Curve>& curves, const Range& r, int columns,
+                                 std::vector<Response>& responses) {
+    responses.assign(curves.size(), {});
+    std::vector<std::size_t> bySlot(curves.size());
+    for (std::size_t i = 0; i < curves.size(); ++i) bySlot[i] = i;
+    std::sort(bySlot.begin(), bySlot.end(), [&](std::size_t a, std::size_t b) { return curves[a].slot < curves[b].slot; });
+    for (const std::size_t i : bySlot) {
+        responses[i].slot = curves[i].slot;
+        responses[i].values = curves[i].values;
+        if (const auto bad = CircuitCheck::FirstFailureOnSweep(curves[i].values, r.p1, r.p2, columns, &responses[i].z))
+            return bad;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -57,11 +89,20 @@ Outcome Apply(const Change& change) {
     const int columns = mag.width;
     // A resize or a rescale is never refused: only what changes the curves is checked.
     const bool checked = change.circuit || change.range || change.family;
-    if (plotted && !change.confirm && checked) {
-        // The network itself, and while a family is shown every setting of its pot.
-        out.overflowAt = CircuitCheck::FirstFailureOnSweep(network, range.p1, range.p2, columns);
-        if (!out.overflowAt && family)
-            out.overflowAt = Family::FirstFailure(circuit, network, pot, range.p1, range.p2, columns);
+    std::vector<Response> responses;
+    const bool checking = plotted && !change.confirm && checked;
+    if (checking) {
+        // The network itself, and while a family is shown every setting of its
+        // pot, whose responses are then the curves drawn.
+        std::vector<FastXmit::Point> own;
+        out.overflowAt =
+            CircuitCheck::FirstFailureOnSweep(network, range.p1, range.p2, columns, family ? nullptr : &own);
+        if (!out.overflowAt) {
+            if (family)
+                out.overflowAt = Check(CurvesOf(circuit, network, family, pot, current), range, columns, responses);
+            else
+                responses = {{current, network, std::move(own)}};
+        }
         if (out.overflowAt) return out;
     }
 
@@ -87,6 +128,11 @@ Outcome Apply(const Change& change) {
     Sweep::Writable().multic = family;
     s.pot = pot;
     Sweep::Writable().IdC = current;
+    if (checking) {
+        s.responses = std::move(responses);
+        s.responsesRange = range;
+        s.responsesWidth = columns;
+    }
     out.applied = true;
 
     // Recompute.
@@ -121,11 +167,31 @@ bool FamilyShown() { return Sweep::multic; }
 Family::Pot FamilyPot() { return Now().pot; }
 
 std::vector<Sweep::Curve> Curves() {
-    const Network::Values network = Network::Now();
-    std::vector<Sweep::Curve> curves;
-    for (const int slot : Family::DrawingOrder(Sweep::multic, Sweep::IdC))
-        curves.push_back({slot, Sweep::multic ? Family::SlotValues(Now().circuit, network, Now().pot, slot) : network});
-    return curves;
+    return CurvesOf(Now().circuit, Network::Now(), Sweep::multic, Now().pot, Sweep::IdC);
+}
+
+const std::vector<Response>& Responses(int width) {
+    State& s = Now();
+    const std::vector<Sweep::Curve> curves = Curves();
+    const Range range = CurrentRange();
+    bool valid = s.responsesWidth == width && s.responsesRange.p1 == range.p1 && s.responsesRange.p2 == range.p2 &&
+                 s.responses.size() == curves.size();
+    for (std::size_t i = 0; valid && i < curves.size(); ++i)
+        valid = s.responses[i].slot == curves[i].slot && s.responses[i].values == curves[i].values;
+    if (valid) return s.responses;
+    s.responses.assign(curves.size(), {});
+    const long double kp1 = UnComplex_Log::log(range.p1), kp2p1 = UnComplex_Log::log(range.p2 / range.p1);
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        Response& r = s.responses[i];
+        r.slot = curves[i].slot;
+        r.values = curves[i].values;
+        r.z.resize(std::max(width, 0) + 1);
+        FastXmit::Columns columns(r.values, kp1, kp2p1, std::max(width, 1));
+        for (FastXmit::Point& z : r.z) z = columns.Next();
+    }
+    s.responsesRange = range;
+    s.responsesWidth = width;
+    return s.responses;
 }
 
 const View& MagnitudeView() { return Now().mag; }

@@ -6,6 +6,7 @@
 // whole), applies it, recomputes the archive and the fit where the change asks
 // for them, and tells whoever listens. No toolkit here: the windows and the
 // command-line tool share it.
+#include "FastXmit.h"
 #include "Family.h"
 #include "Sweep.h"
 #include "UserCircuit.h"
@@ -83,6 +84,18 @@ bool FamilyShown();
 Family::Pot FamilyPot();
 // The network of each curve drawn, the current one last.
 std::vector<Sweep::Curve> Curves();
+
+// One curve's transmittance at every column of the magnitude plot.
+struct Response {
+    int slot = 1;
+    Network::Values values;
+    std::vector<FastXmit::Point> z; // columns 0..width
+};
+// The responses of Curves(), in their order, on a plot `width` columns wide
+// over the range in force. A checked change computes them while it checks
+// them and a step of a pot costs one pass a curve; what no check computed (a
+// resize, a confirmation) is computed here on first asking.
+const std::vector<Response>& Responses(int width);
 
 // The plots' axes, the phase plot's unit, the last fit.
 const View& MagnitudeView();

@@ -15,12 +15,14 @@ namespace {
 
 // The gain of each column of one curve, stored with its magnitude row; the
 // phase as the transmittance gives it.
-void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Log::complex>& z,
-                   const std::vector<long double>& freqs, bool ownColumns) {
+void MagnitudeRows(const TFL_module& m, int slot, const std::vector<FastXmit::Point>& z,
+                   const std::vector<int>& columns) {
     for (int cp = 0; cp <= m.maxX; ++cp) {
-        const int xg = ownColumns ? cp : m.xgraph(freqs[cp]);
+        const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
-        const long double gain = 20 * UnComplex_Log::log(z[cp].modu);
+        // The modulus is a double: the library's double logarithm is as close
+        // to CalcXmit's gain as the fast path itself, at a third of the cost.
+        const long double gain = 20 * std::log10(z[cp].modu);
         Sweep::Writable().mem1_Y[slot][xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
         Sweep::Writable().memMag[slot][xg] = gain;
         Sweep::Writable().memPh[slot][xg] = z[cp].arg;
@@ -30,12 +32,12 @@ void MagnitudeRows(const TFL_module& m, int slot, const std::vector<UnComplex_Lo
 // The phase rows. A jump of more than 50 rows from the point ten columns back
 // is taken for a wrap of the argument: one full turn down, never up; the
 // store keeps the phase as drawn.
-void PhaseRows(const TFL_phase& ph, int slot, const std::vector<UnComplex_Log::complex>& z,
-               const std::vector<long double>& freqs, int last, bool ownColumns) {
+void PhaseRows(const TFL_phase& ph, int slot, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns,
+               int last) {
     const long double k = ph.mode() == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
     auto& rows = Sweep::Writable().mem2_Y[slot];
     for (int cp = 0; cp <= last; ++cp) {
-        const int xg = ownColumns ? cp : ph.xgraph(freqs[cp]);
+        const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
         long double p = z[cp].arg;
         rows[xg] = RoundRow(ph.yorig - p * k);
@@ -66,19 +68,22 @@ void ComputeCurves() {
     // Where every column is known to come back from its own frequency, the
     // two logarithms of xgraph are not worth taking.
     const bool roundTrip = FastXmit::ColumnsRoundTrip(Sweep::p1, Sweep::p2, width);
-    std::vector<UnComplex_Log::complex> z(width + 1);
-    std::vector<long double> freqs(width + 1);
-    for (const Sweep::Curve& curve : Model::Curves()) {
-        for (int cp = 0; cp <= width; ++cp) {
-            freqs[cp] = Sweep::xF(cp, width);
-            z[cp] = Network::Transmittance(curve.values, UnComplex_Log::DEUX_PI * freqs[cp]).RS;
-        }
-        MagnitudeRows(m, curve.slot, z, freqs, roundTrip);
-        // The phase plot has the magnitude plot's width, unless the screen kept it from taking it.
-        PhaseRows(ph, curve.slot, z, freqs, std::min(width, ph.maxX), roundTrip && ph.maxX == width);
-        Sweep::Writable().fr = freqs[width];
-        Sweep::Writable().w = UnComplex_Log::DEUX_PI * Sweep::fr;
+    // The phase plot has the magnitude plot's width, unless the screen kept
+    // it from taking it (or it is hidden); then its columns are found by
+    // xgraph, once for all the curves. So are the magnitude plot's where a
+    // column may not come back from its own frequency.
+    std::vector<int> magColumns(width + 1);
+    for (int cp = 0; cp <= width; ++cp) magColumns[cp] = roundTrip ? cp : m.xgraph(Sweep::xF(cp, width));
+    const int phaseLast = std::min(width, ph.maxX);
+    std::vector<int> phaseColumns(phaseLast + 1);
+    for (int cp = 0; cp <= phaseLast; ++cp)
+        phaseColumns[cp] = roundTrip && ph.maxX == width ? cp : ph.xgraph(Sweep::xF(cp, width));
+    for (const Model::Response& r : Model::Responses(width)) {
+        MagnitudeRows(m, r.slot, r.z, magColumns);
+        PhaseRows(ph, r.slot, r.z, phaseColumns, phaseLast);
     }
+    Sweep::Writable().fr = Sweep::xF(width, width);
+    Sweep::Writable().w = UnComplex_Log::DEUX_PI * Sweep::fr;
 }
 
 void ConnectModel() {

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <random>
 
 using namespace Plot;
 
@@ -31,6 +32,11 @@ protected:
     void TearDown() override { Application::DestroyForms(); }
 
     static QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
+
+    // The curve pass runs on the fast path, held to CalcXmit within 1e-12:
+    // the modulus relative (here in dB), the argument in radians.
+    static constexpr long double PhaseAgreement = 1e-12L;
+    static long double DbAgreement() { return 20 * 1e-12L / std::log(10.0L) + 1e-15L; }
 
     // The network's own phase at column c of the plot.
     static long double PhaseAt(int c) {
@@ -110,24 +116,25 @@ TEST_F(Curves, SteepPhaseIsLoweredByATurnAfterTheFirstTenColumns) {
     ShowPhase();
     SetUnit(radian);
     SetAxes(FL_phase, 244, 5000); // ten columns near 10 Hz move the phase by far more than 50 rows
-    for (int c = 0; c <= 10; ++c) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
+    for (int c = 0; c <= 10; ++c) EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c), PhaseAgreement) << "column " << c;
     // Once lowered, each point is again far from its lowered neighbour: it stays lowered.
     for (int c = 11; c <= FL_phase->maxX; c += 7)
-        EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI) << "column " << c;
+        EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI, PhaseAgreement) << "column " << c;
 
     // The store holds the phase as the phase plot draws it, whichever window paints.
     FL_phase->Magnitude1Click();
     QApplication::processEvents();
     FL_module->Repaint();
     for (int c = 11; c <= FL_module->maxX; c += 7)
-        EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI) << "column " << c;
+        EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI, PhaseAgreement) << "column " << c;
 }
 
 TEST_F(Curves, GentlePhaseIsNotLowered) {
     ShowPhase();
     SetUnit(radian);
     SetAxes(FL_phase, FL_phase->yorig, 100);
-    for (int c = 0; c <= FL_phase->maxX; c += 5) EXPECT_EQ(Sweep::memPh[1][c], PhaseAt(c)) << "column " << c;
+    for (int c = 0; c <= FL_phase->maxX; c += 5)
+        EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c), PhaseAgreement) << "column " << c;
 }
 
 TEST_F(Curves, ComponentChangeKeepsTheScale) {
@@ -144,8 +151,69 @@ TEST_F(Curves, ComponentChangeKeepsTheScale) {
     EXPECT_EQ(FL_module->gr_uniteY, unit);
     EXPECT_NE(Sweep::mem1_Y[1][400], before);
     Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(400, FL_module->maxX));
-    EXPECT_EQ(Sweep::memMag[1][400], 20 * UnComplex_Log::log(Network::RS.modu));
+    EXPECT_NEAR(Sweep::memMag[1][400], 20 * UnComplex_Log::log(Network::RS.modu), DbAgreement());
     EXPECT_EQ(Sweep::mem1_Y[1][400], Round(yorig - Sweep::memMag[1][400] * unit));
+}
+
+// Random circuits on random ranges, both plots at two widths: every stored
+// gain and phase agrees with CalcXmit at that column's frequency, and every
+// row is the one CalcXmit's value gives.
+TEST_F(Curves, StoreAgreesWithCalcXmitOnRandomCircuits) {
+    std::mt19937_64 rng(0x5707'0021ull);
+    const auto logUniform = [&rng](long double lo, long double hi) {
+        const long double u = std::uniform_real_distribution<double>(0, 1)(rng);
+        return lo * std::pow(hi / lo, u);
+    };
+    const auto percent = [&rng] { return static_cast<int>(std::uniform_int_distribution<int>(0, 100)(rng)); };
+    ShowPhase();
+    int compared = 0;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 12) {
+            FL_phase->Magnitude1Click();
+            FL_module->SetClientSize(1440, 488);
+            QApplication::processEvents();
+            FL_module->Phase1Click();
+            QApplication::processEvents();
+        }
+        UserCircuit::Circuit c;
+        c.R6 = logUniform(1e3L, 1e6L);
+        c.R21 = logUniform(1e3L, 1e6L);
+        c.switchClosed = rng() & 1;
+        c.C2 = logUniform(1e-12L, 1e-6L);
+        c.C3 = logUniform(1e-10L, 1e-5L);
+        c.C4 = logUniform(1e-10L, 1e-5L);
+        c.treblePot = logUniform(1e3L, 1e7L);
+        c.bassPot = logUniform(1e3L, 1e7L);
+        c.midPot = logUniform(1e2L, 1e6L);
+        c.R26 = logUniform(1e2L, 1e6L);
+        c.treblePc = percent();
+        c.bassPc = percent();
+        c.midPc = percent();
+        const long double p1 = logUniform(1e-2L, 1e4L);
+        ASSERT_TRUE(Model::Confirm(p1, p1 * logUniform(2, 1e6L), &c).applied);
+        SetUnit(i % 2 ? radian : degre);
+        QApplication::processEvents();
+        const int width = FL_module->maxX;
+        ASSERT_EQ(FL_phase->maxX, width);
+        const long double k = FL_phase->mode() == radian ? FL_phase->gr_uniteY
+                                                         : FL_phase->gr_uniteY * UnComplex_Log::DegreesPerRadian;
+        for (int col = 0; col <= width; ++col) {
+            Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(col, width));
+            const long double gain = 20 * UnComplex_Log::log(Network::RS.modu);
+            ASSERT_NEAR(Sweep::memMag[1][col], gain, DbAgreement()) << "column " << col;
+            ASSERT_EQ(Sweep::mem1_Y[1][col], RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY))
+                << "column " << col;
+            // The phase plot may have lowered the point by a turn; the row is the stored phase's.
+            const long double p = Sweep::memPh[1][col];
+            const long double turn = std::fabs(p - Network::RS.arg) > 1 ? UnComplex_Log::DEUX_PI : 0;
+            ASSERT_NEAR(p, Network::RS.arg - turn, PhaseAgreement) << "column " << col;
+            ASSERT_EQ(Sweep::mem2_Y[1][col], RoundRow(FL_phase->yorig - (Network::RS.arg - turn) * k))
+                << "column " << col;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 12 * 1441);
 }
 
 TEST_F(Curves, PlotIsNeverWiderThanTheStore) {

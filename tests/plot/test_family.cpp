@@ -254,7 +254,8 @@ TEST_F(Families, APotStepRedrawsTheFamilyForTheNewSettingsOfTheOthers) {
     const Network::Values slot = Family::SlotValues(Model::Circuit(), Network::Now(), Family::Pot::mid, 4);
     const UnComplex_Log::complex rs =
         Network::Transmittance(slot, UnComplex_Log::DEUX_PI * Sweep::xF(200, FL_module->maxX)).RS;
-    EXPECT_EQ(Sweep::memMag[4][200], 20 * UnComplex_Log::log(rs.modu));
+    // The curve pass's fast path agrees with CalcXmit within 1e-12 of the modulus.
+    EXPECT_NEAR(Sweep::memMag[4][200], 20 * UnComplex_Log::log(rs.modu), 20 * 1e-12L / std::log(10.0L));
 }
 
 TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
