@@ -57,7 +57,9 @@ Outcome Apply(const Change& change) {
     const int columns = mag.width;
     // A resize or a rescale is never refused: only what changes the curves is checked.
     const bool checked = change.circuit || change.range || change.family;
-    if (plotted && !change.confirm && checked) {
+    // A confirmation's default circuit always computes; one given in its place
+    // (a circuit file the program starts with) is checked like any other.
+    if (plotted && checked && (!change.confirm || change.circuit)) {
         // The network itself, and while a family is shown every setting of its pot.
         out.overflowAt = CircuitCheck::FirstFailureOnSweep(network, range.p1, range.p2, columns);
         if (!out.overflowAt && family)
