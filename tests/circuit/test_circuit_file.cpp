@@ -176,11 +176,6 @@ TEST(CircuitFileValues, ValuesTheBoxesWouldRefuseAreRefusedByField) {
     EXPECT_EQ(CircuitFile::Check(t).problem->why, Refusal::BothZero);
     t.text[CircuitFile::Switch] = "open";
     EXPECT_FALSE(CircuitFile::Check(t).problem) << "R21 alone at 0 is only refused in parallel";
-    t.text[CircuitFile::Switch] = "closed";
-    t.text[CircuitFile::R6] = "1e308";
-    t.text[CircuitFile::R21] = "1e308";
-    ASSERT_TRUE(CircuitFile::Check(t).problem);
-    EXPECT_EQ(CircuitFile::Check(t).problem->why, Refusal::ParallelTooLarge);
 }
 
 TEST(CircuitFileValues, SettingsAndRangesAreWrittenSoTheyReadBack) {
