@@ -138,7 +138,7 @@ TFSchema::TFSchema(QWidget* parent)
     RadioGroupSw = new RadioGroup(2, this);
     RadioGroupSw->setGeometry(88, 120, 49, 25);
     RadioGroupSw->setMaximumWidth(100);
-    BtFichier = Button(this, "Fichier", 104, 336, 73, 25);
+    BtFichier = Button(this, "Fichier", 144, 336, 73, 25); // clear of Label9
     MenuFichier = new QMenu(BtFichier);
     Ouvriruncircuit1 = MenuFichier->addAction(QString::fromUtf8("Ouvrir un circuit…"), this, &TFSchema::circuitOpenAsked);
     Enregistrerlecircuit1 =
