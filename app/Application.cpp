@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "AppCursor.h"
+#include "CircuitFiles.h"
 #include "Description.h"
 #include "Export.h"
 #include "CurveStore.h"
@@ -67,6 +68,12 @@ void ConnectForms() {
                      [] { Export::ExporterImage(*FL_module, FL_module); });
     QObject::connect(FL_module, &TFL_module::valuesExportAsked, FL_module, [] { Export::ExporterValeurs(FL_module); });
     QObject::connect(FL_module, &TFL_module::circuitExportAsked, FL_module, [] { Export::ExporterCircuit(FL_module); });
+
+    // Circuit files, from the schematic and from the magnitude plot alike.
+    QObject::connect(FL_module, &TFL_module::circuitOpenAsked, FL_module, [] { CircuitFiles::Ouvrir(FL_module); });
+    QObject::connect(FL_module, &TFL_module::circuitSaveAsked, FL_module, [] { CircuitFiles::Enregistrer(FL_module); });
+    QObject::connect(FSchema, &TFSchema::circuitOpenAsked, FSchema, [] { CircuitFiles::Ouvrir(FSchema); });
+    QObject::connect(FSchema, &TFSchema::circuitSaveAsked, FSchema, [] { CircuitFiles::Enregistrer(FSchema); });
 }
 
 } // namespace
@@ -115,6 +122,19 @@ void DestroyForms() {
     Destroy(FC_trans);
 }
 
+void ShowFirst(int argc, const char* const* argv) {
+    FC_trans->show();
+    if (argc < 2 || !CircuitFiles::IsCircuitFile(QString::fromLocal8Bit(argv[1]))) return;
+    // A circuit file refused leaves the program as it starts without one.
+    if (const auto refusal = CircuitFiles::StartWith(QString::fromLocal8Bit(argv[1]))) {
+        TypedText::ShowError(*refusal);
+        return;
+    }
+    FL_module->show();
+    FL_module->raise();
+    FL_module->activateWindow();
+}
+
 void Terminate() {
     if (FL_phase) FL_phase->fermer = true;
     QApplication::quit();
@@ -132,6 +152,7 @@ std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv) 
            "  sans argument   ouvre la fenêtre des bornes, puis les courbes et le schéma\n"
            "  ARGUMENT        tout autre argument : lit aussi la description de Titre.ini, à côté\n"
            "                  du programme, et l'ajoute aux titres des courbes\n"
+           "  FICHIER.tonestack  de plus, ouvre ce circuit : ses courbes sur sa plage de fréquences\n"
            "  -h, --help      affiche cette aide\n"
            "  --version       affiche la version\n\n"
            "Les mêmes calculs en ligne de commande : tonestack-cli --help.\n";

@@ -16,6 +16,11 @@ namespace Application {
 // the description file beside the program.
 void CreateForms(bool readDescription = false);
 
+// Shows the range window and, when the first argument names a circuit file
+// (FILE.tonestack), confirms the file's range with its circuit and shows the
+// magnitude window over it; a file refused is said in a message box.
+void ShowFirst(int argc, const char* const* argv);
+
 // Deletes every window (the program's end; also lets tests start afresh).
 void DestroyForms();
 

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -136,6 +138,12 @@ TFSchema::TFSchema(QWidget* parent)
     RadioGroupSw = new RadioGroup(2, this);
     RadioGroupSw->setGeometry(88, 120, 49, 25);
     RadioGroupSw->setMaximumWidth(100);
+    BtFichier = Button(this, "Fichier", 144, 336, 73, 25); // clear of Label9
+    MenuFichier = new QMenu(BtFichier);
+    Ouvriruncircuit1 = MenuFichier->addAction(QString::fromUtf8("Ouvrir un circuit…"), this, &TFSchema::circuitOpenAsked);
+    Enregistrerlecircuit1 =
+        MenuFichier->addAction(QString::fromUtf8("Enregistrer le circuit…"), this, &TFSchema::circuitSaveAsked);
+    BtFichier->setMenu(MenuFichier);
     // The drawing lies under every control.
     ImageSchem->lower();
     // The step displays are written by the handlers, never read.
@@ -188,25 +196,36 @@ namespace UnSchema {
 class Reading {
 public:
     // `name` says which box a refusal is about: the message box hides the window.
-    std::optional<long double> Number(const QLineEdit* box, const QString& name) {
-        if (!message.isEmpty()) return std::nullopt;
-        const NumberText::Reading r = TypedText::ReadValue(box->text());
-        if (r.refusal == NumberText::Refusal::None) return r.value;
-        message = TypedText::Refused(r, box->text(), name);
-        return std::nullopt;
-    }
+    std::optional<long double> Number(const QLineEdit* box, const QString& name) { return Number(box->text(), name); }
     std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
-        return Refusing(Number(box, name), [](long double v) { return v < 0; }, box,
-                        QString::fromUtf8("La résistance %1 ne peut pas être négative").arg(name));
+        return Resistance(box->text(), name);
     }
     std::optional<long double> PotTotal(const QLineEdit* box, const QString& name) {
-        return Refusing(Number(box, QString::fromUtf8("Potentiomètre %1").arg(name)), [](long double v) { return v < 0; },
-                        box,
+        return PotTotal(box->text(), name);
+    }
+    std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) {
+        return Capacitance(box->text(), name);
+    }
+    // The same for a box's text that is not in its box yet (a circuit file's).
+    std::optional<long double> Number(const QString& text, const QString& name) {
+        if (!message.isEmpty()) return std::nullopt;
+        const NumberText::Reading r = TypedText::ReadValue(text);
+        if (r.refusal == NumberText::Refusal::None) return r.value;
+        message = TypedText::Refused(r, text, name);
+        return std::nullopt;
+    }
+    std::optional<long double> Resistance(const QString& text, const QString& name) {
+        return Refusing(Number(text, name), [](long double v) { return v < 0; }, text,
+                        QString::fromUtf8("La résistance %1 ne peut pas être négative").arg(name));
+    }
+    std::optional<long double> PotTotal(const QString& text, const QString& name) {
+        return Refusing(Number(text, QString::fromUtf8("Potentiomètre %1").arg(name)),
+                        [](long double v) { return v < 0; }, text,
                         QString::fromUtf8("La valeur totale du potentiomètre %1 ne peut pas être négative").arg(name));
     }
     // A capacitance of 0 would divide by zero in every impedance of the sweep.
-    std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) {
-        return Refusing(Number(box, name), [](long double v) { return !(v > 0); }, box,
+    std::optional<long double> Capacitance(const QString& text, const QString& name) {
+        return Refusing(Number(text, name), [](long double v) { return !(v > 0); }, text,
                         QString::fromUtf8("La capacité %1 doit être supérieure à 0").arg(name));
     }
     void Refuse(const QString& why) {
@@ -218,15 +237,34 @@ public:
 
 private:
     template <class Bad>
-    std::optional<long double> Refusing(std::optional<long double> v, Bad bad, const QLineEdit* box,
+    std::optional<long double> Refusing(std::optional<long double> v, Bad bad, const QString& text,
                                         const QString& why) {
         if (v && bad(*v)) {
-            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(box->text()));
+            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(text));
             return std::nullopt;
         }
         return v;
     }
 };
+
+} // namespace UnSchema
+
+namespace UnSchema {
+
+// R6 and R21 as the closed switch puts them in parallel: false, with the
+// refusal in r, when that has no value.
+bool ParallelPair(Reading& r, long double r6, long double r21) {
+    if (r6 == 0 && r21 == 0) {
+        r.Refuse(QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est "
+                                   "fermé : leur mise en parallèle n'a pas de valeur."));
+        return false;
+    }
+    if (!std::isfinite(Controls::Parallel(r6, r21))) {
+        r.Refuse(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
+        return false;
+    }
+    return true;
+}
 
 } // namespace UnSchema
 
@@ -241,16 +279,7 @@ void TFSchema::ReadSeries(Reading& r, bool switchClosed, UserCircuit::Circuit& c
         return;
     }
     const auto r21 = r.Resistance(EditR21, "R21");
-    if (!r21) return;
-    if (*r6 == 0 && *r21 == 0) {
-        r.Refuse(QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est "
-                                   "fermé : leur mise en parallèle n'a pas de valeur."));
-        return;
-    }
-    if (!std::isfinite(Controls::Parallel(*r6, *r21))) {
-        r.Refuse(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
-        return;
-    }
+    if (!r21 || !UnSchema::ParallelPair(r, *r6, *r21)) return;
     c.R6 = *r6;
     c.R21 = *r21;
     c.switchClosed = true;
@@ -272,12 +301,15 @@ void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
 
 void TFSchema::ShowStoredPicture() { ImageSchem->setPixmap(QPixmap(SchematicPictures::kStoredPicture)); }
 
+QString TFSchema::SwitchPictureRefusal(bool switchClosed) const {
+    return QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed));
+}
+
 std::optional<QPixmap> TFSchema::LoadSwitchPicture(bool switchClosed) const {
     const QString path = SchematicPictures::locate(switchClosed, programDir);
     QPixmap picture;
     if (path.isEmpty() || !picture.load(path)) {
-        TypedText::ShowError(
-            QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed)));
+        TypedText::ShowError(SwitchPictureRefusal(switchClosed));
         return std::nullopt;
     }
     return picture;
@@ -380,4 +412,116 @@ void TFSchema::RadioGroupSwClick() {
     const std::optional<QPixmap> picture = LoadSwitchPicture(closed);
     if (!picture) return;
     if (Propose(c, UserCircuit::Series)) ImageSchem->setPixmap(*picture);
+}
+
+// --- circuit files ----------------------------------------------------------
+
+namespace {
+
+QLineEdit* BoxOf(const TFSchema& w, CircuitFile::Field f) {
+    switch (f) {
+    case CircuitFile::R6: return w.EditR1;
+    case CircuitFile::R21: return w.EditR21;
+    case CircuitFile::C2: return w.EditC2;
+    case CircuitFile::C3: return w.EditC3;
+    case CircuitFile::C4: return w.EditC4;
+    case CircuitFile::TreblePot: return w.EditRa;
+    case CircuitFile::BassPot: return w.EditRB;
+    case CircuitFile::MidPot: return w.EditRM;
+    case CircuitFile::R26: return w.EditR26;
+    default: return nullptr;
+    }
+}
+
+QScrollBar* BarOf(const TFSchema& w, CircuitFile::Field f) {
+    switch (f) {
+    case CircuitFile::Treble: return w.ScrollBarA;
+    case CircuitFile::Bass: return w.ScrollBarB;
+    case CircuitFile::Mid: return w.ScrollBarM;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+CircuitFile::Texts TFSchema::Shown() const {
+    CircuitFile::Texts t = CircuitFile::Defaults();
+    for (int f = 0; f < CircuitFile::Count; ++f) {
+        const auto field = static_cast<CircuitFile::Field>(f);
+        if (const QLineEdit* box = BoxOf(*this, field)) t.text[f] = box->text().toStdString();
+        if (const QScrollBar* bar = BarOf(*this, field)) t.text[f] = CircuitFile::SettingText(Setting(bar));
+    }
+    t.text[CircuitFile::Switch] = CircuitFile::SwitchText(RadioGroupSw->ItemIndex() == 1);
+    return t;
+}
+
+std::optional<QString> TFSchema::Read(const CircuitFile::Texts& texts, UserCircuit::Circuit& c) {
+    // The boxes in the table's order, each as its own handler reads it, so a
+    // refusal is the very message that box gives.
+    Reading r;
+    long double* values[] = {&c.R6, &c.R21, &c.C2, &c.C3, &c.C4, &c.treblePot, &c.bassPot, &c.midPot, &c.R26};
+    for (int f = CircuitFile::R6; f <= CircuitFile::R26; ++f) {
+        const CircuitFile::Key& k = CircuitFile::Keys()[f];
+        const QString text = QString::fromStdString(texts.text[f]);
+        const QString name = QString::fromUtf8(k.box.data(), static_cast<qsizetype>(k.box.size()));
+        std::optional<long double> v;
+        switch (k.kind) {
+        case CircuitFile::Kind::Capacitance: v = r.Capacitance(text, name); break;
+        case CircuitFile::Kind::PotTotal: v = r.PotTotal(text, name); break;
+        default: v = r.Resistance(text, name); break;
+        }
+        if (!v) return r.message;
+        *values[f] = *v;
+    }
+    const std::optional<bool> closed = CircuitFile::ReadSwitch(texts.text[CircuitFile::Switch]);
+    if (!closed)
+        return QString::fromUtf8("L'interrupteur doit être « open » (ouvert) ou « closed » (fermé) (valeur lue : '%1').")
+            .arg(TypedText::Echo(QString::fromStdString(texts.text[CircuitFile::Switch])));
+    c.switchClosed = *closed;
+    if (c.switchClosed && !UnSchema::ParallelPair(r, c.R6, c.R21)) return r.message;
+    const char* const pots[] = {"AIGUS", "GRAVES", "MEDIUMS"};
+    for (int f = CircuitFile::Treble; f <= CircuitFile::Mid; ++f) {
+        const std::optional<int> pc = CircuitFile::ReadSetting(texts.text[f]);
+        if (!pc)
+            return QString::fromUtf8("Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 (valeur "
+                                     "lue : '%2').")
+                .arg(pots[f - CircuitFile::Treble], TypedText::Echo(QString::fromStdString(texts.text[f])));
+        UserCircuit::Setting(c, f == CircuitFile::Treble ? UserCircuit::Pot::treble
+                                : f == CircuitFile::Bass ? UserCircuit::Pot::bass
+                                                         : UserCircuit::Pot::mid) = *pc;
+    }
+    return std::nullopt;
+}
+
+std::optional<QPixmap> TFSchema::PictureFor(bool switchClosed, QString& refusal) const {
+    if (!switchClosed) return QPixmap(SchematicPictures::kStoredPicture);
+    const QString path = SchematicPictures::locate(true, programDir);
+    QPixmap picture;
+    if (path.isEmpty() || !picture.load(path)) {
+        refusal = SwitchPictureRefusal(true);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+void TFSchema::ShowCircuit(const CircuitFile::Texts& texts, const QPixmap& picture) {
+    for (int f = 0; f < CircuitFile::Count; ++f) {
+        const auto field = static_cast<CircuitFile::Field>(f);
+        if (QLineEdit* box = BoxOf(*this, field)) SetText(box, QString::fromStdString(texts.text[f]));
+    }
+    const UserCircuit::Circuit& c = Model::Circuit();
+    const std::pair<QScrollBar*, int> bars[] = {
+        {ScrollBarA, c.treblePc}, {ScrollBarB, c.bassPc}, {ScrollBarM, c.midPc}};
+    for (const auto& [bar, pc] : bars) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(bar->maximum() - pc);
+    }
+    EditPcA->setText(QString::number(Controls::StepDisplay(c.treblePc)));
+    EditPcB->setText(QString::number(Controls::StepDisplay(c.bassPc)));
+    EditPcM->setText(QString::number(Controls::StepDisplay(c.midPc)));
+    {
+        const QSignalBlocker quiet(RadioGroupSw);
+        RadioGroupSw->SetItemIndex(c.switchClosed ? 1 : 0);
+    }
+    ImageSchem->setPixmap(picture);
 }

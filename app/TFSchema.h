@@ -3,6 +3,7 @@
 // through which the user changes the circuit. Every change writes the
 // component values of the network and repaints both plots at once; the plots
 // keep the scale and origin of the last archiving sweep.
+#include "CircuitFile.h"
 #include "RadioGroup.h"
 #include "UserCircuit.h"
 
@@ -14,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 
@@ -68,6 +70,11 @@ public:
     QPushButton* BtTracC;
     QLabel* Label9;
     RadioGroup* RadioGroupSw;
+    // Circuit files: a button with its menu, between "Tracé" and "Cacher".
+    QPushButton* BtFichier;
+    QMenu* MenuFichier;
+    QAction* Ouvriruncircuit1;
+    QAction* Enregistrerlecircuit1;
 
     void OnChangeCursorA();
     void OnChangeCursorB();
@@ -86,6 +93,23 @@ public:
     QString ProgramDir() const { return programDir; }
     void SetProgramDir(const QString& dir) { programDir = dir; }
 
+    // What the schematic shows, for a circuit file: every box as typed, the
+    // switch as the radio group shows it and the bars' settings. The range is
+    // not the schematic's: the defaults stand in it.
+    CircuitFile::Texts Shown() const;
+    // The circuit of texts as the boxes would take them (texts already in the
+    // session's decimal separator), or the boxes' own refusal.
+    static std::optional<QString> Read(const CircuitFile::Texts& texts, UserCircuit::Circuit& c);
+    // The picture of the switch for a circuit about to be shown, or the
+    // message that says it cannot be opened. The switch open is the stored drawing.
+    std::optional<QPixmap> PictureFor(bool switchClosed, QString& refusal) const;
+    // Shows texts and picture in the controls, as the model now holds them; no handler runs.
+    void ShowCircuit(const CircuitFile::Texts& texts, const QPixmap& picture);
+
+signals:
+    void circuitOpenAsked();
+    void circuitSaveAsked();
+
 private:
     // The series resistor's boxes into c: EditR1 alone, or with EditR21 in
     // parallel when the switch is closed.
@@ -100,6 +124,7 @@ private:
     static bool Propose(const UserCircuit::Circuit& c, unsigned parts, QScrollBar* pressed = nullptr);
 
     std::optional<QPixmap> LoadSwitchPicture(bool switchClosed) const;
+    QString SwitchPictureRefusal(bool switchClosed) const;
     void ShowStoredPicture();
 
     QString programDir;

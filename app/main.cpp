@@ -1,6 +1,5 @@
 // tonestack: the tone stack's Bode plots, live under the schematic's controls.
 #include "Application.h"
-#include "TFC_trans.h"
 
 #include <QApplication>
 
@@ -16,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("tonestack");
     Application::LoadFrenchTranslations();
     Application::CreateForms(argc > 1);
-    FC_trans->show();
+    Application::ShowFirst(argc, argv);
     const int rc = QApplication::exec();
     Application::DestroyForms();
     return rc;

@@ -18,7 +18,9 @@ const char* const circuitHelp =
     "  --mid-pot VALUE      middle pot total, LOG (default 100k)\n"
     "  --R26 VALUE          resistor below the bass pot (default 15k)\n"
     "  --treble S, --bass S, --mid S\n"
-    "                       knob settings 0..10 in steps of 0.1 (default 10: thumb at the top)\n";
+    "                       knob settings 0..10 in steps of 0.1 (default 10: thumb at the top)\n"
+    "  --circuit FILE       a circuit file (.tonestack) for all of the above and --from, --to;\n"
+    "                       read first wherever it stands, the other options override it\n";
 const char* const overHelp =
     "\nOver the magnitude plot (as the legend menu puts them; not on the phase plot):\n"
     "  --equation-picture FILE    the equation picture: bmp, ico, png, jpg, gif, svg, emf or wmf\n"
@@ -129,6 +131,16 @@ std::string FamilyHelp() {
            "  --help               this text\n";
 }
 
+std::string CircuitHelp() {
+    return std::string("Usage: tonestack-cli circuit [options]\n"
+                       "Prints the circuit of the options as a circuit file (.tonestack), the file the\n"
+                       "program's \"Ouvrir un circuit\" opens and 'tonestack FILE.tonestack' starts with:\n"
+                       "  tonestack-cli circuit --R6 220k > a.tonestack\n"
+                       "Values are written as typed; those not given are the defaults, or those of --circuit.\n"
+                       "The circuit is checked over the default 800 columns of the range first.\n\n") +
+           circuitHelp + "\n" + rangeHelp + "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
@@ -136,7 +148,8 @@ std::string MainHelp() {
            "  family     print the curves of one pot at settings 10 down to 0, as CSV\n"
            "  netlist    print the circuit as a SPICE netlist for ngspice\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
-           "  print      print the magnitude window (or the combined window) into a PDF file\n\n"
+           "  print      print the magnitude window (or the combined window) into a PDF file\n"
+           "  circuit    print the circuit as a circuit file (.tonestack)\n\n"
            "tonestack-cli COMMAND --help lists the options of a command;\n"
            "tonestack-cli --version prints the version.\n";
 }

@@ -9,6 +9,7 @@ std::string PlotHelp();
 std::string PrintHelp();
 std::string NetlistHelp();
 std::string FamilyHelp();
+std::string CircuitHelp();
 std::string MainHelp();
 
 } // namespace Cli

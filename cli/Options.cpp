@@ -1,9 +1,11 @@
 #include "Options.h"
 
+#include "CircuitFile.h"
 #include "NumberFormat.h"
 #include "NumberText.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -126,6 +128,85 @@ void Walk(const std::vector<std::string>& args, std::map<std::string, Handler>& 
     }
 }
 
+// Why a circuit file is not one, in one line.
+std::string FileProblem(const CircuitFile::Problem& p) {
+    using P = CircuitFile::Problem;
+    const std::string where = p.line ? "line " + std::to_string(p.line) + ": " : std::string();
+    const std::string key = "[" + Echo(p.section) + "] " + Echo(p.key);
+    switch (p.what) {
+    case P::TooLarge: return "larger than " + std::to_string(CircuitFile::MaxBytes / 1024) + " KiB: not a circuit file";
+    case P::NotText: return "not UTF-8 text: not a circuit file";
+    case P::BadLine: return where + "neither a [section], a key=value, a ; comment nor blank";
+    case P::NoVersion: return "no " + key + ": not a circuit file";
+    case P::BadVersion: return key + " is not a whole number from 1";
+    case P::NewerVersion:
+        return key + " is later than " + std::to_string(CircuitFile::Version) + ": written by a newer tonestack";
+    case P::UnknownSection: return where + "unknown section [" + Echo(p.section) + "]";
+    case P::UnknownKey: return where + "unknown key " + key;
+    case P::Duplicate: return where + key + " given twice";
+    case P::Missing: return "missing " + key;
+    }
+    return "not a circuit file";
+}
+
+std::string ValueProblem(const CircuitFile::Texts& texts, const CircuitFile::ValueProblem& p) {
+    using R = CircuitFile::Refusal;
+    const CircuitFile::Key& k = CircuitFile::Keys()[p.field];
+    const std::string key = "[" + std::string(k.section) + "] " + std::string(k.name);
+    const std::string value = "'" + Echo(texts.text[p.field]) + "' ";
+    switch (p.why) {
+    case R::None: break;
+    case R::Syntax:
+        if (k.kind == CircuitFile::Kind::Switch) return key + ": " + value + "must be open or closed";
+        return key + ": " + value + "is not a number (plain, exponent or with an SI suffix)";
+    case R::Range: return key + ": " + value + "is out of range (0, or a size from 2.2e-308 to 1.8e308)";
+    case R::Negative: return key + ": " + value + "must be 0 or more";
+    case R::NotPositive: return key + ": " + value + "must be above 0";
+    case R::NotSetting: return key + ": " + value + "must be a setting from 0 to 10 in steps of 0.1";
+    case R::BothZero: return "[circuit] switch: 'closed' puts R6 and R21 in parallel, and both are 0";
+    case R::ParallelTooLarge: return "[circuit] R6 and R21 are too large to be put in parallel";
+    case R::Bounds: return "[range] from: " + value + "must be below to '" + Echo(texts.text[CircuitFile::To]) + "'";
+    }
+    return key + ": " + value + "is refused";
+}
+
+// The circuit file of --circuit: its circuit and range, and its texts as written.
+void LoadCircuitFile(const Arg& a, Circuit& c, Range& r, CircuitFile::Texts* texts) {
+    if (a.value.empty()) Refuse(a, "must name a circuit file");
+    const CircuitFile::Loaded loaded = CircuitFile::Load(a.value);
+    const std::string file = Echo(a.name) + ": '" + Echo(a.value) + "': ";
+    if (loaded.error) throw UsageError(file + std::strerror(loaded.error));
+    const CircuitFile::Parsed parsed = CircuitFile::Parse(loaded.bytes);
+    if (parsed.problem) throw UsageError(file + FileProblem(*parsed.problem));
+    const CircuitFile::Checked checked = CircuitFile::Check(parsed.texts);
+    if (checked.problem) throw UsageError(file + ValueProblem(parsed.texts, *checked.problem));
+    c = checked.values.circuit;
+    r.from = checked.values.from;
+    r.to = checked.values.to;
+    if (texts) *texts = parsed.texts;
+}
+
+// Walk, the circuit file of --circuit read first wherever it stands on the
+// line: every other option overrides what it gives, before it or after.
+void WalkWithCircuit(const std::vector<std::string>& args, std::map<std::string, Handler>& handlers,
+                     const std::map<std::string, std::function<void()>>& flags, bool& help, Circuit& c, Range& r,
+                     CircuitFile::Texts* texts = nullptr) {
+    std::map<std::string, Handler> first;
+    for (const auto& [name, h] : handlers) first[name] = [](const Arg&) {};
+    std::map<std::string, std::function<void()>> firstFlags;
+    for (const auto& [name, f] : flags) firstFlags[name] = [] {};
+    bool given = false;
+    first["--circuit"] = [&](const Arg& a) {
+        if (given) throw UsageError(Echo(a.name) + ": given twice; one circuit file at most");
+        given = true;
+        LoadCircuitFile(a, c, r, texts);
+    };
+    Walk(args, first, firstFlags, help);
+    if (help) return;
+    handlers["--circuit"] = [](const Arg&) {};
+    Walk(args, handlers, flags, help);
+}
+
 void CheckCircuit(const Circuit& c) {
     if (c.switchClosed && c.R6 == 0 && c.R21 == 0)
         throw UsageError("--switch: 'closed' puts R6 and R21 in parallel, and both are 0");
@@ -181,7 +262,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
             Refuse(a, "must be table or csv");
     };
     h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 100000); };
-    Walk(args, h, {{"--summary", [&o] { o.summary = true; }}}, help);
+    WalkWithCircuit(args, h, {{"--summary", [&o] { o.summary = true; }}}, help, o.circuit, o.range);
     if (help) return o;
     CheckCircuit(o.circuit);
     CheckRange(o.range);
@@ -305,7 +386,7 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
         else
             Refuse(a, "must be png or svg");
     };
-    Walk(args, h, {}, help);
+    WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return o;
     if (o.outDir.empty()) throw UsageError("--out: missing (the folder for the magnitude and phase pictures)");
     CheckPicture(o);
@@ -328,7 +409,7 @@ PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help) {
         else
             Refuse(a, "must be A4 or Letter");
     };
-    Walk(args, h, {{"--combined", [&o] { o.combined = true; }}}, help);
+    WalkWithCircuit(args, h, {{"--combined", [&o] { o.combined = true; }}}, help, o.picture.circuit, o.picture.range);
     if (help) return o;
     if (o.pdf.empty()) throw UsageError("--pdf: missing (the PDF file to print into)");
     CheckPicture(o.picture);
@@ -340,7 +421,7 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
     AddRange(h, o.range);
-    Walk(args, h, {{"--columns-exact", [&o] { o.columnsExact = true; }}}, help);
+    WalkWithCircuit(args, h, {{"--columns-exact", [&o] { o.columnsExact = true; }}}, help, o.circuit, o.range);
     if (help) return o;
     CheckCircuit(o.circuit);
     CheckRange(o.range);
@@ -394,7 +475,7 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
         }
         Refuse(a, "must be mid, bass or treble");
     };
-    Walk(args, h, {}, help);
+    WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return o;
     if (!potGiven)
         throw UsageError("--pot: manquant ; le potentiomètre de la famille est à choisir parmi mid, bass et treble");
@@ -422,6 +503,35 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
             throw UsageError(std::string("--pot ") + family.name + " at " + std::to_string(setting) + ": " + e.what());
         }
     }
+    return o;
+}
+
+CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help) {
+    CircuitOptions o;
+    o.texts = CircuitFile::Defaults();
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    AddRange(h, o.range);
+    h.erase("--columns"); // the plot's width is the window's, not the circuit's
+    // Each option's text goes into the file as it was typed.
+    const std::pair<const char*, CircuitFile::Field> fields[] = {
+        {"--R6", CircuitFile::R6}, {"--R21", CircuitFile::R21}, {"--C2", CircuitFile::C2},
+        {"--C3", CircuitFile::C3}, {"--C4", CircuitFile::C4}, {"--treble-pot", CircuitFile::TreblePot},
+        {"--bass-pot", CircuitFile::BassPot}, {"--mid-pot", CircuitFile::MidPot}, {"--R26", CircuitFile::R26},
+        {"--switch", CircuitFile::Switch}, {"--treble", CircuitFile::Treble}, {"--bass", CircuitFile::Bass},
+        {"--mid", CircuitFile::Mid}, {"--from", CircuitFile::From}, {"--to", CircuitFile::To}};
+    for (const auto& [name, field] : fields) {
+        h[name] = [inner = h.at(name), &o, field = field](const Arg& a) {
+            inner(a);
+            o.texts.text[field] = a.value;
+        };
+    }
+    WalkWithCircuit(args, h, {}, help, o.circuit, o.range, &o.texts);
+    if (help) return o;
+    CheckCircuit(o.circuit);
+    CheckRange(o.range);
+    // What the program opens is checked over the plot it opens with.
+    CheckComputable(o.circuit, o.range);
     return o;
 }
 

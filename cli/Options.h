@@ -3,6 +3,7 @@
 // Also brings in what the parsers use and callers share: the number reader,
 // the echo of given text, the bridge to the network and the help texts.
 #include "CircuitBridge.h"
+#include "CircuitFile.h"
 #include "CircuitOptions.h"
 #include "Echo.h"
 #include "Family.h"
@@ -85,6 +86,13 @@ struct PrintOptions {
     bool combined = false; // the combined window, after a merge
 };
 
+// `circuit`: the circuit file of the options, the texts as they were typed.
+struct CircuitOptions {
+    Circuit circuit;
+    Range range;
+    CircuitFile::Texts texts;
+};
+
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
@@ -93,5 +101,7 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help);
 // Also checks that the circuit is computable at each of the pot's 11 settings.
 // --pot has no default: which knob turns is the whole question.
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);
+// Checks the circuit over the default plot, as the program will open it.
+CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli

@@ -82,6 +82,14 @@ int Run(int argc, char** argv) {
             }
             return Emit(text, command);
         }
+        if (command == "circuit") {
+            const auto o = Cli::ParseCircuit(args, help);
+            if (help) {
+                std::cout << Cli::CircuitHelp();
+                return 0;
+            }
+            return Emit(CircuitFile::Write(o.texts), command);
+        }
         if (command == "plot") {
             const auto o = Cli::ParsePlot(args, help);
             if (help) {
@@ -109,7 +117,7 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, plot or print; see --help)\n";
+                  << "' (response, family, netlist, plot, print or circuit; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';

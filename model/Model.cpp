@@ -90,7 +90,9 @@ Outcome Apply(const Change& change) {
     // A resize or a rescale is never refused: only what changes the curves is checked.
     const bool checked = change.circuit || change.range || change.family;
     std::vector<Response> responses;
-    const bool checking = plotted && !change.confirm && checked;
+    // A confirmation's default circuit always computes; one given in its place
+    // (a circuit file the program starts with) is checked like any other.
+    const bool checking = plotted && checked && (!change.confirm || change.circuit);
     if (checking) {
         // The network itself, and while a family is shown every setting of its
         // pot, whose responses are then the curves drawn.

@@ -75,7 +75,7 @@ Outcome Apply(const Change& c);
 // What a confirmation of the range does, for the range window and the
 // command-line tool alike: that range, the default circuit, the single curve,
 // the scales fitted; the command-line tool gives its circuit in place of the
-// default one.
+// default one, and that circuit is checked over the range first.
 Outcome Confirm(long double p1, long double p2, const UserCircuit::Circuit* circuit = nullptr);
 
 // The read side.

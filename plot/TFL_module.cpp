@@ -82,6 +82,10 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
         Sauvegarder1->addAction("Exporter les valeurs (CSV)…", this, &TFL_module::valuesExportAsked);
     Exporterlecircuit1 =
         Sauvegarder1->addAction("Exporter le circuit (SPICE)…", this, &TFL_module::circuitExportAsked);
+    // The circuit files after the exports, where the files of this window are.
+    Sauvegarder1->addSeparator();
+    Ouvriruncircuit1 = Sauvegarder1->addAction("Ouvrir un circuit…", this, &TFL_module::circuitOpenAsked);
+    Enregistrerlecircuit1 = Sauvegarder1->addAction("Enregistrer le circuit…", this, &TFL_module::circuitSaveAsked);
     Couleurs1 = mb->addMenu("Couleurs");
     Fondgrisstandard1 = Couleurs1->addAction("Fond gris standard", this, &TFL_module::Fondgrisstandard1Click);
     Fondblancimpression1 = Couleurs1->addAction("Fond blanc impression", this, &TFL_module::Fondblancimpression1Click);

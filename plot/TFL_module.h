@@ -51,6 +51,8 @@ public:
     QAction* Exporterlimage1;
     QAction* Exporterlesvaleurs1;
     QAction* Exporterlecircuit1;
+    QAction* Ouvriruncircuit1;
+    QAction* Enregistrerlecircuit1;
     QMenu* Couleurs1;
     QAction* Fondgrisstandard1;
     QAction* Fondblancimpression1;
@@ -90,7 +92,7 @@ public:
 
 signals:
     // The menu's commands whose work lies outside the plot: the title block's
-    // editor, the pictures, printing, the merge and the exports.
+    // editor, the pictures, printing, the merge, the exports and the circuit files.
     void titleBlockAsked();
     void titleBlockEditAsked();
     void pictureAsked(Plot::PictureControl* picture);
@@ -100,6 +102,8 @@ signals:
     void imageExportAsked();
     void valuesExportAsked();
     void circuitExportAsked();
+    void circuitOpenAsked();
+    void circuitSaveAsked();
     // "&Quitter", before the window closes: the application closes its other windows.
     void quitting();
     // The window was closed, by "&Quitter" or by its close box.

@@ -1786,3 +1786,116 @@ TEST(CliOutput, AFullDiskIsAFailureWithItsReason) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Circuit files: `circuit` writes one, --circuit reads one
+
+namespace {
+
+std::string WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+TEST(CliCircuitFile, CircuitPrintsAFileTheOptionsOfEveryCommandRead) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-circuit-file";
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> options = {"--R6", "220k", "--C2", "0.5n", "--switch", "closed", "--bass", "4.5",
+                                              "--from", "20", "--to", "2e4"};
+    std::vector<std::string> command = {"circuit"};
+    command.insert(command.end(), options.begin(), options.end());
+    const Outcome printed = RunTool(command);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.err, "");
+    // The values as they were typed, the others as the defaults are written.
+    for (const char* line : {"\nR6=220k\n", "\nC2=0.5n\n", "\nswitch=closed\n", "\nbass=4.5\n", "\nto=2e4\n",
+                             "\nR21=100k\n", "\nC3=100n\n", "\ntreble=10\n"})
+        EXPECT_NE(printed.out.find(line), std::string::npos) << line << " in\n" << printed.out;
+    const std::string file = WriteText(dir + "/a.tonestack", printed.out);
+
+    // The file gives what the options give, to response, family and netlist alike.
+    for (const std::string& c : {std::string("response"), std::string("netlist")}) {
+        std::vector<std::string> byOptions = {c};
+        byOptions.insert(byOptions.end(), options.begin(), options.end());
+        const Outcome a = RunTool(byOptions), b = RunTool({c, "--circuit", file});
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(a.out, b.out) << c;
+    }
+    const Outcome famA = RunTool({"family", "--pot", "mid", "--circuit", file, "--columns", "40"});
+    std::vector<std::string> famOptions = {"family", "--pot", "mid", "--columns", "40"};
+    famOptions.insert(famOptions.end(), options.begin(), options.end());
+    const Outcome famB = RunTool(famOptions);
+    EXPECT_EQ(famA.status, 0) << famA.err;
+    EXPECT_EQ(famA.out, famB.out);
+
+    // Options override the file, before it on the line or after it.
+    const Outcome before = RunTool({"response", "--R6", "47k", "--circuit", file, "--freq", "100"});
+    const Outcome after = RunTool({"response", "--circuit", file, "--R6", "47k", "--freq", "100"});
+    const std::vector<std::string> plain = {"response", "--freq", "100", "--R6", "47k", "--C2", "0.5n",
+                                            "--switch", "closed", "--bass", "4.5"};
+    const Outcome expected = RunTool(plain);
+    EXPECT_EQ(before.out, expected.out) << Joined(plain);
+    EXPECT_EQ(after.out, expected.out);
+    // `circuit` of a file writes it again, an option changed.
+    const Outcome again = RunTool({"circuit", "--circuit", file, "--mid", "0"});
+    std::string expectedText = printed.out;
+    expectedText.replace(expectedText.find("\nmid=10\n"), 8, "\nmid=0\n");
+    EXPECT_EQ(again.out, expectedText);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-circuit-bad";
+    std::filesystem::create_directories(dir);
+    const std::string whole = RunTool({"circuit"}).out;
+    ASSERT_FALSE(whole.empty());
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string t = whole;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message; // a part of stderr
+    };
+    const Case cases[] = {
+        {"junk", std::string("\x7f" "ELF\0\0\x01", 7), "not UTF-8 text"},
+        {"huge", std::string(70000, ';'), "larger than 64 KiB"},
+        {"empty", "", "no [tonestack] version"},
+        {"twice", whole + "[circuit]\nC2=1n\n", "line 25: [circuit] C2 given twice"},
+        {"missing", whole.substr(0, whole.find("[range]")), "missing [range] from"},
+        {"unknown", whole + "[circuit]\nR99=1\n", "line 25: unknown key [circuit] R99"},
+        {"number", with("C3=100n", "C3=22 n"), "[circuit] C3: '22 n' is not a number"},
+        {"negative", with("R26=15k", "R26=-1"), "[circuit] R26: '-1' must be 0 or more"},
+        {"capacitance", with("C4=47n", "C4=0"), "[circuit] C4: '0' must be above 0"},
+        {"setting", with("mid=10", "mid=12"), "[settings] mid: '12' must be a setting"},
+        {"range", with("to=40000", "to=1"), "[range] from: '10' must be below to '1'"},
+        {"overflow", with("R6=100k", "R6=1e308"), "overflow the computation"},
+        {"newer", with("version=1", "version=9"), "written by a newer tonestack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = WriteText(dir + "/" + c.name + ".tonestack", c.text);
+        const Outcome r = RunTool({"response", "--circuit", file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    const Outcome absent = RunTool({"netlist", "--circuit", dir + "/absent.tonestack"});
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_NE(absent.err.find("No such file"), std::string::npos) << absent.err;
+    const std::string good = WriteText(dir + "/good.tonestack", whole);
+    const Outcome twice = RunTool({"response", "--circuit", good, "--circuit", good});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("given twice"), std::string::npos) << twice.err;
+    // A refused option of `circuit` prints no file.
+    const Outcome refused = RunTool({"circuit", "--C2", "0"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,237 @@
+#include "CircuitFiles.h"
+
+#include "AppCursor.h"
+#include "CircuitFile.h"
+#include "Model.h"
+#include "Sweep.h"
+#include "TFC_trans.h"
+#include "TFL_module.h"
+#include "TFSchema.h"
+#include "TypedText.h"
+#include "WholeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace CircuitFiles {
+
+namespace {
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString NotACircuit(const QString& path, const QString& why) {
+    return QString::fromUtf8("Le fichier %1 n'est pas un circuit : %2").arg(Shown(path), why);
+}
+
+QString FileProblem(const QString& path, const CircuitFile::Problem& p) {
+    using P = CircuitFile::Problem;
+    const QString key = Utf8(p.key), section = Utf8(p.section);
+    switch (p.what) {
+    case P::TooLarge:
+        return NotACircuit(path, QString::fromUtf8("il dépasse %1 Kio.").arg(CircuitFile::MaxBytes / 1024));
+    case P::NotText: return NotACircuit(path, QString::fromUtf8("ce n'est pas un texte UTF-8."));
+    case P::BadLine:
+        return NotACircuit(path, QString::fromUtf8("la ligne %1 n'est ni une [section], ni une clé=valeur, ni un "
+                                                   "commentaire.")
+                                     .arg(p.line));
+    case P::NoVersion:
+        return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] manque.").arg(key, section));
+    case P::BadVersion:
+        return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] n'est pas un nombre entier à "
+                                                   "partir de 1.")
+                                     .arg(key, section));
+    case P::NewerVersion:
+        return QString::fromUtf8("Le fichier %1 a été écrit par une version plus récente du programme : il n'est "
+                                 "pas lu.")
+            .arg(Shown(path));
+    case P::UnknownSection:
+        return NotACircuit(path, QString::fromUtf8("la ligne %1 ouvre la section [%2], que le programme ne connaît "
+                                                   "pas.")
+                                     .arg(p.line)
+                                     .arg(section));
+    case P::UnknownKey:
+        return NotACircuit(path, QString::fromUtf8("la ligne %1 donne la clé %2 de la section [%3], que le "
+                                                   "programme ne connaît pas.")
+                                     .arg(p.line)
+                                     .arg(key, section.isEmpty() ? QString::fromUtf8("(aucune)") : section));
+    case P::Duplicate:
+        return NotACircuit(path, QString::fromUtf8("la ligne %1 donne une deuxième fois la clé %2 de la section "
+                                                   "[%3].")
+                                     .arg(p.line)
+                                     .arg(key, section));
+    case P::Missing:
+        return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] manque.").arg(key, section));
+    }
+    return NotACircuit(path, QString());
+}
+
+// The boxes read the session's decimal separator only; a file may hold the
+// other one, written by a session in another language or by tonestack-cli.
+std::string InSessionSeparator(std::string text) {
+    const std::string point = QLocale::system().decimalPoint().toStdString();
+    std::string out;
+    for (const char c : text) {
+        if (c == '.' || c == ',')
+            out += point;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A separator of neither kind is written as '.', which every reader takes.
+std::string InFileSeparator(const std::string& text) {
+    const std::string point = QLocale::system().decimalPoint().toStdString();
+    if (point == "." || point == "," || point.empty()) return text;
+    std::string out = text;
+    for (std::size_t at = out.find(point); at != std::string::npos; at = out.find(point, at + 1))
+        out.replace(at, point.size(), ".");
+    return out;
+}
+
+bool IsBox(int f) { return f >= CircuitFile::R6 && f <= CircuitFile::R26; }
+
+// A file read and checked whole, as the windows take it.
+struct Opened {
+    CircuitFile::Texts texts; // the boxes in the session's separator
+    UserCircuit::Circuit circuit;
+    long double from = 0, to = 0;
+    QPixmap picture;
+};
+
+std::optional<QString> ReadFile(const QString& path, Opened& o) {
+    const CircuitFile::Loaded loaded = CircuitFile::Load(QFile::encodeName(path).toStdString());
+    if (loaded.error)
+        return QString::fromUtf8("Impossible de lire le fichier %1 : %2")
+            .arg(Shown(path), WholeFile::French(std::strerror(loaded.error)));
+    if (loaded.tooLarge) return FileProblem(path, CircuitFile::Problem{CircuitFile::Problem::TooLarge});
+    const CircuitFile::Parsed parsed = CircuitFile::Parse(loaded.bytes);
+    if (parsed.problem) return FileProblem(path, *parsed.problem);
+    o.texts = parsed.texts;
+    for (int f = 0; f < CircuitFile::Count; ++f)
+        if (IsBox(f)) o.texts.text[f] = InSessionSeparator(o.texts.text[f]);
+    if (const auto refusal = TFSchema::Read(o.texts, o.circuit)) return *refusal;
+    // The range as "Plage de fréquences" takes one.
+    const std::pair<CircuitFile::Field, const char*> bounds[] = {{CircuitFile::From, "Borne inférieure"},
+                                                                 {CircuitFile::To, "Borne supérieure"}};
+    long double* values[] = {&o.from, &o.to};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& text = parsed.texts.text[bounds[i].first];
+        const NumberText::Reading r = CircuitFile::ReadNumber(text);
+        if (r.refusal != NumberText::Refusal::None)
+            return TypedText::Refused(r, QString::fromStdString(text), QString::fromUtf8(bounds[i].second));
+        *values[i] = r.value;
+    }
+    if (const QString refusal = TypedText::BoundsRefusal(o.from, o.to); !refusal.isEmpty()) return refusal;
+    // What the command line checks too: the two must agree on every file.
+    if (CircuitFile::Check(parsed.texts).problem) return NotACircuit(path, QString::fromUtf8("une valeur est refusée."));
+    if (!FSchema) return NotACircuit(path, QString());
+    QString refusal;
+    const std::optional<QPixmap> picture = FSchema->PictureFor(o.circuit.switchClosed, refusal);
+    if (!picture) return refusal;
+    o.picture = *picture;
+    return std::nullopt;
+}
+
+std::optional<QString> Apply(const QString& path, bool confirm) {
+    Opened o;
+    if (const auto refusal = ReadFile(path, o)) return refusal;
+    Model::Change change;
+    change.circuit = o.circuit;
+    change.parts = UserCircuit::All;
+    change.range = Model::Range{o.from, o.to};
+    change.confirm = confirm;
+    change.fit = true;
+    const Model::Outcome outcome = Model::Apply(change);
+    if (outcome.overflowAt) return TypedText::Overflow(*outcome.overflowAt);
+    FSchema->ShowCircuit(o.texts, o.picture);
+    return std::nullopt;
+}
+
+QString folder; // where the last circuit file went or came from
+
+QString Ask(QWidget* parent, bool save) {
+    Plot::SetAppCursor(Qt::ArrowCursor);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    QFileDialog d(parent, save ? QString::fromUtf8("Enregistrer le circuit") : QString::fromUtf8("Ouvrir un circuit"),
+                  folder, Filter());
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without it takes the suffix before the replace question.
+    d.setDefaultSuffix(QString::fromUtf8(CircuitFile::Suffix + 1));
+    if (save) d.selectFile("circuit");
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    const QString path = d.selectedFiles().first();
+    folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+} // namespace
+
+QString Filter() { return QString::fromUtf8("Circuits (*.tonestack)"); }
+
+std::optional<QString> SaveTo(const QString& path) {
+    if (!FSchema) return QString::fromUtf8("Pas de schéma à enregistrer.");
+    CircuitFile::Texts texts = FSchema->Shown();
+    // Checked as "Tracé" would take it: a file the program would refuse is not written.
+    UserCircuit::Circuit c;
+    if (const auto refusal = TFSchema::Read(texts, c)) return refusal;
+    for (int f = 0; f < CircuitFile::Count; ++f)
+        if (IsBox(f)) texts.text[f] = InFileSeparator(texts.text[f]);
+    if (Sweep::RangeSet()) {
+        texts.text[CircuitFile::From] = CircuitFile::FrequencyText(Sweep::p1);
+        texts.text[CircuitFile::To] = CircuitFile::FrequencyText(Sweep::p2);
+    }
+    const std::string bytes = CircuitFile::Write(texts);
+    const auto why = WholeFile::WriteBytes(QFile::encodeName(path).toStdString(),
+                                           QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!why) return std::nullopt;
+    const QString cannot = QString::fromUtf8("Impossible d'écrire le fichier %1 : %2").arg(Shown(path));
+    if (*why == WholeFile::NotWritableKind || (*why == WholeFile::IsFolder && WholeFile::Special(path)))
+        return cannot.arg(QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
+    if (*why == WholeFile::CutShort) return cannot.arg(QString::fromUtf8("le fichier n'a pas été écrit en entier"));
+    return cannot.arg(WholeFile::French(*why));
+}
+
+std::optional<QString> OpenFrom(const QString& path) { return Apply(path, false); }
+
+std::optional<QString> StartWith(const QString& path) {
+    if (const auto refusal = Apply(path, true)) return refusal;
+    if (FC_trans) {
+        // Its boxes take whole numbers: a bound with a fraction is left to its OK.
+        const std::pair<QLineEdit*, long double> boxes[] = {{FC_trans->Edit1, Sweep::p1}, {FC_trans->Edit2, Sweep::p2}};
+        for (const auto& [box, hz] : boxes)
+            if (hz == static_cast<long double>(static_cast<long long>(hz)) && hz <= 2147483647.0L)
+                box->setText(QString::number(static_cast<long long>(hz)));
+        FC_trans->BTQuit->setText("QUITTER ");
+    }
+    return std::nullopt;
+}
+
+bool IsCircuitFile(const QString& argument) {
+    return argument.endsWith(QString::fromUtf8(CircuitFile::Suffix), Qt::CaseInsensitive);
+}
+
+void Enregistrer(QWidget* parent) {
+    const QString path = Ask(parent, true);
+    if (path.isEmpty()) return;
+    if (const auto failure = SaveTo(path)) TypedText::ShowError(*failure);
+}
+
+void Ouvrir(QWidget* parent) {
+    const QString path = Ask(parent, false);
+    if (path.isEmpty()) return;
+    if (const auto failure = OpenFrom(path)) TypedText::ShowError(*failure);
+}
+
+} // namespace CircuitFiles

@@ -1,0 +1,492 @@
+#include "CircuitFile.h"
+
+#include "Controls.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace CircuitFile {
+
+namespace {
+
+constexpr std::string_view VersionSection = "tonestack", VersionKey = "version";
+
+// The schematic's initial boxes, in the notation engineers write.
+constexpr std::array<Key, Count> keys = {{
+    {"circuit", "R6", Kind::Resistance, "100k", true, "R6"},
+    {"circuit", "R21", Kind::Resistance, "100k", true, "R21"},
+    {"circuit", "C2", Kind::Capacitance, "250p", true, "C2"},
+    {"circuit", "C3", Kind::Capacitance, "100n", true, "C3"},
+    {"circuit", "C4", Kind::Capacitance, "47n", true, "C4"},
+    {"circuit", "treble-pot", Kind::PotTotal, "250k", true, "AIGUS"},
+    {"circuit", "bass-pot", Kind::PotTotal, "250k", true, "GRAVES"},
+    {"circuit", "mid-pot", Kind::PotTotal, "100k", true, "MEDIUMS"},
+    {"circuit", "R26", Kind::Resistance, "15k", true, "R26"},
+    {"circuit", "switch", Kind::Switch, "open", true, "switch"},
+    {"settings", "treble", Kind::Setting, "10", true, "treble"},
+    {"settings", "bass", Kind::Setting, "10", true, "bass"},
+    {"settings", "mid", Kind::Setting, "10", true, "mid"},
+    {"range", "from", Kind::Frequency, "10", true, "from"},
+    {"range", "to", Kind::Frequency, "40000", true, "to"},
+}};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Section and key names: plain words, which QSettings writes without escapes.
+bool IsName(std::string_view s) {
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+bool KnownSection(std::string_view s) {
+    if (s == VersionSection) return true;
+    for (const Key& k : keys)
+        if (k.section == s) return true;
+    return false;
+}
+
+// Well-formed UTF-8 without NUL: overlong forms, surrogates and code points
+// past U+10FFFF are refused, as a strict decoder refuses them.
+bool IsText(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == 0) return false;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        char32_t cp, least;
+        if ((b & 0xe0) == 0xc0) more = 1, cp = b & 0x1f, least = 0x80;
+        else if ((b & 0xf0) == 0xe0) more = 2, cp = b & 0x0f, least = 0x800;
+        else if ((b & 0xf8) == 0xf0) more = 3, cp = b & 0x07, least = 0x10000;
+        else return false;
+        if (s.size() - i <= static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3f);
+        }
+        if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The escapes QSettings reads, from raw[i] just after the backslash; false on
+// one it does not write and would read otherwise (it drops unknown ones, and
+// cuts a code past U+FFFF to 16 bits: neither is a text anybody meant).
+bool Unescape(std::string_view raw, std::size_t& i, std::string& out) {
+    if (i >= raw.size()) return false; // a line continuation: never written
+    const char c = raw[i++];
+    switch (c) {
+    case '\\': case '"': case '\'': case '?': out += c; return true;
+    case 'a': out += '\a'; return true;
+    case 'b': out += '\b'; return true;
+    case 'f': out += '\f'; return true;
+    case 'n': out += '\n'; return true;
+    case 'r': out += '\r'; return true;
+    case 't': out += '\t'; return true;
+    case 'v': out += '\v'; return true;
+    default: break;
+    }
+    char32_t cp = 0;
+    if (c == 'x') {
+        if (i >= raw.size() || !IsHex(raw[i])) return false;
+        while (i < raw.size() && IsHex(raw[i])) {
+            cp = cp * 16 + HexValue(raw[i++]);
+            if (cp > 0xffff) return false;
+        }
+    } else if (c >= '0' && c <= '7') {
+        cp = c - '0';
+        while (i < raw.size() && raw[i] >= '0' && raw[i] <= '7') {
+            cp = cp * 8 + (raw[i++] - '0');
+            if (cp > 0xffff) return false;
+        }
+    } else {
+        return false;
+    }
+    if (cp >= 0xd800 && cp <= 0xdfff) return false;
+    AppendUtf8(out, cp);
+    return true;
+}
+
+// The value after '=': wholly quoted or wholly unquoted, then perhaps a
+// comment. QSettings also joins quoted and unquoted pieces; nothing writes
+// those, and a stray quote is far likelier a mistake.
+std::optional<std::string> Value(std::string_view raw) {
+    raw = Trim(raw);
+    std::string out;
+    std::size_t i = 0;
+    if (!raw.empty() && raw.front() == '"') {
+        i = 1;
+        for (;;) {
+            if (i >= raw.size()) return std::nullopt; // unterminated
+            const char c = raw[i++];
+            if (c == '"') break;
+            if (c == '\\') {
+                if (!Unescape(raw, i, out)) return std::nullopt;
+            } else {
+                out += c;
+            }
+        }
+        const std::string_view rest = Trim(raw.substr(i));
+        if (!rest.empty() && rest.front() != ';') return std::nullopt;
+    } else {
+        // A ';' outside quotes starts a comment; blanks before it go.
+        std::string_view text = raw.substr(0, raw.find(';'));
+        text = Trim(text);
+        while (i < text.size()) {
+            const char c = text[i++];
+            if (c == '"') return std::nullopt;
+            if (c == '\\') {
+                if (!Unescape(text, i, out)) return std::nullopt;
+            } else {
+                out += c;
+            }
+        }
+    }
+    // QSettings's typed values begin with '@'; a text that does is written "@@".
+    if (!out.empty() && out.front() == '@') {
+        if (out.size() < 2 || out[1] != '@') return std::nullopt;
+        out.erase(0, 1);
+    }
+    return out;
+}
+
+Problem At(Problem::What what, int line, std::string_view section = {}, std::string_view key = {}) {
+    return Problem{what, line, std::string(section), std::string(key)};
+}
+
+} // namespace
+
+const std::array<Key, Count>& Keys() { return keys; }
+
+Texts Defaults() {
+    Texts t;
+    for (int f = 0; f < Count; ++f) t.text[f] = std::string(keys[f].defaultText);
+    return t;
+}
+
+Parsed Parse(std::string_view bytes) {
+    Parsed p;
+    if (bytes.size() > MaxBytes) {
+        p.problem = At(Problem::TooLarge, 0);
+        return p;
+    }
+    // A byte order mark, as some editors put one.
+    if (bytes.substr(0, 3) == "\xef\xbb\xbf") bytes.remove_prefix(3);
+    if (!IsText(bytes)) {
+        p.problem = At(Problem::NotText, 0);
+        return p;
+    }
+    p.texts = Defaults();
+    std::array<bool, Count> seen{};
+    std::optional<std::string> version;
+    std::string section;
+    int line = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        ++line;
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view text = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        text = Trim(text);
+        if (text.empty() || text.front() == ';') continue;
+        if (text.front() == '[') {
+            const std::size_t close = text.find(']');
+            if (close == std::string_view::npos) {
+                p.problem = At(Problem::BadLine, line);
+                return p;
+            }
+            const std::string_view name = Trim(text.substr(1, close - 1));
+            const std::string_view rest = Trim(text.substr(close + 1));
+            if (!IsName(name) || (!rest.empty() && rest.front() != ';')) {
+                p.problem = At(Problem::BadLine, line);
+                return p;
+            }
+            if (!KnownSection(name)) {
+                p.problem = At(Problem::UnknownSection, line, name);
+                return p;
+            }
+            section = name;
+            continue;
+        }
+        const std::size_t eq = text.find('=');
+        const std::string_view key = eq == std::string_view::npos ? std::string_view() : Trim(text.substr(0, eq));
+        if (!IsName(key)) {
+            p.problem = At(Problem::BadLine, line);
+            return p;
+        }
+        const std::optional<std::string> value = Value(text.substr(eq + 1));
+        if (!value) {
+            p.problem = At(Problem::BadLine, line, section, key);
+            return p;
+        }
+        if (section == VersionSection && key == VersionKey) {
+            if (version) {
+                p.problem = At(Problem::Duplicate, line, section, key);
+                return p;
+            }
+            version = *value;
+            continue;
+        }
+        int field = 0;
+        while (field < Count && !(keys[field].section == section && keys[field].name == key)) ++field;
+        if (field == Count) {
+            p.problem = At(Problem::UnknownKey, line, section, key);
+            return p;
+        }
+        if (seen[field]) {
+            p.problem = At(Problem::Duplicate, line, section, key);
+            return p;
+        }
+        seen[field] = true;
+        p.texts.text[field] = *value;
+    }
+    if (!version) {
+        p.problem = At(Problem::NoVersion, 0, VersionSection, VersionKey);
+        return p;
+    }
+    const std::optional<int> v = NumberText::ReadInt(*version);
+    if (!v || *v < 1) {
+        p.problem = At(Problem::BadVersion, 0, VersionSection, VersionKey);
+        return p;
+    }
+    if (*v > Version) {
+        p.problem = At(Problem::NewerVersion, 0, VersionSection, VersionKey);
+        return p;
+    }
+    for (int f = 0; f < Count; ++f) {
+        if (keys[f].required && !seen[f]) {
+            p.problem = At(Problem::Missing, 0, keys[f].section, keys[f].name);
+            return p;
+        }
+    }
+    return p;
+}
+
+std::string QuoteValue(std::string_view text) {
+    // QSettings's own escaping of a string, byte for byte: it writes UTF-8 as
+    // it is and escapes only controls, quotes and backslashes.
+    std::string out;
+    if (!text.empty() && text.front() == '@') out += '@';
+    bool quotes = false, escapeNextIfHex = false;
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto hexEscape = [&](unsigned char c) {
+        out += "\\x";
+        if (c >= 16) out += hex[c >> 4];
+        out += hex[c & 15];
+    };
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == ';' || ch == ',' || ch == '=') quotes = true;
+        if (escapeNextIfHex && IsHex(ch)) {
+            hexEscape(c);
+            continue;
+        }
+        escapeNextIfHex = false;
+        switch (ch) {
+        case '\0': out += "\\0"; escapeNextIfHex = true; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '"': case '\\': out += '\\'; out += ch; break;
+        default:
+            if (c <= 0x1f) {
+                hexEscape(c);
+                escapeNextIfHex = true;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    if (quotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) out = '"' + out + '"';
+    return out;
+}
+
+std::string Write(const Texts& texts) {
+    std::string out;
+    out += '[';
+    out += VersionSection;
+    out += "]\n";
+    out += VersionKey;
+    out += '=' + std::to_string(Version) + '\n';
+    std::string_view section = VersionSection;
+    for (int f = 0; f < Count; ++f) {
+        if (keys[f].section != section) {
+            section = keys[f].section;
+            out += "\n[";
+            out += section;
+            out += "]\n";
+        }
+        out += keys[f].name;
+        out += '=';
+        out += QuoteValue(texts.text[f]);
+        out += '\n';
+    }
+    return out;
+}
+
+NumberText::Reading ReadNumber(std::string_view text) {
+    // The boxes take blanks around a value, and the separator of the session
+    // that wrote it: either one, never both in one value.
+    text = Trim(text);
+    const NumberText::Reading point = NumberText::ScanValue(text, ".");
+    if (point.refusal != NumberText::Refusal::Syntax) return point;
+    return NumberText::ScanValue(text, ",");
+}
+
+std::optional<int> ReadSetting(std::string_view text, Refusal* why) {
+    const NumberText::Reading r = ReadNumber(text);
+    const auto refuse = [why](Refusal w) -> std::optional<int> {
+        if (why) *why = w;
+        return std::nullopt;
+    };
+    if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
+    if (r.refusal == NumberText::Refusal::Range || r.value < 0 || r.value > 10) return refuse(Refusal::NotSetting);
+    const long double tenths = r.value * 10;
+    const long double whole = std::nearbyint(tenths);
+    if (std::fabs(tenths - whole) > 1e-9L) return refuse(Refusal::NotSetting);
+    // Tenths of a setting are hundredths of the travel.
+    return static_cast<int>(whole);
+}
+
+std::optional<bool> ReadSwitch(std::string_view text) {
+    text = Trim(text);
+    if (text == "open") return false;
+    if (text == "closed") return true;
+    return std::nullopt;
+}
+
+std::string SettingText(int pc) {
+    std::string s = std::to_string(pc / 10);
+    if (pc % 10) s += '.' + std::to_string(pc % 10);
+    return s;
+}
+
+std::string SwitchText(bool closed) { return closed ? "closed" : "open"; }
+
+std::string FrequencyText(long double hz) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, hz);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+Checked Check(const Texts& texts) {
+    Checked c;
+    Values& v = c.values;
+    long double* numbers[Count] = {&v.circuit.R6, &v.circuit.R21, &v.circuit.C2, &v.circuit.C3, &v.circuit.C4,
+                                   &v.circuit.treblePot, &v.circuit.bassPot, &v.circuit.midPot, &v.circuit.R26,
+                                   nullptr, nullptr, nullptr, nullptr, &v.from, &v.to};
+    int* settings[Count] = {};
+    settings[Treble] = &v.circuit.treblePc;
+    settings[Bass] = &v.circuit.bassPc;
+    settings[Mid] = &v.circuit.midPc;
+    for (int f = 0; f < Count; ++f) {
+        const std::string& text = texts.text[f];
+        const auto refuse = [&](Refusal why) {
+            c.problem = ValueProblem{static_cast<Field>(f), why};
+            return c;
+        };
+        switch (keys[f].kind) {
+        case Kind::Switch: {
+            const std::optional<bool> closed = ReadSwitch(text);
+            if (!closed) return refuse(Refusal::Syntax);
+            v.circuit.switchClosed = *closed;
+            break;
+        }
+        case Kind::Setting: {
+            Refusal why = Refusal::None;
+            const std::optional<int> pc = ReadSetting(text, &why);
+            if (!pc) return refuse(why);
+            *settings[f] = *pc;
+            break;
+        }
+        case Kind::Resistance:
+        case Kind::PotTotal:
+        case Kind::Capacitance:
+        case Kind::Frequency: {
+            const NumberText::Reading r = ReadNumber(text);
+            if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
+            if (r.refusal == NumberText::Refusal::Range) return refuse(Refusal::Range);
+            const bool positive = keys[f].kind == Kind::Capacitance || keys[f].kind == Kind::Frequency;
+            if (positive && !(r.value > 0)) return refuse(Refusal::NotPositive);
+            if (!positive && r.value < 0) return refuse(Refusal::Negative);
+            *numbers[f] = r.value;
+            break;
+        }
+        }
+    }
+    // The pair the closed switch puts in parallel, as the schematic checks it.
+    if (v.circuit.switchClosed) {
+        if (v.circuit.R6 == 0 && v.circuit.R21 == 0) {
+            c.problem = ValueProblem{R21, Refusal::BothZero};
+            return c;
+        }
+        if (!std::isfinite(Controls::Parallel(v.circuit.R6, v.circuit.R21))) {
+            c.problem = ValueProblem{R21, Refusal::ParallelTooLarge};
+            return c;
+        }
+    }
+    if (!(v.from < v.to)) c.problem = ValueProblem{From, Refusal::Bounds};
+    return c;
+}
+
+Loaded Load(const std::string& path) {
+    Loaded l;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        l.error = errno ? errno : EIO;
+        return l;
+    }
+    // One byte past the limit says "too large" without reading the rest.
+    l.bytes.resize(MaxBytes + 1);
+    std::size_t got = 0;
+    while (got < l.bytes.size()) {
+        const std::size_t n = std::fread(l.bytes.data() + got, 1, l.bytes.size() - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    if (std::ferror(f)) l.error = errno ? errno : EIO;
+    std::fclose(f);
+    l.bytes.resize(got);
+    if (got > MaxBytes) l.tooLarge = true;
+    return l;
+}
+
+} // namespace CircuitFile

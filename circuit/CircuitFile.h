@@ -1,0 +1,157 @@
+#pragma once
+// Circuit files (.tonestack): the schematic's boxes as the user typed them,
+// the switch, the three settings and the frequency range, in a small INI file
+// that Qt's QSettings (IniFormat) reads and writes alike, and that the
+// command-line tool reads without Qt. Every key is a row of one table: a part
+// added to the circuit is a row there, and a file written before it had that
+// row means the row's default.
+//
+//   [tonestack]
+//   version=1
+//
+//   [circuit]
+//   R6=100k
+//   C2="0,1u"        ; a value with , ; = or blanks at its ends is quoted
+//   ...
+//
+// Reading is one pass over at most MaxBytes, no recursion; anything outside
+// the subset written here (and what a user editing the file plausibly adds:
+// comments, blanks, CRLF) is refused with the line, never guessed at.
+#include "NumberText.h"
+#include "UserCircuit.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace CircuitFile {
+
+inline constexpr std::size_t MaxBytes = 64 * 1024;
+inline constexpr int Version = 1;
+inline constexpr char Suffix[] = ".tonestack";
+
+// What a key's value is, and so how it is checked.
+enum class Kind {
+    Resistance,  // a box: 0 or more ohms
+    PotTotal,    // a box: a pot's total, 0 or more ohms
+    Capacitance, // a box: above 0 farads
+    Switch,      // open or closed
+    Setting,     // a knob 0..10 in tenths
+    Frequency,   // hertz, above 0
+};
+
+enum Field : int { R6, R21, C2, C3, C4, TreblePot, BassPot, MidPot, R26, Switch, Treble, Bass, Mid, From, To, Count };
+
+struct Key {
+    std::string_view section, name;
+    Kind kind;
+    // The value a file without this key means. The keys of the first
+    // version are required: a file without one of them is not a circuit.
+    std::string_view defaultText;
+    bool required;
+    // The name the schematic's messages give the box ("R6", "AIGUS").
+    std::string_view box;
+};
+
+const std::array<Key, Count>& Keys();
+
+// The file's texts, by field, as written (after the file's own quoting).
+struct Texts {
+    std::array<std::string, Count> text;
+    bool operator==(const Texts&) const = default;
+};
+Texts Defaults();
+
+// Why bytes are not a circuit file.
+struct Problem {
+    enum What {
+        TooLarge,       // more than MaxBytes
+        NotText,        // not UTF-8, or a NUL byte
+        BadLine,        // a line that is neither a section, a key = value, a comment nor blank
+        NoVersion,      // no [tonestack] version: not one of these files
+        BadVersion,     // a version that is not a whole number
+        NewerVersion,   // written by a later version of the program
+        UnknownSection, // a section not in the table
+        UnknownKey,     // a key not in the table
+        Duplicate,      // a key given twice
+        Missing,        // a required key not given
+    } what;
+    int line = 0; // 1-based, 0 when the problem has no line
+    std::string section, key;
+};
+
+struct Parsed {
+    std::optional<Problem> problem;
+    Texts texts; // when no problem
+};
+
+// The INI text: sections, "key=value" lines, ';' comments. A value is read as
+// QSettings reads a string: blanks around it dropped, "..." quoted parts with
+// backslash escapes, a ';' outside quotes starting a comment. An unquoted
+// ',' is kept in the text (QSettings would make a list of it: a value typed
+// "0,1u" by hand means the box's text).
+Parsed Parse(std::string_view bytes);
+
+// The file of these texts, as QSettings would write it (it reads it back
+// unchanged; it sorts the keys when it writes itself).
+std::string Write(const Texts& texts);
+
+// One value as the file holds it after '=': quoted and escaped where QSettings
+// needs it. Exposed for the tests of both directions.
+std::string QuoteValue(std::string_view text);
+
+// Why a value is refused.
+enum class Refusal {
+    None,
+    Syntax,          // not a number (or not open/closed, not a setting)
+    Range,           // a number outside the doubles
+    Negative,        // a resistance or pot total below 0
+    NotPositive,     // a capacitance or a frequency of 0 or less
+    NotSetting,      // a number, but not 0..10 in steps of 0.1
+    BothZero,        // R6 and R21 both 0 with the switch closed
+    ParallelTooLarge,// R6 and R21 too large to be put in parallel
+    Bounds,          // the lower bound not below the upper one
+};
+
+struct ValueProblem {
+    Field field;
+    Refusal why;
+};
+
+struct Values {
+    UserCircuit::Circuit circuit;
+    long double from = 10, to = 40000;
+};
+
+struct Checked {
+    std::optional<ValueProblem> problem;
+    Values values; // when no problem
+};
+
+// Every value of the texts, in the table's order, then the switch's pair and
+// the range. Numbers as the boxes take them, with '.' or ',' as the decimal
+// separator and blanks around.
+Checked Check(const Texts& texts);
+
+// One number in the file's notation.
+NumberText::Reading ReadNumber(std::string_view text);
+// A knob setting, in hundredths of the travel: "4.5" is 45.
+std::optional<int> ReadSetting(std::string_view text, Refusal* why = nullptr);
+std::optional<bool> ReadSwitch(std::string_view text);
+
+// The texts the file writes for values it did not get as typed.
+std::string SettingText(int pc);
+std::string SwitchText(bool closed);
+std::string FrequencyText(long double hz); // the shortest text that reads back the same
+
+// A file's bytes, at most MaxBytes + 1 of them read: a larger file (or an
+// endless one, a pipe, /dev/zero) is TooLarge without being read whole.
+struct Loaded {
+    std::string bytes;
+    bool tooLarge = false;
+    int error = 0; // errno of a file that cannot be opened or read
+};
+Loaded Load(const std::string& path);
+
+} // namespace CircuitFile

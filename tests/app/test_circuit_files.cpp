@@ -1,0 +1,362 @@
+// Circuit files in the windows: the menus and the real file dialogs, a circuit
+// saved and opened again, the files refused, the start with a file, and the
+// file's text against Qt's own INI reader and writer in both directions.
+#include "SchemaFixture.h"
+
+#include "CircuitFile.h"
+#include "CircuitFiles.h"
+#include "DialogDriver.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QToolButton>
+
+namespace {
+
+using namespace SchemaTest;
+
+QString Key(CircuitFile::Field f) {
+    const CircuitFile::Key& k = CircuitFile::Keys()[f];
+    return QString::fromStdString(std::string(k.section) + "/" + std::string(k.name));
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Texts a box may hold, with every character QSettings quotes or escapes.
+const char* const oddTexts[] = {"4k7", "0,1u", " 4k7", "4k7 ", "a;b", "a=b", "q\"q", "back\\", "t\tb", "n\nl",
+                                "@at", "@@two", "\xc2\xb5" "F", "x\x01" "9", "", "#h", ";s", "[b]", "a,b,c", "\"",
+                                "  ", "\\x41", "\xce\xa9\xe2\x84\xa6"};
+
+TEST(CircuitFileAndQSettings, QSettingsReadsWhatTheWriterWrites) {
+    QTemporaryDir dir;
+    int n = 0;
+    for (const char* odd : oddTexts) {
+        SCOPED_TRACE(odd);
+        CircuitFile::Texts t = CircuitFile::Defaults();
+        t.text[CircuitFile::R6] = odd;
+        t.text[CircuitFile::C2] = std::string(odd) + "x";
+        // QSettings caches a file by name: each case gets its own.
+        const QString path = dir.filePath(QString("w%1.tonestack").arg(n++));
+        const std::string text = CircuitFile::Write(t);
+        Put(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        QSettings s(path, QSettings::IniFormat);
+        EXPECT_EQ(s.status(), QSettings::NoError);
+        EXPECT_EQ(s.value("tonestack/version").toString(), QString::number(CircuitFile::Version));
+        for (int f = 0; f < CircuitFile::Count; ++f) {
+            const QVariant v = s.value(Key(static_cast<CircuitFile::Field>(f)));
+            EXPECT_EQ(v.typeId(), QMetaType::QString) << f;
+            EXPECT_EQ(v.toString(), QString::fromStdString(t.text[f])) << f;
+        }
+        EXPECT_EQ(s.allKeys().size(), CircuitFile::Count + 1);
+    }
+}
+
+TEST(CircuitFileAndQSettings, TheReaderReadsWhatQSettingsWrites) {
+    QTemporaryDir dir;
+    int n = 0;
+    for (const char* odd : oddTexts) {
+        SCOPED_TRACE(odd);
+        const QString path = dir.filePath(QString("q%1.tonestack").arg(n++));
+        CircuitFile::Texts t = CircuitFile::Defaults();
+        t.text[CircuitFile::R6] = odd;
+        t.text[CircuitFile::Switch] = std::string(odd) + "9";
+        {
+            QSettings s(path, QSettings::IniFormat);
+            s.setValue("tonestack/version", CircuitFile::Version);
+            for (int f = 0; f < CircuitFile::Count; ++f)
+                s.setValue(Key(static_cast<CircuitFile::Field>(f)), QString::fromStdString(t.text[f]));
+            s.sync();
+            ASSERT_EQ(s.status(), QSettings::NoError);
+        }
+        const QByteArray bytes = Contents(path);
+        const CircuitFile::Parsed p = CircuitFile::Parse(std::string_view(bytes.constData(), bytes.size()));
+        ASSERT_FALSE(p.problem) << bytes.toStdString();
+        EXPECT_EQ(p.texts, t) << bytes.toStdString();
+    }
+}
+
+// --- in the windows --------------------------------------------------------
+
+class CircuitFiles_ : public Schematic {
+protected:
+    // The real file dialog, a name typed and Return pressed.
+    std::shared_ptr<DialogWatch> Answer(const QString& path, QString* caption = nullptr,
+                                        QStringList* filters = nullptr) {
+        return OnModal<QFileDialog>([=](QFileDialog* d) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+            if (caption) *caption = d->windowTitle();
+            if (filters) *filters = d->nameFilters();
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "Qt's file dialog has changed its parts";
+            name->setFocus();
+            TypeInto(name, path);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog did not take the name";
+                d->reject();
+            }
+        });
+    }
+    // An item of the magnitude window's "Sauvegarder", clicked as a user does.
+    static void MenuItem(QAction* a) {
+        QMenuBar* mb = FL_module->menuBar();
+        QTest::mouseClick(mb, Qt::LeftButton, {}, mb->actionGeometry(FL_module->Sauvegarder1->menuAction()).center());
+        ASSERT_TRUE(FL_module->Sauvegarder1->isVisible());
+        QTest::mouseClick(FL_module->Sauvegarder1, Qt::LeftButton, {},
+                          FL_module->Sauvegarder1->actionGeometry(a).center());
+        QApplication::processEvents();
+    }
+    // An item of the schematic's "Fichier" button: the button opens its menu,
+    // whose item is then clicked.
+    static void ButtonItem(QAction* a) {
+        QTimer::singleShot(50, FSchema, [a] {
+            QMenu* m = FSchema->MenuFichier;
+            if (!m->isVisible()) return;
+            QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+        });
+        QTest::mouseClick(FSchema->BtFichier, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static QStringList Boxes() {
+        QStringList t;
+        for (QLineEdit* b : {FSchema->EditR1, FSchema->EditR21, FSchema->EditC2, FSchema->EditC3, FSchema->EditC4,
+                             FSchema->EditRa, FSchema->EditRB, FSchema->EditRM, FSchema->EditR26, FSchema->EditPcA,
+                             FSchema->EditPcB, FSchema->EditPcM})
+            t << b->text();
+        t << QString::number(FSchema->ScrollBarA->value()) << QString::number(FSchema->ScrollBarB->value())
+          << QString::number(FSchema->ScrollBarM->value()) << QString::number(FSchema->RadioGroupSw->ItemIndex());
+        return t;
+    }
+    static std::vector<long double> Gains() {
+        std::vector<long double> g;
+        for (int c = 0; c <= FL_module->maxX; ++c) g.push_back(Sweep::memMag[1][c]);
+        return g;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CircuitFiles_, ASavedCircuitOpensAgainWithItsValuesSettingsAndCurves) {
+    // A circuit as a user makes it: values typed, pots moved, the switch closed, a range of its own.
+    const QString sep = QLocale::system().decimalPoint();
+    Type(FSchema->EditC2, "0" + sep + "5n");
+    Type(FSchema->EditR1, "4k7");
+    Type(FSchema->EditR21, "220k");
+    Type(FSchema->EditRB, "1meg");
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    Click(FSchema->ScrollBarB, QStyle::SC_ScrollBarAddLine);
+    Click(FSchema->ScrollBarB, QStyle::SC_ScrollBarAddLine);
+    Click(FSchema->ScrollBarM, QStyle::SC_ScrollBarAddPage);
+    ClickSwitch(1);
+    Model::Change range;
+    range.range = Model::Range{20, 20000};
+    range.fit = true;
+    ASSERT_TRUE(Model::Apply(range).applied);
+    const QStringList boxes = Boxes();
+    const UserCircuit::Circuit circuit = Model::Circuit();
+    const std::vector<long double> gains = Gains();
+    const QImage plot = FL_module->Image();
+    ASSERT_EQ(circuit.bassPc, 80);
+    ASSERT_TRUE(circuit.switchClosed);
+
+    // Saved from the magnitude window, without typing the suffix.
+    QString caption;
+    QStringList filters;
+    {
+        const auto dialog = Answer(dir.filePath("ampli"), &caption, &filters);
+        MenuItem(FL_module->Enregistrerlecircuit1);
+        EXPECT_EQ(dialog->seen, 1);
+    }
+    EXPECT_EQ(caption, "Enregistrer le circuit");
+    EXPECT_EQ(filters, QStringList{"Circuits (*.tonestack)"});
+    const QString file = dir.filePath("ampli.tonestack");
+    const QByteArray text = Contents(file);
+    EXPECT_TRUE(text.contains("\nR6=4k7\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nbass=8\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nfrom=20\n")) << text.toStdString();
+    // QSettings reads what the window wrote.
+    {
+        QSettings s(file, QSettings::IniFormat);
+        EXPECT_EQ(s.value("circuit/C2").toString(), "0" + sep + "5n");
+        EXPECT_EQ(s.value("circuit/switch").toString(), "closed");
+        EXPECT_EQ(s.value("settings/mid").toString(), "9");
+    }
+
+    // Everything back to the start, then opened from the schematic.
+    FC_trans->BTbornesClick();
+    ASSERT_NE(Boxes(), boxes);
+    {
+        const auto dialog = Answer(file, &caption);
+        ButtonItem(FSchema->Ouvriruncircuit1);
+        EXPECT_EQ(dialog->seen, 1);
+    }
+    EXPECT_EQ(caption, "Ouvrir un circuit");
+    EXPECT_EQ(Boxes(), boxes);
+    EXPECT_EQ(Model::Circuit(), circuit);
+    EXPECT_EQ(Sweep::p1, 20);
+    EXPECT_EQ(Sweep::p2, 20000);
+    EXPECT_EQ(Gains(), gains);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_module->Image(), plot);
+    EXPECT_EQ(Shown(), Picture(SchematicPictures::locate(true, SourceRoot())));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+}
+
+TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
+    expectMessages = true;
+    const std::string whole = CircuitFile::Write(CircuitFile::Defaults());
+    const auto with = [&](const std::string& key, const std::string& line) {
+        std::string t = whole;
+        const std::size_t at = t.find("\n" + key + "=");
+        const std::size_t end = t.find('\n', at + 1);
+        return QByteArray::fromStdString(t.substr(0, at + 1) + line + t.substr(end));
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString message; // the start of it
+    };
+    const QString notACircuit = QString::fromUtf8("Le fichier %1 n'est pas un circuit : ");
+    const Case cases[] = {
+        {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12), notACircuit + "ce n'est pas un texte UTF-8."},
+        {"huge", QByteArray(200000, 'x'), notACircuit + QString::fromUtf8("il dépasse 64 Kio.")},
+        {"empty", QByteArray(), notACircuit + QString::fromUtf8("la clé version de la section [tonestack] manque.")},
+        {"a missing section", QByteArray::fromStdString(whole.substr(0, whole.find("[settings]"))),
+         notACircuit + QString::fromUtf8("la clé treble de la section [settings] manque.")},
+        {"a key twice", QByteArray::fromStdString(whole + "[circuit]\nC3=1n\n"),
+         notACircuit + QString::fromUtf8("la ligne 25 donne une deuxième fois la clé C3 de la section [circuit].")},
+        {"a broken line", QByteArray::fromStdString(whole + "C3\n"),
+         notACircuit + QString::fromUtf8("la ligne 24 n'est ni une [section]")},
+        {"a newer file", with("version", "version=7"),
+         QString::fromUtf8("Le fichier %1 a été écrit par une version plus récente")},
+        {"not a number", with("C3", "C3=22 n"),
+         QString::fromUtf8("C3 : '22 n' n'est pas une valeur en virgule flottante correcte")},
+        {"a negative pot", with("bass-pot", "bass-pot=-1k"),
+         QString::fromUtf8("La valeur totale du potentiomètre GRAVES ne peut pas être négative (valeur saisie : '-1k').")},
+        {"no capacitance", with("C4", "C4=0"),
+         QString::fromUtf8("La capacité C4 doit être supérieure à 0 (valeur saisie : '0').")},
+        {"out of range", with("R26", "R26=1e999"), QString::fromUtf8("R26 : '1e999' est hors de la plage")},
+        {"both zero in parallel",
+         QByteArray::fromStdString(with("switch", "switch=closed").toStdString()).replace("R6=100k", "R6=0").replace("R21=100k", "R21=0"),
+         QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux")},
+        {"a bad switch", with("switch", "switch=half"), QString::fromUtf8("L'interrupteur doit être")},
+        {"a bad setting", with("bass", "bass=10.5"),
+         QString::fromUtf8("Le réglage du potentiomètre GRAVES doit aller de 0 à 10 par pas de 0,1")},
+        {"a range upside down", with("to", "to=5"),
+         QString::fromUtf8("La borne inférieure doit être plus petite que la borne supérieure.")},
+        {"an overflow of the whole", with("R6", "R6=1e308"), QString::fromUtf8("Avec ces valeurs le calcul déborde")},
+    };
+    const Written before = Written::Now();
+    const QStringList boxes = Boxes();
+    const std::vector<long double> gains = Gains();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromUtf8(c.what) + ".tonestack");
+        Put(path, c.bytes);
+        const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
+        ASSERT_TRUE(refusal);
+        const QString expected = c.message.contains("%1") ? c.message.arg(QDir::toNativeSeparators(path)) : c.message;
+        EXPECT_TRUE(refusal->startsWith(expected)) << refusal->toStdString() << "\n" << expected.toStdString();
+        EXPECT_EQ(Written::Now(), before);
+        EXPECT_EQ(Boxes(), boxes);
+        EXPECT_EQ(Gains(), gains);
+        EXPECT_EQ(Sweep::p1, 10);
+    }
+    // Through the menu, the same refusal comes in a message box.
+    const QString path = dir.filePath("mauvais.tonestack");
+    Put(path, with("C4", "C4=0"));
+    const auto dialog = Answer(path);
+    MenuItem(FL_module->Ouvriruncircuit1);
+    EXPECT_EQ(dialog->seen, 1);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_EQ(messages.texts.last(), QString::fromUtf8("La capacité C4 doit être supérieure à 0 (valeur saisie : '0')."));
+    EXPECT_EQ(Written::Now(), before);
+}
+
+TEST_F(CircuitFiles_, ABoxTheSchematicRefusesIsNotSavedAndAFailedWriteKeepsTheOldFile) {
+    expectMessages = true;
+    const QString path = dir.filePath("ancien.tonestack");
+    Put(path, "ancien");
+    Type(FSchema->EditC3, "22 n");
+    ASSERT_TRUE(CircuitFiles::SaveTo(path));
+    EXPECT_EQ(Contents(path), "ancien");
+    Type(FSchema->EditC3, "22n");
+    EXPECT_EQ(CircuitFiles::SaveTo(dir.filePath("absent/x.tonestack"))->left(33),
+              QString::fromUtf8("Impossible d'écrire le fichier ") + dir.path().left(2));
+    EXPECT_FALSE(CircuitFiles::SaveTo(path));
+    EXPECT_TRUE(Contents(path).contains("\nC3=22n\n"));
+}
+
+TEST_F(CircuitFiles_, TheMagnitudeMenusKeepTheirPlacesAndFitTheWindow) {
+    const QList<QAction*> bar = FL_module->menuBar()->actions();
+    QStringList titles;
+    for (QAction* a : bar) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Montrer &Phase", "&Origine dB", "&Echelle dB", QString::fromUtf8("Plage de &fréquences"),
+                                   "&Afficher les valeurs", QString::fromUtf8("&Légende"), "&Impression",
+                                   "&Sauvegarder", "Couleurs", "SCHEMA", "&Quitter"}));
+    const QList<QAction*> save = FL_module->Sauvegarder1->actions();
+    ASSERT_EQ(save.size(), 8);
+    EXPECT_EQ(save[0], FL_module->Fusionnermagnitudeetphase1);
+    EXPECT_EQ(save[4], FL_module->Exporterlecircuit1);
+    EXPECT_TRUE(save[5]->isSeparator());
+    EXPECT_EQ(save[6]->text(), QString::fromUtf8("Ouvrir un circuit…"));
+    EXPECT_EQ(save[7]->text(), QString::fromUtf8("Enregistrer le circuit…"));
+    // Every item of the bar on it, and no overflow arrow.
+    QMenuBar* mb = FL_module->menuBar();
+    ASSERT_EQ(mb->width(), 800);
+    for (QAction* a : bar) EXPECT_LE(mb->actionGeometry(a).right(), mb->width()) << a->text().toStdString();
+    for (QToolButton* b : mb->findChildren<QToolButton*>()) EXPECT_FALSE(b->isVisible());
+}
+
+TEST(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
+    QTemporaryDir dir;
+    CircuitFile::Texts t = CircuitFile::Defaults();
+    t.text[CircuitFile::R6] = "47k";
+    t.text[CircuitFile::Mid] = "3";
+    t.text[CircuitFile::From] = "100";
+    t.text[CircuitFile::To] = "10000";
+    const QString path = dir.filePath("depart.tonestack");
+    Put(path, QByteArray::fromStdString(CircuitFile::Write(t)));
+    const QByteArray arg = QFile::encodeName(path);
+    const char* argv[] = {"tonestack", arg.constData()};
+
+    Application::DestroyForms();
+    Application::CreateForms(true);
+    Application::ShowFirst(2, argv);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+    EXPECT_TRUE(FC_trans->isVisible());
+    EXPECT_EQ(Model::Circuit().R6, 47000);
+    EXPECT_EQ(Model::Circuit().midPc, 30);
+    EXPECT_EQ(Sweep::p1, 100);
+    EXPECT_EQ(Sweep::p2, 10000);
+    EXPECT_EQ(FC_trans->Edit1->text(), "100");
+    EXPECT_EQ(FC_trans->Edit2->text(), "10000");
+    EXPECT_EQ(FSchema->EditR1->text(), "47k");
+    EXPECT_EQ(FSchema->ScrollBarM->value(), 70);
+
+    // A file refused: a message, and the program as it starts without one.
+    Put(path, "pas un circuit");
+    Application::DestroyForms();
+    Application::CreateForms(true);
+    Messages messages;
+    Application::ShowFirst(2, argv);
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(FC_trans->isVisible());
+    EXPECT_FALSE(FL_module->isVisible());
+    EXPECT_FALSE(Sweep::RangeSet());
+    Application::DestroyForms();
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The circuit file's reader and writer without Qt: what it takes, what it
+// refuses and why, its values, and its bounded reading of files.
+#include "CircuitFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+
+namespace {
+
+using CircuitFile::Problem;
+using CircuitFile::Refusal;
+
+// A whole file with one line replaced or added: `line` replaces the line
+// that starts with its key (up to '='), or is added under `section` when no
+// line has that key.
+std::string Whole() { return CircuitFile::Write(CircuitFile::Defaults()); }
+
+std::string WithLine(const std::string& key, const std::string& line) {
+    std::string text = Whole();
+    const std::size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return text + line + "\n";
+    const std::size_t end = text.find('\n', at + 1);
+    return text.substr(0, at + 1) + line + text.substr(end);
+}
+
+TEST(CircuitFileText, TheDefaultsGoThroughTheWriterUnchanged) {
+    const CircuitFile::Parsed p = CircuitFile::Parse(Whole());
+    ASSERT_FALSE(p.problem);
+    EXPECT_EQ(p.texts, CircuitFile::Defaults());
+    const CircuitFile::Checked c = CircuitFile::Check(p.texts);
+    ASSERT_FALSE(c.problem);
+    EXPECT_EQ(c.values.circuit, UserCircuit::Circuit{});
+    EXPECT_EQ(c.values.from, 10);
+    EXPECT_EQ(c.values.to, 40000);
+}
+
+TEST(CircuitFileText, AnyTextComesBackAsItWasWritten) {
+    // The characters QSettings quotes or escapes, at the ends and inside.
+    const std::string texts[] = {"4k7",  "0,1u",   " 4k7",   "4k7 ",   "a;b",      "a=b",       "q\"q", "back\\",
+                                 "t\tb", "n\nl",   "@at",    "@@two",  "\xc2\xb5", "x\x01" "9", "",     "#h",
+                                 ";s",   "[b]",    "a,b,c",  "\x1f" "a", "\"", "  ",       "\\x41", "e\xce\xa9"};
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        CircuitFile::Texts in = CircuitFile::Defaults();
+        in.text[CircuitFile::C2] = t;
+        const CircuitFile::Parsed p = CircuitFile::Parse(CircuitFile::Write(in));
+        ASSERT_FALSE(p.problem) << CircuitFile::Write(in);
+        EXPECT_EQ(p.texts.text[CircuitFile::C2], t);
+    }
+}
+
+TEST(CircuitFileText, WhatAUserWritesByHandIsRead) {
+    const std::string text = "\xef\xbb\xbf; my amp\r\n[range]\r\n  to = 2e4 ; upper\r\nfrom=20\r\n"
+                             "[tonestack]\nversion=1\n[circuit]\nR6 = \"4k7\"\nR21=1meg\nC2=0,1u\nC3=0.1u\nC4=47n\n"
+                             "treble-pot=250k\nbass-pot=1M\nmid-pot=25k\nR26=\\x31k\nswitch=closed\n"
+                             "[settings]\ntreble=0\nbass=4.5\n[circuit]\n[settings]\nmid=5";
+    const CircuitFile::Parsed p = CircuitFile::Parse(text);
+    ASSERT_FALSE(p.problem) << p.problem->what << " line " << p.problem->line;
+    const CircuitFile::Checked c = CircuitFile::Check(p.texts);
+    ASSERT_FALSE(c.problem);
+    EXPECT_EQ(p.texts.text[CircuitFile::R6], "4k7");
+    EXPECT_EQ(p.texts.text[CircuitFile::C2], "0,1u");
+    EXPECT_EQ(c.values.circuit.R6, 4700);
+    EXPECT_EQ(c.values.circuit.C2, 0.1e-6L);
+    EXPECT_EQ(c.values.circuit.R26, 1000);
+    EXPECT_TRUE(c.values.circuit.switchClosed);
+    EXPECT_EQ(c.values.circuit.treblePc, 0);
+    EXPECT_EQ(c.values.circuit.bassPc, 45);
+    EXPECT_EQ(c.values.circuit.midPc, 50);
+    EXPECT_EQ(c.values.from, 20);
+    EXPECT_EQ(c.values.to, 20000);
+}
+
+TEST(CircuitFileText, BrokenFilesAreRefusedWithWhereAndWhy) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Problem::What why;
+        int line;
+    };
+    const std::string whole = Whole();
+    const int lastLine = 1 + static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    const Case cases[] = {
+        {"empty", "", Problem::NoVersion, 0},
+        {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Problem::NotText, 0},
+        {"latin-1", "[tonestack]\nversion=1\n[circuit]\nR6=1\xb5\n", Problem::NotText, 0},
+        {"a surrogate in UTF-8", "[circuit]\nR6=\xed\xa0\x80\n", Problem::NotText, 0},
+        {"over the limit", whole + std::string(CircuitFile::MaxBytes, ';'), Problem::TooLarge, 0},
+        {"no version", whole.substr(whole.find("\n\n") + 2), Problem::NoVersion, 0},
+        {"version not a number", WithLine("version", "version=one"), Problem::BadVersion, 0},
+        {"version 0", WithLine("version", "version=0"), Problem::BadVersion, 0},
+        {"a later version", WithLine("version", "version=2"), Problem::NewerVersion, 0},
+        {"a missing section", whole.substr(0, whole.find("[range]")), Problem::Missing, 0},
+        {"a missing key", WithLine("C3", "; C3 gone"), Problem::Missing, 0},
+        {"a key twice", whole + "[circuit]\nR6=1k\n", Problem::Duplicate, lastLine + 1},
+        {"the version twice", whole + "[tonestack]\nversion=1\n", Problem::Duplicate, lastLine + 1},
+        {"an unknown key", whole + "[circuit]\nR7=1k\n", Problem::UnknownKey, lastLine + 1},
+        {"a key of no section", "R6=1k\n" + whole, Problem::UnknownKey, 1},
+        {"a key in lower case", whole + "[circuit]\nr6=1k\n", Problem::UnknownKey, lastLine + 1},
+        {"an unknown section", whole + "[General]\n", Problem::UnknownSection, lastLine},
+        {"no '='", whole + "R6\n", Problem::BadLine, lastLine},
+        {"'#' comment", "# note\n" + whole, Problem::BadLine, 1},
+        {"an open section", "[circuit\n" + whole, Problem::BadLine, 1},
+        {"text after a section", "[circuit] x\n" + whole, Problem::BadLine, 1},
+        {"an unterminated quote", WithLine("R6", "R6=\"100k"), Problem::BadLine, 5},
+        {"text after a quote", WithLine("R6", "R6=\"100\"k"), Problem::BadLine, 5},
+        {"a quote inside", WithLine("R6", "R6=10\"0\"k"), Problem::BadLine, 5},
+        {"an unknown escape", WithLine("R6", "R6=1\\q"), Problem::BadLine, 5},
+        {"a line continued", WithLine("R6", "R6=100k\\"), Problem::BadLine, 5},
+        {"an escape past 16 bits", WithLine("R6", "R6=\\x10041"), Problem::BadLine, 5},
+        {"a typed QSettings value", WithLine("R6", "R6=@Variant(abc)"), Problem::BadLine, 5},
+        {"a key with a slash", whole + "[circuit]\nR6/x=1\n", Problem::BadLine, lastLine + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CircuitFile::Parsed p = CircuitFile::Parse(c.text);
+        ASSERT_TRUE(p.problem);
+        EXPECT_EQ(p.problem->what, c.why);
+        EXPECT_EQ(p.problem->line, c.line);
+    }
+}
+
+TEST(CircuitFileValues, ValuesTheBoxesWouldRefuseAreRefusedByField) {
+    struct Case {
+        CircuitFile::Field field;
+        std::string text;
+        CircuitFile::Field refused;
+        Refusal why;
+    };
+    const Case cases[] = {
+        {CircuitFile::R6, "abc", CircuitFile::R6, Refusal::Syntax},
+        {CircuitFile::R6, "22 n", CircuitFile::R6, Refusal::Syntax},
+        {CircuitFile::R6, "1.5,5", CircuitFile::R6, Refusal::Syntax},
+        {CircuitFile::R6, "-1k", CircuitFile::R6, Refusal::Negative},
+        {CircuitFile::R26, "1e309", CircuitFile::R26, Refusal::Range},
+        {CircuitFile::C3, "0", CircuitFile::C3, Refusal::NotPositive},
+        {CircuitFile::C4, "-47n", CircuitFile::C4, Refusal::NotPositive},
+        {CircuitFile::C2, "1e-320", CircuitFile::C2, Refusal::Range},
+        {CircuitFile::MidPot, "-0.1", CircuitFile::MidPot, Refusal::Negative},
+        {CircuitFile::Switch, "shut", CircuitFile::Switch, Refusal::Syntax},
+        {CircuitFile::Switch, "Closed", CircuitFile::Switch, Refusal::Syntax},
+        {CircuitFile::Bass, "11", CircuitFile::Bass, Refusal::NotSetting},
+        {CircuitFile::Bass, "4.55", CircuitFile::Bass, Refusal::NotSetting},
+        {CircuitFile::Mid, "-0", CircuitFile::Mid, Refusal::None},
+        {CircuitFile::Treble, "ten", CircuitFile::Treble, Refusal::Syntax},
+        {CircuitFile::From, "0", CircuitFile::From, Refusal::NotPositive},
+        {CircuitFile::To, "5", CircuitFile::From, Refusal::Bounds},
+        {CircuitFile::To, "1e400", CircuitFile::To, Refusal::Range},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CircuitFile::Texts t = CircuitFile::Defaults();
+        t.text[c.field] = c.text;
+        const CircuitFile::Checked checked = CircuitFile::Check(t);
+        if (c.why == Refusal::None) {
+            EXPECT_FALSE(checked.problem);
+            continue;
+        }
+        ASSERT_TRUE(checked.problem);
+        EXPECT_EQ(checked.problem->field, c.refused);
+        EXPECT_EQ(checked.problem->why, c.why);
+    }
+    // The pair the closed switch joins.
+    CircuitFile::Texts t = CircuitFile::Defaults();
+    t.text[CircuitFile::Switch] = "closed";
+    t.text[CircuitFile::R6] = "0";
+    t.text[CircuitFile::R21] = "0";
+    ASSERT_TRUE(CircuitFile::Check(t).problem);
+    EXPECT_EQ(CircuitFile::Check(t).problem->why, Refusal::BothZero);
+    t.text[CircuitFile::Switch] = "open";
+    EXPECT_FALSE(CircuitFile::Check(t).problem) << "R21 alone at 0 is only refused in parallel";
+}
+
+TEST(CircuitFileValues, SettingsAndRangesAreWrittenSoTheyReadBack) {
+    for (int pc = 0; pc <= 100; ++pc) {
+        const std::string text = CircuitFile::SettingText(pc);
+        EXPECT_EQ(CircuitFile::ReadSetting(text), pc) << text;
+    }
+    for (const long double hz : {0.1L, 10.0L, 12.5L, 40000.0L, 1e-300L, 1.0L / 3, 1e300L}) {
+        const std::string text = CircuitFile::FrequencyText(hz);
+        const NumberText::Reading r = CircuitFile::ReadNumber(text);
+        EXPECT_EQ(r.refusal, NumberText::Refusal::None) << text;
+        EXPECT_EQ(r.value, hz) << text;
+    }
+    EXPECT_EQ(CircuitFile::FrequencyText(0.1L), "0.1");
+}
+
+TEST(CircuitFileLoad, ReadsNoMoreThanTheLimit) {
+    const auto dir = std::filesystem::temp_directory_path() / ("circuit_file_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string exact = (dir / "exact.tonestack").string(), over = (dir / "over.tonestack").string();
+    std::ofstream(exact) << std::string(CircuitFile::MaxBytes, ';');
+    std::ofstream(over) << std::string(CircuitFile::MaxBytes + 1, ';');
+    const CircuitFile::Loaded a = CircuitFile::Load(exact), b = CircuitFile::Load(over);
+    EXPECT_FALSE(a.tooLarge);
+    EXPECT_EQ(a.bytes.size(), CircuitFile::MaxBytes);
+    EXPECT_TRUE(b.tooLarge);
+    // An endless file costs no more than the limit.
+    const auto start = std::chrono::steady_clock::now();
+    const CircuitFile::Loaded zero = CircuitFile::Load("/dev/zero");
+    EXPECT_TRUE(zero.tooLarge);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(CircuitFile::Load((dir / "absent").string()).error, 0);
+    EXPECT_NE(CircuitFile::Load(dir.string()).error, 0) << "a folder is no file";
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
