@@ -273,9 +273,11 @@ void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
 void TFSchema::ShowStoredPicture() { ImageSchem->setPixmap(QPixmap(SchematicPictures::kStoredPicture)); }
 
 std::optional<QPixmap> TFSchema::LoadSwitchPicture(bool switchClosed) const {
+    // Without a file the compiled-in drawing serves; a file found but not
+    // readable is the user's to fix, so it is named rather than passed over.
     const QString path = SchematicPictures::locate(switchClosed, programDir);
     QPixmap picture;
-    if (path.isEmpty() || !picture.load(path)) {
+    if (!picture.load(path)) {
         TypedText::ShowError(
             QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed)));
         return std::nullopt;
