@@ -306,9 +306,11 @@ QString TFSchema::SwitchPictureRefusal(bool switchClosed) const {
 }
 
 std::optional<QPixmap> TFSchema::LoadSwitchPicture(bool switchClosed) const {
+    // Without a file the compiled-in drawing serves; a file found but not
+    // readable is the user's to fix, so it is named rather than passed over.
     const QString path = SchematicPictures::locate(switchClosed, programDir);
     QPixmap picture;
-    if (path.isEmpty() || !picture.load(path)) {
+    if (!picture.load(path)) {
         TypedText::ShowError(SwitchPictureRefusal(switchClosed));
         return std::nullopt;
     }

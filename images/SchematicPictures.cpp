@@ -17,6 +17,11 @@ QString relativePath(bool switchClosed)
     return QStringLiteral("images/") + fileName(switchClosed);
 }
 
+QString storedPath(bool switchClosed)
+{
+    return QStringLiteral(":/images/") + fileName(switchClosed);
+}
+
 QStringList candidates(bool switchClosed, const QString &programDir)
 {
     const QDir dir(programDir);
@@ -30,7 +35,7 @@ QString locate(bool switchClosed, const QString &programDir)
     for (const QString &path : candidates(switchClosed, programDir))
         if (QFileInfo(path).isFile())
             return path;
-    return {};
+    return storedPath(switchClosed);
 }
 
 } // namespace SchematicPictures

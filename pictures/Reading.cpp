@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -202,6 +203,14 @@ Loaded Ended(const Answer& answer, const QProcess& process) {
     return answer.Result();
 }
 
+#ifdef TONESTACK_BUILD_TREE
+bool InBuildTree(const QString& dir) {
+    const QString tree = QFileInfo(QStringLiteral(TONESTACK_BUILD_TREE)).canonicalFilePath();
+    const QString here = QFileInfo(dir).canonicalFilePath();
+    return !tree.isEmpty() && (here == tree || here.startsWith(tree + QLatin1Char('/')));
+}
+#endif
+
 Loaded NoReader() {
     return Render::Refuse(QString::fromUtf8("Le lecteur d'images (%1) est introuvable : l'installation est incomplète.")
                               .arg(QString::fromLatin1(Protocol::ProgramName)));
@@ -212,13 +221,21 @@ Loaded NoReader() {
 QString ReaderProgram() {
     if (!ChosenReader().isEmpty()) return ChosenReader();
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(Protocol::ProgramName);
-#ifdef TONESTACK_READER_INSTALLED
-    candidates << QStringLiteral(TONESTACK_READER_INSTALLED);
+    const bool running = QCoreApplication::instance() != nullptr;
+    const QString programDir = running ? QCoreApplication::applicationDirPath() : QString();
+    if (running) {
+        candidates << programDir + QLatin1Char('/') + QLatin1String(Protocol::ProgramName);
+        // The installed tree, found from the program's own place so that any
+        // prefix works: /usr, ~/.local or a package unpacked anywhere.
+#ifdef TONESTACK_READER_FROM_BINDIR
+        candidates << QDir::cleanPath(programDir + QLatin1Char('/') + QStringLiteral(TONESTACK_READER_FROM_BINDIR));
 #endif
-#ifdef TONESTACK_READER_BUILT
-    candidates << QStringLiteral(TONESTACK_READER_BUILT);
+    }
+#if defined(TONESTACK_READER_BUILT) && defined(TONESTACK_BUILD_TREE)
+    // The build's own reader serves the programs of that build tree (the
+    // tests run from folders of their own); an installed program never
+    // reaches into a build folder that happens to be on the machine.
+    if (!running || InBuildTree(programDir)) candidates << QStringLiteral(TONESTACK_READER_BUILT);
 #endif
     for (const QString& c : candidates) {
         const QFileInfo info(c);

@@ -8,8 +8,15 @@ BASE_PACKAGES=(g++ cmake ninja-build pkg-config
 # What only the tests and benchmarks need: ngspice is the tests' second oracle.
 # poppler-utils renders the printed PDF pages that the tests measure; Xvfb,
 # openbox and the X tools show where a window manager puts the windows.
+# help2man writes the manual pages; the validators, dpkg-dev (cpack's
+# dpkg-shlibdeps, with file) and lintian check the installed files and the
+# Debian package.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngspice poppler-utils
-  xvfb openbox xdotool x11-utils)
+  xvfb openbox xdotool x11-utils
+  help2man desktop-file-utils appstream dpkg-dev file lintian)
+# What package.sh adds to BASE_PACKAGES to make the Debian package: the
+# manual pages, cpack's dependency reckoning, and the checks it runs.
+PACKAGE_PACKAGES=(help2man dpkg-dev file lintian desktop-file-utils appstream)
 
 # ensure_packages PACKAGE...: installs those not yet installed. Without root and
 # without sudo there is nothing to install them with: one line says what to do.

@@ -368,9 +368,34 @@ protected:
     QString kept;
 };
 
-TEST_F(InTempDir, MissingPictureIsReportedAndChangesNothing) {
+TEST_F(InTempDir, WithoutPictureFilesTheStoredDrawingsFollowTheSwitch) {
+    // Started from a folder without images/, the program's own folder holding
+    // none either: the switch still changes the circuit, and the drawing with it.
+    for (bool closed : {false, true})
+        ASSERT_TRUE(SchematicPictures::locate(closed, FSchema->ProgramDir()).startsWith(":/")) << closed;
+    const QImage closedDrawing = Picture(SourceRoot() + "/images/Morvalis_son.bmp");
+    const QImage openDrawing = Picture(SourceRoot() + "/images/Morvalis_soff.bmp");
+    ASSERT_NE(closedDrawing, openDrawing);
+    MarkCanvas(FL_module);
+    ClickSwitch(1);
+    EXPECT_EQ(FSchema->RadioGroupSw->ItemIndex(), 1);
+    EXPECT_EQ(Network::R1, 50000);
+    EXPECT_EQ(Shown(), closedDrawing);
+    EXPECT_TRUE(Repainted(FL_module));
+    ClickSwitch(0);
+    EXPECT_EQ(Network::R1, 100000);
+    EXPECT_EQ(Shown(), openDrawing);
+}
+
+TEST_F(InTempDir, UnreadablePictureIsReportedAndChangesNothing) {
+    // A file that is found but is no picture is named, not passed over for
+    // the stored drawing: the user put it there.
     expectMessages = true;
-    ASSERT_TRUE(SchematicPictures::locate(true, FSchema->ProgramDir()).isEmpty());
+    ASSERT_TRUE(QDir(cwd.path()).mkpath("images"));
+    QFile damaged(cwd.path() + "/images/Morvalis_son.bmp");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    ASSERT_EQ(damaged.write("BM not a bitmap"), 15);
+    damaged.close();
     const Written model = Written::Now();
     const QImage picture = Shown();
     MarkCanvas(FL_module);
