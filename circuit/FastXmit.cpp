@@ -136,7 +136,10 @@ double MagArgument(double re, double im) {
 double MagArgumentDifference(double dr, double di, double nr, double ni) {
     // The arc tangent of D conj(N) gives the difference up to a whole turn;
     // the quarters of D and N give it within pi/2, which picks the turn.
-    const double t = std::atan2(di * nr - dr * ni, dr * nr + di * ni);
+    return MagArgumentDifference(std::atan2(di * nr - dr * ni, dr * nr + di * ni), dr, di, nr, ni);
+}
+
+double MagArgumentDifference(double t, double dr, double di, double nr, double ni) {
     const double off = Quarter(dr, di) - Quarter(nr, ni) - t;
     return off > UnComplex_Log::PI ? t + TwoPi : off < -UnComplex_Log::PI ? t - TwoPi : t;
 }

@@ -71,6 +71,10 @@ double MagArgument(double re, double im);
 // a single arc tangent: the argument CalcXmit gives the quotient N / D once
 // negated. Neither of D and N may be zero.
 double MagArgumentDifference(double dr, double di, double nr, double ni);
+// The same from t, that difference up to a whole turn (the argument of D
+// conj(N), in [-pi, pi]); of D and N only the signs count, and which parts
+// are zero.
+double MagArgumentDifference(double t, double dr, double di, double nr, double ni);
 
 // One frequency: Evaluator()(w).
 Point Transmittance(long double w);

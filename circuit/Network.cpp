@@ -2,7 +2,6 @@
 
 #include "FastXmit.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -71,13 +70,16 @@ inline Cx operator*(long double a, Cx b) { return {a * b.re, a * b.im}; }
 inline Cx operator+(long double a, Cx b) { return {a + b.re, b.im}; }
 inline Cx operator+(Cx a, long double b) { return {a.re + b, a.im}; }
 
-// c brought into the doubles by a power of two: its argument, and the
-// quarter MAG puts it in, stay as they are.
-void Scaled(Cx c, double& re, double& im) {
-    const long double size = std::fabs(c.re) + std::fabs(c.im);
-    const int e = size == 0 ? 0 : std::ilogb(size);
-    re = static_cast<double>(std::scalbn(c.re, -e));
-    im = static_cast<double>(std::scalbn(c.im, -e));
+// The sign of x, and whether it is zero: all that MAG's quarters ask of a
+// part, and it never overflows a double.
+double Sign(long double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
+
+// MAG's argument of z, in [-pi/2, 3pi/2), whatever its size.
+double MagArgument(Cx z) {
+    constexpr long double HalfPi = UnComplex_Log::PI / 2;
+    if (z.re == 0) return static_cast<double>(z.im > 0 ? HalfPi : -HalfPi);
+    const long double a = std::atan2(z.im, z.re);
+    return static_cast<double>(z.re < 0 && a < 0 ? a + UnComplex_Log::DEUX_PI : a);
 }
 
 Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
@@ -123,17 +125,18 @@ Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
 
     Network::LoadedResult out;
     const long double dd = D.re * D.re + D.im * D.im, nn = N.re * N.re + N.im * N.im;
-    const long double modu = std::sqrt(nn / dd);
+    // V = N / D; its argument is that of D conj(N) negated, up to a turn.
+    const long double vr = (N.re * D.re + N.im * D.im) / dd, vi = (N.im * D.re - N.re * D.im) / dd;
+    const long double modu = std::sqrt(vr * vr + vi * vi);
     out.modu = static_cast<double>(modu);
     // A gain the doubles cannot hold, or a 0 that is only their underflow,
     // is no answer: the check refuses it.
     if (!std::isfinite(modu) || (nn != 0 && !(out.modu > 0)) || dd == 0) out.modu = std::nan("");
-    double dr, di, nr, ni;
-    Scaled(D, dr, di);
-    Scaled(N, nr, ni);
+    const double dr = Sign(D.re), di = Sign(D.im);
     // A grounded output: N is 0, to which MAG gives -pi/2, as in CalcXmit.
-    out.arg = nn == 0 ? FastXmit::MagArgument(dr, di) + static_cast<double>(UnComplex_Log::PI / 2)
-                      : FastXmit::MagArgumentDifference(dr, di, nr, ni);
+    out.arg = nn == 0 ? MagArgument(D) + static_cast<double>(UnComplex_Log::PI / 2)
+                      : FastXmit::MagArgumentDifference(std::atan2(static_cast<double>(-vi), static_cast<double>(vr)),
+                                                        dr, di, Sign(N.re), Sign(N.im));
     return out;
 }
 

@@ -80,34 +80,52 @@ const Stage stages[] = {
 
 // The loaded solve with neither source resistance nor load is CalcXmit's
 // answer: the modulus within 1e-12 relative and the argument within 1e-12 rad
-// as it stands, not modulo 2 pi, so the branch is CalcXmit's too.
+// as it stands, not modulo 2 pi, so the branch is CalcXmit's too. Where
+// CalcXmit's own rounding cannot promise 1e-12 (cancelling terms: the fast
+// path's bound says so), the solve is held to the reference nodal solve at
+// 1e-12 instead, and to CalcXmit's branch.
 TEST(SourceLoad, WithoutSourceOrLoadTheSolveIsCalcXmits) {
     CircuitSource source(0x5012CE'10ADull);
     double worstModu = 0, worstArg = 0;
-    int beyondPi = 0, points = 0;
+    int thirdQuarter = 0, points = 0, leftToReference = 0;
     for (int i = 0; i < 4000; ++i) {
         const Circuit c = source.Next();
         const Network::Values v = ValuesOf(c);
         ASSERT_FALSE(v.Loaded());
+        const FastXmit::Evaluator bound(v);
         for (int k = 0; k < 6; ++k) {
-            const long double w = DEUX_PI * source.LogUniform(1, 1e5L);
-            const UnComplex_Log::complex rs = Network::Transmittance(v, w).RS;
+            // Down to a hundredth of a hertz, where D turns towards the
+            // negative imaginary axis from the left and MAG puts its argument
+            // beyond pi.
+            const long double w = DEUX_PI * source.LogUniform(0.01L, 1e6L);
+            const Network::Results calc = Network::Transmittance(v, w);
+            const UnComplex_Log::complex rs = calc.RS;
             const Network::LoadedResult got = Network::LoadedTransmittance(v, w);
             const double dm = std::fabs(got.modu / rs.modu - 1), da = std::fabs(got.arg - rs.arg);
-            worstModu = std::max(worstModu, dm);
-            worstArg = std::max(worstArg, da);
-            beyondPi += std::fabs(rs.arg) > static_cast<double>(Pi);
+            thirdQuarter += calc.D.arg > Pi;
             ++points;
-            ASSERT_LE(dm, 1e-12) << c << " at " << static_cast<double>(w) << " rad/s: " << std::setprecision(17)
-                                 << got.modu << " against " << rs.modu;
-            ASSERT_LE(da, 1e-12) << c << " at " << static_cast<double>(w) << " rad/s: " << std::setprecision(17)
-                                 << got.arg << " rad against " << rs.arg;
+            FastXmit::Point promised;
+            if (bound.Fast(w, promised)) {
+                worstModu = std::max(worstModu, dm);
+                worstArg = std::max(worstArg, da);
+                ASSERT_LE(dm, 1e-12) << c << " at " << static_cast<double>(w) << " rad/s: " << std::setprecision(17)
+                                     << got.modu << " against " << rs.modu;
+                ASSERT_LE(da, 1e-12) << c << " at " << static_cast<double>(w) << " rad/s: " << std::setprecision(17)
+                                     << got.arg << " rad against " << rs.arg;
+            } else {
+                ++leftToReference;
+                const std::complex<long double> t = DirectSolve::WiperVoltage(c, w);
+                ASSERT_NEAR(got.modu / static_cast<double>(std::abs(t)), 1.0, 1e-12) << c;
+                ASSERT_NEAR(static_cast<double>(std::remainder(got.arg - std::arg(t), 2 * Pi)), 0.0, 1e-12) << c;
+                ASSERT_LE(da, 1e-9) << c << ": another branch than CalcXmit's";
+            }
         }
     }
-    std::cout << points << " points, " << beyondPi << " with CalcXmit's argument beyond pi; worst modulus gap "
-              << worstModu << ", worst argument gap " << worstArg << "\n";
-    // The branch is only tested where CalcXmit leaves its argument beyond pi.
-    EXPECT_GT(beyondPi, 100);
+    std::cout << points << " points, " << leftToReference << " where CalcXmit cannot promise 1e-12, " << thirdQuarter
+              << " with D beyond pi; worst gaps to CalcXmit elsewhere: modulus " << worstModu << ", argument "
+              << worstArg << "\n";
+    // The branch only shows where MAG's argument of D passes pi.
+    EXPECT_GT(thirdQuarter, 50);
 }
 
 // With a source or a load, the reference nodal solve of the whole circuit
@@ -137,19 +155,20 @@ TEST(SourceLoad, LoadedAgreesWithTheReferenceSolve) {
 TEST(SourceLoad, FadingSourceAndLoadMeetCalcXmitOnItsBranch) {
     CircuitSource source(0xFADE'0017ull);
     const Surroundings faint[] = {{1e-9L, None, 0}, {0, 1e18L, 0}, {0, None, 1e-30L}, {1e-9L, 1e18L, 1e-30L}};
-    int beyondPi = 0;
+    int thirdQuarter = 0;
     for (int i = 0; i < 1500; ++i) {
         const Circuit c = source.Next();
-        const long double w = DEUX_PI * source.LogUniform(1, 1e5L);
-        const UnComplex_Log::complex rs = Network::Transmittance(ValuesOf(c), w).RS;
-        beyondPi += std::fabs(rs.arg) > static_cast<double>(Pi);
+        const long double w = DEUX_PI * source.LogUniform(0.01L, 1e6L);
+        const Network::Results calc = Network::Transmittance(ValuesOf(c), w);
+        const UnComplex_Log::complex rs = calc.RS;
+        thirdQuarter += calc.D.arg > Pi;
         for (const Surroundings& s : faint) {
             const Network::Results r = Network::Transmittance(With(c, s), w);
             ASSERT_NEAR(r.RS.modu / rs.modu, 1.0, 1e-9) << c << " Rs " << static_cast<double>(s.Rs);
             ASSERT_NEAR(r.RS.arg, rs.arg, 1e-9) << c << " Rs " << static_cast<double>(s.Rs);
         }
     }
-    EXPECT_GT(beyondPi, 30);
+    EXPECT_GT(thirdQuarter, 20);
 }
 
 // What a source resistance and a load do, in numbers a designer checks by
@@ -169,10 +188,11 @@ TEST(SourceLoad, ADividerFarAboveTheBand) {
     // The source alone into an open output.
     v.RL = Network::NoLoad;
     EXPECT_NEAR(Network::Transmittance(v, w).RS.modu, static_cast<double>(zin / (1000 + zin)), 1e-6);
-    // A capacitive load on an ideal source: the output is still the input.
+    // A capacitive load on an ideal source: C2 and the load capacitance make
+    // a divider of their own, the resistances far above both reactances.
     v.Rs = 0;
     v.CL = 100e-12L;
-    EXPECT_NEAR(Network::Transmittance(v, w).RS.modu, 1.0, 1e-6);
+    EXPECT_NEAR(Network::Transmittance(v, w).RS.modu, static_cast<double>(v.C2 / (v.C2 + v.CL)), 1e-6);
 }
 
 // A grounded output stays grounded under a load: a gain of 0, and CalcXmit's
