@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -167,6 +168,10 @@ TFSchema::TFSchema(QWidget* parent)
     RadioGroupSw = new RadioGroup(2, this);
     RadioGroupSw->setGeometry(88, 120, 49, 25);
     RadioGroupSw->setMaximumWidth(100);
+    for (QLabel* caption : {Label3, Label4, Label5}) {
+        caption->setProperty("drawnWidth", caption->width());
+        caption->setProperty("drawnText", caption->text());
+    }
     ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 300, 46);
     ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190);
     ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 30, 230);
@@ -247,9 +252,13 @@ void TFSchema::ShowLaw(UserCircuit::Pot pot, const UserCircuit::Circuit& c) {
     box->setCurrentIndex(static_cast<int>(t));
     QLabel* caption = LawLabel(pot);
     caption->setText(LawCaption(t));
-    // The captions were sized for LIN and LOG; INV may need a pixel more.
+    // The captions keep the width they were drawn with; only a caption they
+    // do not fit (LOG or INV beside the treble pot) takes what it needs, and
+    // gives it back with its own text.
+    const int drawn = caption->property("drawnWidth").toInt();
     const int needed = caption->fontMetrics().horizontalAdvance(caption->text()) + 2;
-    if (caption->width() < needed) caption->resize(needed, caption->height());
+    const bool asDrawn = caption->text() == caption->property("drawnText").toString();
+    caption->resize(asDrawn ? drawn : std::max(drawn, needed), caption->height());
 }
 
 // --- reading the boxes ------------------------------------------------------
