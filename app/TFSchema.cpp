@@ -87,11 +87,16 @@ void SetText(QLineEdit* box, const QString& text) {
 }
 
 // The laws in the order of Controls::Taper.
-QComboBox* NewLawBox(QWidget* parent, const char* tip, int x, int y) {
+QComboBox* NewLawBox(QWidget* parent, const char* tip, int x, int y, int width) {
     auto* box = new QComboBox(parent);
     for (const char* law : {"linéaire", "log 10 %", "log 15 %", "log 20 %", "log inverse"})
         box->addItem(QString::fromUtf8(law));
-    box->setGeometry(x, y, 64, 18);
+    // A pixel smaller than the boxes' font: "log inverse" fits beside the
+    // drawing without covering it.
+    QFont f = box->font();
+    f.setPixelSize(10);
+    box->setFont(f);
+    box->setGeometry(x, y, width, 18);
     box->setToolTip(QString::fromUtf8(tip));
     return box;
 }
@@ -129,10 +134,10 @@ TFSchema::TFSchema(QWidget* parent)
     pal.setColor(QPalette::Window, cream);
     setPalette(pal);
     setAutoFillBackground(true);
-    // An outer size of about 374 x 454 with the frame, at 535, 243: the
+    // An outer size of about 375 x 454 with the frame, at 535, 243: the
     // drawing's, with a column on the right for the laws and a row below for
     // the source and the load.
-    resize(366, 427);
+    resize(367, 427);
     move(535, 243);
 
     ScrollBarA = Pot(this, 216, 24, 25, 105);
@@ -172,9 +177,9 @@ TFSchema::TFSchema(QWidget* parent)
         caption->setProperty("drawnWidth", caption->width());
         caption->setProperty("drawnText", caption->text());
     }
-    ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 300, 46);
-    ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190);
-    ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 30, 230);
+    ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 299, 46, 67);
+    ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190, 70);
+    ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 29, 232, 65);
     GroupSourceCharge = new QGroupBox(QString::fromUtf8("Source et charge"), this);
     GroupSourceCharge->setGeometry(4, 364, 359, 58);
     Label(GroupSourceCharge, "R source", 8, 28, 46, 13);
