@@ -9,7 +9,9 @@
 #include "TFL_phase.h"
 #include "TypedText.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -85,6 +88,38 @@ void SetText(QLineEdit* box, const QString& text) {
     box->setCursorPosition(0); // show the start of a long value
 }
 
+// The laws in the order of Controls::Taper.
+QComboBox* NewLawBox(QWidget* parent, const char* tip, int x, int y, int width) {
+    auto* box = new QComboBox(parent);
+    for (const char* law : {"linéaire", "log 10 %", "log 15 %", "log 20 %", "log inverse"})
+        box->addItem(QString::fromUtf8(law));
+    // A pixel smaller than the boxes' font: "log inverse" fits beside the
+    // drawing without covering it.
+    QFont f = box->font();
+    f.setPixelSize(10);
+    box->setFont(f);
+    box->setGeometry(x, y, width, 18);
+    box->setToolTip(QString::fromUtf8(tip));
+    return box;
+}
+
+// The caption the drawing has always carried beside the pot: LIN or LOG, and
+// INV for the reverse track.
+QString LawCaption(Controls::Taper t) {
+    switch (t) {
+    case Controls::Taper::lin: return "LIN";
+    case Controls::Taper::revlog: return "INV";
+    default: return "LOG";
+    }
+}
+
+// An empty load box, "∞" or "aucune": no load resistor.
+bool NoLoadText(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == QString::fromUtf8("∞") || t.compare("aucune", Qt::CaseInsensitive) == 0 ||
+           t.compare("aucun", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 TFSchema::TFSchema(QWidget* parent)
@@ -101,8 +136,10 @@ TFSchema::TFSchema(QWidget* parent)
     pal.setColor(QPalette::Window, cream);
     setPalette(pal);
     setAutoFillBackground(true);
-    // An outer size of about 355 x 406 with the frame, at 535, 243.
-    resize(347, 379);
+    // An outer size of about 375 x 454 with the frame, at 535, 243: the
+    // drawing's, with a column on the right for the laws and a row below for
+    // the source and the load.
+    resize(367, 427);
     move(535, 243);
 
     ScrollBarA = Pot(this, 216, 24, 25, 105);
@@ -144,6 +181,25 @@ TFSchema::TFSchema(QWidget* parent)
     Enregistrerlecircuit1 =
         MenuFichier->addAction(QString::fromUtf8("Enregistrer le circuit…"), this, &TFSchema::circuitSaveAsked);
     BtFichier->setMenu(MenuFichier);
+    for (QLabel* caption : {Label3, Label4, Label5}) {
+        caption->setProperty("drawnWidth", caption->width());
+        caption->setProperty("drawnText", caption->text());
+    }
+    ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 299, 46, 67);
+    ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190, 70);
+    ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 29, 232, 65);
+    GroupSourceCharge = new QGroupBox(QString::fromUtf8("Source et charge"), this);
+    GroupSourceCharge->setGeometry(4, 364, 359, 58);
+    Label(GroupSourceCharge, "R source", 8, 28, 46, 13);
+    EditRSource = Edit(GroupSourceCharge, 54, 24, 56, 21);
+    EditRSource->setToolTip(QString::fromUtf8("Résistance de sortie de l'étage qui attaque l'entrée (0 : source idéale)"));
+    Label(GroupSourceCharge, "R charge", 120, 28, 46, 13);
+    EditRCharge = Edit(GroupSourceCharge, 166, 24, 56, 21);
+    EditRCharge->setToolTip(
+        QString::fromUtf8("Résistance de charge sur la sortie (vide, ∞ ou « aucune » : pas de résistance)"));
+    Label(GroupSourceCharge, "C charge", 232, 28, 46, 13);
+    EditCCharge = Edit(GroupSourceCharge, 278, 24, 72, 21);
+    EditCCharge->setToolTip(QString::fromUtf8("Capacité de charge sur la sortie, en parallèle (0 : aucune)"));
     // The drawing lies under every control.
     ImageSchem->lower();
     // The step displays are written by the handlers, never read.
@@ -157,6 +213,9 @@ TFSchema::TFSchema(QWidget* parent)
     connect(BtTracC, &QPushButton::clicked, this, &TFSchema::BtTracCClick);
     connect(BtCache, &QPushButton::clicked, this, &TFSchema::BtCacheClick);
     connect(RadioGroupSw, &RadioGroup::itemClicked, this, &TFSchema::RadioGroupSwClick);
+    connect(ComboLoiA, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::treble); });
+    connect(ComboLoiB, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::bass); });
+    connect(ComboLoiM, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::mid); });
     theWindow = this;
 }
 
@@ -182,7 +241,37 @@ void TFSchema::ResetControls() {
     SetText(EditR26, "15000");
     SetText(EditPcM, "10");
     RadioGroupSw->SetItemIndex(0);
+    SetText(EditRSource, "0");
+    SetText(EditRCharge, QString::fromUtf8("∞"));
+    SetText(EditCCharge, "0");
+    const UserCircuit::Circuit defaults;
+    for (const UserCircuit::Pot p : {UserCircuit::Pot::treble, UserCircuit::Pot::bass, UserCircuit::Pot::mid})
+        ShowLaw(p, defaults);
     ShowStoredPicture();
+}
+
+QComboBox* TFSchema::LawBox(UserCircuit::Pot pot) const {
+    return pot == UserCircuit::Pot::treble ? ComboLoiA : pot == UserCircuit::Pot::bass ? ComboLoiB : ComboLoiM;
+}
+
+QLabel* TFSchema::LawLabel(UserCircuit::Pot pot) const {
+    return pot == UserCircuit::Pot::treble ? Label3 : pot == UserCircuit::Pot::bass ? Label4 : Label5;
+}
+
+void TFSchema::ShowLaw(UserCircuit::Pot pot, const UserCircuit::Circuit& c) {
+    const Controls::Taper t = UserCircuit::TaperOf(c, pot);
+    QComboBox* box = LawBox(pot);
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(static_cast<int>(t));
+    QLabel* caption = LawLabel(pot);
+    caption->setText(LawCaption(t));
+    // The captions keep the width they were drawn with; only a caption they
+    // do not fit (LOG or INV beside the treble pot) takes what it needs, and
+    // gives it back with its own text.
+    const int drawn = caption->property("drawnWidth").toInt();
+    const int needed = caption->fontMetrics().horizontalAdvance(caption->text()) + 2;
+    const bool asDrawn = caption->text() == caption->property("drawnText").toString();
+    caption->resize(asDrawn ? drawn : std::max(drawn, needed), caption->height());
 }
 
 // --- reading the boxes ------------------------------------------------------
@@ -285,6 +374,32 @@ void TFSchema::ReadSeries(Reading& r, bool switchClosed, UserCircuit::Circuit& c
     c.switchClosed = true;
 }
 
+void TFSchema::ReadSourceLoad(Reading& r, UserCircuit::Circuit& c) const {
+    const auto rs = r.Resistance(EditRSource, "R source");
+    std::optional<long double> rl;
+    if (!NoLoadText(EditRCharge->text())) {
+        rl = r.Number(EditRCharge, "R charge");
+        // A load of 0 ohm shorts the output.
+        if (rl && !(*rl > 0)) {
+            r.Refuse(QString::fromUtf8("La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : pas "
+                                       "de résistance de charge (valeur saisie : '%1').")
+                         .arg(TypedText::Echo(EditRCharge->text())));
+            return;
+        }
+        if (!rl) return;
+    }
+    const auto cl = r.Number(EditCCharge, "C charge");
+    if (cl && *cl < 0) {
+        r.Refuse(QString::fromUtf8("La capacité de charge C charge ne peut pas être négative (valeur saisie : '%1').")
+                     .arg(TypedText::Echo(EditCCharge->text())));
+        return;
+    }
+    if (!r.Good()) return;
+    c.sourceR = *rs;
+    c.loadR = rl;
+    c.loadC = *cl;
+}
+
 void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
     if (pressed) {
         // The handler runs inside the bar's mouse press, whose release the
@@ -381,6 +496,7 @@ void TFSchema::BtTracCClick() {
     const auto rb = r.PotTotal(EditRB, "GRAVES");
     const auto r26 = r.Resistance(EditR26, "R26");
     const auto rm = r.PotTotal(EditRM, "MEDIUMS");
+    ReadSourceLoad(r, c);
     if (!r.Good()) return Refuse(r.message);
     c.C2 = *c2;
     c.C3 = *c3;
@@ -392,6 +508,9 @@ void TFSchema::BtTracCClick() {
     c.treblePc = Setting(ScrollBarA);
     c.bassPc = Setting(ScrollBarB);
     c.midPc = Setting(ScrollBarM);
+    c.trebleTaper = static_cast<Controls::Taper>(ComboLoiA->currentIndex());
+    c.bassTaper = static_cast<Controls::Taper>(ComboLoiB->currentIndex());
+    c.midTaper = static_cast<Controls::Taper>(ComboLoiM->currentIndex());
     // The step boxes follow the bars whether or not the circuit is taken.
     EditPcA->setText(QString::number(Controls::StepDisplay(c.treblePc)));
     EditPcB->setText(QString::number(Controls::StepDisplay(c.bassPc)));
@@ -400,6 +519,15 @@ void TFSchema::BtTracCClick() {
 }
 
 void TFSchema::BtCacheClick() { hide(); }
+
+void TFSchema::ComboLoiChange(UserCircuit::Pot pot) {
+    // The law applies to the pot as the model has it, total and setting; a
+    // law the plots cannot draw leaves the box on the law in force.
+    UserCircuit::Circuit c = Model::Circuit();
+    UserCircuit::TaperOf(c, pot) = static_cast<Controls::Taper>(LawBox(pot)->currentIndex());
+    if (Propose(c, UserCircuit::PartOf(pot))) return ShowLaw(pot, c);
+    ShowLaw(pot, Model::Circuit());
+}
 
 void TFSchema::RadioGroupSwClick() {
     const int item = RadioGroupSw->ItemIndex();

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -75,6 +77,19 @@ public:
     QMenu* MenuFichier;
     QAction* Ouvriruncircuit1;
     QAction* Enregistrerlecircuit1;
+    // The law of each pot's track, beside its boxes, in the order of
+    // Controls::Taper: "linéaire", "log 10 %", "log 15 %", "log 20 %",
+    // "log inverse". A choice applies at once, to the pot as it stands.
+    QComboBox* ComboLoiA;
+    QComboBox* ComboLoiB;
+    QComboBox* ComboLoiM;
+    // The stage driving the input and the load on the output, below the
+    // drawing; read by "Tracé" like the other boxes. An empty load resistance
+    // box, "∞" or "aucune" is no load resistor.
+    QGroupBox* GroupSourceCharge;
+    QLineEdit* EditRSource;
+    QLineEdit* EditRCharge;
+    QLineEdit* EditCCharge;
 
     void OnChangeCursorA();
     void OnChangeCursorB();
@@ -82,6 +97,7 @@ public:
     void BtTracCClick();
     void BtCacheClick();
     void RadioGroupSwClick();
+    void ComboLoiChange(UserCircuit::Pot pot);
 
     // Back to the initial state: thumbs at the top, initial texts, switch open
     // with the stored drawing. Neither the model nor the plots are touched:
@@ -114,6 +130,12 @@ private:
     // The series resistor's boxes into c: EditR1 alone, or with EditR21 in
     // parallel when the switch is closed.
     void ReadSeries(UnSchema::Reading& r, bool switchClosed, UserCircuit::Circuit& c) const;
+    // The source and load boxes into c.
+    void ReadSourceLoad(UnSchema::Reading& r, UserCircuit::Circuit& c) const;
+    QComboBox* LawBox(UserCircuit::Pot pot) const;
+    QLabel* LawLabel(UserCircuit::Pot pot) const;
+    // The law box and the LIN/LOG caption of pot as the circuit c has them.
+    void ShowLaw(UserCircuit::Pot pot, const UserCircuit::Circuit& c);
     // Shows a refusal. A scroll bar that called for it is let go first: the
     // box takes the mouse release, and a bar left pressed would go on stepping.
     static void Refuse(const QString& message, QScrollBar* pressed = nullptr);

@@ -69,6 +69,23 @@ void BM_FastXmit(benchmark::State& state) {
 }
 BENCHMARK(BM_FastXmit);
 
+// The same points behind a plate resistance into a volume pot and Miller
+// capacitance: the loaded solve, which has no CalcXmit to fall back on.
+void BM_FastXmitLoaded(benchmark::State& state) {
+    SetUpRange();
+    const auto omegas = SomeOmegas();
+    Network::Values v = Network::Defaults();
+    v.Rs = 38000, v.RL = 1e6L, v.CL = 220e-12L;
+    const FastXmit::Evaluator xmit(v);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto z = xmit(omegas[i++ & 63]);
+        benchmark::DoNotOptimize(z);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FastXmitLoaded);
+
 void BM_DirectSolve(benchmark::State& state) {
     SetUpRange();
     const auto omegas = SomeOmegas();

@@ -52,7 +52,7 @@ double Quarter(double re, double im) {
 
 Evaluator::Evaluator() : Evaluator(Network::Now()) {}
 
-Evaluator::Evaluator(const Network::Values& v) : values_(v) {
+Evaluator::Evaluator(const Network::Values& v) : values_(v), loaded_(v.Loaded()) {
     const long double R1 = v.R1, R5 = v.R5, R6 = v.R6, Ra1 = v.Ra1, Ra2 = v.Ra2;
     const long double C2 = v.C2, C3 = v.C3, C4 = v.C4;
     a_ = static_cast<double>(R5);
@@ -75,6 +75,11 @@ Evaluator::Evaluator(const Network::Values& v) : values_(v) {
 }
 
 bool Evaluator::Fast(long double w, Point& out) const {
+    if (loaded_) {
+        const Network::LoadedResult t = Network::LoadedTransmittance(values_, w);
+        out = {t.modu, t.arg};
+        return true;
+    }
     if (!usable_) return false;
     // The reactances exactly as CalcXmit stores them: +j/(wC), the conjugate
     // of the physical impedance, so every argument below is CalcXmit's.
@@ -131,7 +136,10 @@ double MagArgument(double re, double im) {
 double MagArgumentDifference(double dr, double di, double nr, double ni) {
     // The arc tangent of D conj(N) gives the difference up to a whole turn;
     // the quarters of D and N give it within pi/2, which picks the turn.
-    const double t = std::atan2(di * nr - dr * ni, dr * nr + di * ni);
+    return MagArgumentDifference(std::atan2(di * nr - dr * ni, dr * nr + di * ni), dr, di, nr, ni);
+}
+
+double MagArgumentDifference(double t, double dr, double di, double nr, double ni) {
     const double off = Quarter(dr, di) - Quarter(nr, ni) - t;
     return off > UnComplex_Log::PI ? t + TwoPi : off < -UnComplex_Log::PI ? t - TwoPi : t;
 }

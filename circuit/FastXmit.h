@@ -25,7 +25,9 @@ struct Point {
 };
 
 // The component values taken once, for many frequencies: those given, or the
-// network's loaded ones.
+// network's loaded ones. Values with a source resistance or a load have no
+// CalcXmit to agree with: every point is Network::LoadedTransmittance's, Fast
+// and Exact alike.
 class Evaluator {
 public:
     Evaluator();
@@ -58,6 +60,7 @@ private:
     double r6r1_ = 0; // R6 R1
     long double c2_ = 0, c3_ = 0, c4_ = 0;
     bool usable_ = false; // every value within the range the bound is worked out for
+    bool loaded_ = false; // a source resistance or a load: the loaded solve
 };
 
 // MAG's argument of re + j im, in [-pi/2, 3pi/2): a zero real part gives
@@ -68,6 +71,10 @@ double MagArgument(double re, double im);
 // a single arc tangent: the argument CalcXmit gives the quotient N / D once
 // negated. Neither of D and N may be zero.
 double MagArgumentDifference(double dr, double di, double nr, double ni);
+// The same from t, that difference up to a whole turn (the argument of D
+// conj(N), in [-pi, pi]); of D and N only the signs count, and which parts
+// are zero.
+double MagArgumentDifference(double t, double dr, double di, double nr, double ni);
 
 // One frequency: Evaluator()(w).
 Point Transmittance(long double w);

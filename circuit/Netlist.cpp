@@ -78,13 +78,32 @@ struct Writer {
     }
 };
 
-void Parts(Writer& w, const UserCircuit::Circuit& c, bool& grounded) {
-    long double ra1 = 0, ra2 = 0;
-    Controls::TrebleLegs(Controls::Max - c.treblePc, c.treblePot, ra1, ra2);
-    const long double bass = Controls::BassPot(c.bassPc, c.bassPot);
-    const long double mid = Controls::MidLeg(c.midPc, c.midPot);
+// The comment of a pot's leg: its name, and its law unless it is the one it
+// has always had, which the comments have always named.
+std::string Law(Controls::Taper t) {
+    switch (t) {
+    case Controls::Taper::lin: return "LIN";
+    case Controls::Taper::log10: return "LOG";
+    case Controls::Taper::log15: return "LOG 15 %";
+    case Controls::Taper::log20: return "LOG 20 %";
+    case Controls::Taper::revlog: return "reverse LOG";
+    }
+    return "LOG";
+}
 
-    w.Line({"Vin in 0 DC 0 AC 1"});
+void Parts(Writer& w, const UserCircuit::Circuit& c, bool& grounded) {
+    const UserCircuit::PotLegs legs = UserCircuit::Legs(c);
+    const long double ra1 = legs.ra1, ra2 = legs.ra2, bass = legs.bass, mid = legs.mid;
+
+    if (c.sourceR == 0) {
+        w.Line({"Vin in 0 DC 0 AC 1"});
+    } else {
+        // The driving stage: its voltage at node src, its output resistance
+        // from there to the network's input.
+        w.Line({"Vin src 0 DC 0 AC 1"});
+        w.Comment("RSOURCE, output resistance of the driving stage");
+        w.Resistor("RSOURCE", "src", "in", c.sourceR);
+    }
     w.Comment("R6, series resistor");
     w.Resistor("R6", "in", "slope", c.R6);
     if (c.switchClosed) {
@@ -97,20 +116,32 @@ void Parts(Writer& w, const UserCircuit::Circuit& c, bool& grounded) {
     }
     w.Comment("C2, treble capacitor");
     w.Capacitor("C2", "in", "top", c.C2);
-    w.Comment("AIGUS (treble pot, LIN), leg from the C2 end to the wiper");
+    const std::string treble = "AIGUS (treble pot, " + Law(c.trebleTaper) + "), leg from ";
+    w.Comment(treble + "the C2 end to the wiper");
     w.Resistor("RAIGUS1", "top", "out", ra1);
-    w.Comment("AIGUS (treble pot, LIN), leg from the wiper to the bass end");
+    w.Comment(treble + "the wiper to the bass end");
     w.Resistor("RAIGUS2", "out", "bass", ra2);
     w.Comment("C3, bass capacitor");
     w.Capacitor("C3", "slope", "bass", c.C3);
     w.Comment("C4, middle capacitor");
     w.Capacitor("C4", "slope", "mid", c.C4);
-    w.Comment("MEDIUMS (middle pot, LOG) as a variable resistor");
+    w.Comment("MEDIUMS (middle pot, " + Law(c.midTaper) + ") as a variable resistor");
     w.Resistor("RMEDIUMS", "mid", "0", mid);
-    w.Comment("GRAVES (bass pot, LOG) as a variable resistor, R26 below it");
+    w.Comment("GRAVES (bass pot, " + Law(c.bassTaper) + ") as a variable resistor, R26 below it");
     w.Resistor("RGRAVES", "bass", "foot", bass);
     w.Comment("R26");
     w.Resistor("R26", "foot", "0", c.R26);
+    if (c.loadR) {
+        // A load of 0 ohm would short the output: the output is then no node
+        // to print, and no value of the program's either.
+        if (!(*c.loadR > 0)) Refuse("RCHARGE", *c.loadR, "not a load resistance above 0");
+        w.Comment("RCHARGE, load resistance on the output");
+        w.Resistor("RCHARGE", "out", "0", *c.loadR);
+    }
+    if (c.loadC != 0) {
+        w.Comment("CCHARGE, load capacitance on the output");
+        w.Capacitor("CCHARGE", "out", "0", c.loadC);
+    }
     grounded = ra2 == 0 && bass == 0 && c.R26 == 0;
 }
 

@@ -8,7 +8,8 @@
 namespace Netlist {
 
 // What the netlist cannot hold: a value that is not finite, a negative
-// resistance, a capacitance that is not above 0, a size beyond what a double
+// resistance, a capacitance that is not above 0 (a load capacitance of 0 is
+// no part), a load resistance of 0, a size beyond what a double
 // (and so a simulator) reads, R6 and R21 both 0 behind a closed switch (two
 // shorts in a loop), or a range or column count no sweep takes.
 // The message names the part.
@@ -38,7 +39,10 @@ enum class Analysis {
 // RAIGUS1 (C2 end to wiper) and RAIGUS2 (wiper to bass end); the bass pot
 // RGRAVES with R26 below it; the middle pot RMEDIUMS; C2, C3, C4. A part of
 // exactly 0 ohm is a 0 V source of the same name with a V in front, which a
-// simulator solves as the short it is.
+// simulator solves as the short it is. A driving stage with an output
+// resistance puts the source at node `src` and RSOURCE from there to `in`; a
+// load is RCHARGE and CCHARGE from `out` to ground. Without them the deck is
+// the plain one.
 //
 // The range is p1..p2 (0 < p1 <= p2) drawn over `columns` columns (>= 1).
 // Throws Unwritable rather than write a value a simulator would misread.

@@ -1,5 +1,9 @@
 #include "Network.h"
 
+#include "FastXmit.h"
+
+#include <cmath>
+
 namespace {
 
 // Outside the namespace, so that the description's names of the parts stand
@@ -54,6 +58,88 @@ Network::Results Solve(const Network::Values& v, long double w) {
     return {A, B, D, E, H, RS};
 }
 
+// Complex long double without the library's checks for infinities on every
+// product: the values here are finite or the result is refused anyway.
+struct Cx {
+    long double re = 0, im = 0;
+};
+inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Cx operator*(long double a, Cx b) { return {a * b.re, a * b.im}; }
+inline Cx operator+(long double a, Cx b) { return {a + b.re, b.im}; }
+inline Cx operator+(Cx a, long double b) { return {a.re + b, a.im}; }
+
+// The sign of x, and whether it is zero: all that MAG's quarters ask of a
+// part, and it never overflows a double.
+double Sign(long double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
+
+// MAG's argument of z, in [-pi/2, 3pi/2), whatever its size.
+double MagArgument(Cx z) {
+    constexpr long double HalfPi = UnComplex_Log::PI / 2;
+    if (z.re == 0) return static_cast<double>(z.im > 0 ? HalfPi : -HalfPi);
+    const long double a = std::atan2(z.im, z.re);
+    return static_cast<double>(z.re < 0 && a < 0 ? a + UnComplex_Log::DEUX_PI : a);
+}
+
+Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
+    // Unknowns x1 (through R1), x2 (through C2 and Ra1), x3 (through C3) and
+    // the output voltage V, for 1 V behind Rs; the load draws Y V at the
+    // wiper. Four equations:
+    //   Rs (x1 + x2) + (R1 + A) x1 - A x3 = 1              R1, the mid branch
+    //   Rs (x1 + x2) + E x2 + V = 1                        C2, Ra1, the output
+    //   K x2 + R6 x3 - (1 + K Y) V = 0                     Ra2 and the bass leg
+    //   Rs (x1 + x2) + R1 x1 + R6 x2 + H x3 - R6 Y V = 1   R1, C3, the bass leg
+    // with A = R5 + ZC4, E = Ra1 + ZC2, H = R6 + ZC3, K = Ra2 + R6. The second
+    // row has V alone with a coefficient of 1: adding multiples of it to the
+    // third and fourth rows leaves a 3x3 system in x1, x2, x3 with the same
+    // determinant, CalcXmit's matrix when Rs and Y are 0.
+    const long double Rs = v.Rs, R1 = v.R1, R5 = v.R5, R6 = v.R6, Ra1 = v.Ra1, Ra2 = v.Ra2;
+    const Cx A{R5, 1 / (w * v.C4)};
+    const Cx E{Ra1, 1 / (w * v.C2)};
+    const Cx H{R6, 1 / (w * v.C3)};
+    const long double K = Ra2 + R6;
+    // The load's admittance, conjugated as the capacitors' impedances are.
+    const Cx Y{1 / v.RL, -(w * v.CL)};
+    const Cx ky = 1 + K * Y, r6y = 1 + R6 * Y;
+
+    const Cx m11 = (Rs + R1) + A, m12{Rs, 0}, m13{-A.re, -A.im};
+    const Cx m21 = Rs * ky, m22 = K + ky * (Rs + E), m23{R6, 0};
+    const Cx m31 = R1 + Rs * r6y, m32 = Rs * r6y + R6 + R6 * (Y * E), m33 = H;
+    const Cx r1{1, 0}, r2 = ky, r3 = r6y;
+
+    const Cx c1 = m22 * m33 - m23 * m32; // minors along the first row
+    const Cx c2 = m21 * m33 - m23 * m31;
+    const Cx c3 = m21 * m32 - m22 * m31;
+    const Cx D = m11 * c1 - m12 * c2 + m13 * c3;
+    const Cx s1 = m21 * r3 - r2 * m31;
+    const Cx D2 = m11 * (r2 * m33 - m23 * r3) - r1 * c2 + m13 * s1;
+    const Cx D3 = m11 * (m22 * r3 - r2 * m32) - m12 * s1 + r1 * c3;
+    // V = (K x2 + R6 x3) / (1 + K Y), and its Cramer numerator over D:
+    // CalcXmit's N = K D2 + R6 D3 when Y is 0.
+    Cx N = K * D2 + R6 * D3;
+    if (Y.re != 0 || Y.im != 0) {
+        const long double q = ky.re * ky.re + ky.im * ky.im;
+        N = {(N.re * ky.re + N.im * ky.im) / q, (N.im * ky.re - N.re * ky.im) / q};
+    }
+
+    Network::LoadedResult out;
+    const long double dd = D.re * D.re + D.im * D.im, nn = N.re * N.re + N.im * N.im;
+    // V = N / D; its argument is that of D conj(N) negated, up to a turn.
+    const long double vr = (N.re * D.re + N.im * D.im) / dd, vi = (N.im * D.re - N.re * D.im) / dd;
+    const long double modu = std::sqrt(vr * vr + vi * vi);
+    out.modu = static_cast<double>(modu);
+    // A gain the doubles cannot hold, or a 0 that is only their underflow,
+    // is no answer: the check refuses it.
+    if (!std::isfinite(modu) || (nn != 0 && !(out.modu > 0)) || dd == 0) out.modu = std::nan("");
+    const double dr = Sign(D.re), di = Sign(D.im);
+    // A grounded output: N is 0, to which MAG gives -pi/2, as in CalcXmit.
+    out.arg = nn == 0 ? MagArgument(D) + static_cast<double>(UnComplex_Log::PI / 2)
+                      : FastXmit::MagArgumentDifference(std::atan2(static_cast<double>(-vi), static_cast<double>(vr)),
+                                                        dr, di, Sign(N.re), Sign(N.im));
+    return out;
+}
+
 } // namespace
 
 namespace Network {
@@ -69,7 +155,16 @@ const long double &R1 = loaded.R1, &R5 = loaded.R5, &R6 = loaded.R6, &C2 = loade
                   &C4 = loaded.C4, &Ra1 = loaded.Ra1, &Ra2 = loaded.Ra2;
 const complex &A = left.A, &B = left.B, &D = left.D, &E = left.E, &H = left.H, &RS = left.RS;
 
-Results Transmittance(const Values& v, long double w) { return Solve(v, w); }
+Results Transmittance(const Values& v, long double w) {
+    if (!v.Loaded()) return Solve(v, w);
+    Results r;
+    const LoadedResult t = LoadedTransmittance(v, w);
+    r.RS.modu = t.modu;
+    r.RS.arg = t.arg;
+    return r;
+}
+
+LoadedResult LoadedTransmittance(const Values& v, long double w) { return SolveLoaded(v, w); }
 
 void CalcXmit(long double w) { left = Transmittance(loaded, w); }
 

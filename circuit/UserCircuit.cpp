@@ -1,7 +1,5 @@
 #include "UserCircuit.h"
 
-#include "Controls.h"
-
 namespace UserCircuit {
 
 Network::Values ToNetwork(const Circuit& c, unsigned parts, const Network::Values& base) {
@@ -12,10 +10,23 @@ Network::Values ToNetwork(const Circuit& c, unsigned parts, const Network::Value
         v.C3 = c.C3;
         v.C4 = c.C4;
     }
-    if (parts & Treble) Controls::TrebleLegs(Controls::Max - c.treblePc, c.treblePot, v.Ra1, v.Ra2);
-    if (parts & Bass) v.R6 = Controls::BassLeg(c.bassPc, c.bassPot, c.R26);
-    if (parts & Mid) v.R5 = Controls::MidLeg(c.midPc, c.midPot);
+    if (parts & Treble) Controls::TrebleLegs(c.trebleTaper, Controls::Max - c.treblePc, c.treblePot, v.Ra1, v.Ra2);
+    if (parts & Bass) v.R6 = Controls::BassLeg(c.bassTaper, c.bassPc, c.bassPot, c.R26);
+    if (parts & Mid) v.R5 = Controls::MidLeg(c.midTaper, c.midPc, c.midPot);
+    if (parts & SourceLoad) {
+        v.Rs = c.sourceR;
+        v.RL = c.loadR.value_or(Network::NoLoad);
+        v.CL = c.loadC;
+    }
     return v;
+}
+
+PotLegs Legs(const Circuit& c) {
+    PotLegs l;
+    Controls::TrebleLegs(c.trebleTaper, Controls::Max - c.treblePc, c.treblePot, l.ra1, l.ra2);
+    l.bass = Controls::BassPot(c.bassTaper, c.bassPc, c.bassPot);
+    l.mid = Controls::MidLeg(c.midTaper, c.midPc, c.midPot);
+    return l;
 }
 
 int& Setting(Circuit& c, Pot p) {
@@ -25,6 +36,24 @@ int& Setting(Circuit& c, Pot p) {
     case Pot::mid: break;
     }
     return c.midPc;
+}
+
+Taper& TaperOf(Circuit& c, Pot p) {
+    switch (p) {
+    case Pot::bass: return c.bassTaper;
+    case Pot::treble: return c.trebleTaper;
+    case Pot::mid: break;
+    }
+    return c.midTaper;
+}
+
+Taper TaperOf(const Circuit& c, Pot p) {
+    switch (p) {
+    case Pot::bass: return c.bassTaper;
+    case Pot::treble: return c.trebleTaper;
+    case Pot::mid: break;
+    }
+    return c.midTaper;
 }
 
 Part PartOf(Pot p) {

@@ -19,6 +19,13 @@ const char* const circuitHelp =
     "  --R26 VALUE          resistor below the bass pot (default 15k)\n"
     "  --treble S, --bass S, --mid S\n"
     "                       knob settings 0..10 in steps of 0.1 (default 10: thumb at the top)\n"
+    "  --treble-taper LAW, --bass-taper LAW, --mid-taper LAW\n"
+    "                       the pot's law: lin, log10, log15, log20 (two-segment logarithmic,\n"
+    "                       10, 15 or 20 % of the total at mid travel) or revlog (log10 turned\n"
+    "                       end for end, 90 % at mid travel); default lin, log10, log10\n"
+    "  --source-r VALUE     output resistance of the stage driving the input (default 0: ideal)\n"
+    "  --load-r VALUE|none  load resistance on the output, above 0 (default none)\n"
+    "  --load-c VALUE       load capacitance on the output, in parallel (default 0: none)\n"
     "  --circuit FILE       a circuit file (.tonestack) for all of the above and --from, --to;\n"
     "                       read first wherever it stands, the other options override it\n";
 const char* const overHelp =

@@ -4,6 +4,8 @@
 #include "NumberFormat.h"
 #include "NumberText.h"
 
+#include "Controls.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -68,6 +70,17 @@ int Integer(const Arg& a, int lo, int hi) {
     return *v;
 }
 
+// A pot's law: lin, log10, log15, log20 or revlog.
+Controls::Taper TaperOf(const Arg& a) {
+    using Controls::Taper;
+    static const std::map<std::string, Taper> names = {{"lin", Taper::lin},     {"log10", Taper::log10},
+                                                       {"log15", Taper::log15}, {"log20", Taper::log20},
+                                                       {"revlog", Taper::revlog}};
+    const auto t = names.find(a.value);
+    if (t == names.end()) Refuse(a, "must be lin, log10, log15, log20 or revlog");
+    return t->second;
+}
+
 using Handler = std::function<void(const Arg&)>;
 
 void AddCircuit(std::map<std::string, Handler>& h, Circuit& c) {
@@ -83,6 +96,25 @@ void AddCircuit(std::map<std::string, Handler>& h, Circuit& c) {
     h["--treble"] = [&c](const Arg& a) { c.treblePc = Setting(a); };
     h["--bass"] = [&c](const Arg& a) { c.bassPc = Setting(a); };
     h["--mid"] = [&c](const Arg& a) { c.midPc = Setting(a); };
+    h["--treble-taper"] = [&c](const Arg& a) { c.trebleTaper = TaperOf(a); };
+    h["--bass-taper"] = [&c](const Arg& a) { c.bassTaper = TaperOf(a); };
+    h["--mid-taper"] = [&c](const Arg& a) { c.midTaper = TaperOf(a); };
+    h["--source-r"] = [&c](const Arg& a) { c.sourceR = Resistance(a); };
+    // A load of 0 ohm would short the output; "none" leaves it open.
+    h["--load-r"] = [&c](const Arg& a) {
+        if (a.value == "none") {
+            c.loadR.reset();
+            return;
+        }
+        const long double v = Number(a);
+        if (!(v > 0)) Refuse(a, "must be a load resistance above 0, or none");
+        c.loadR = v;
+    };
+    h["--load-c"] = [&c](const Arg& a) {
+        const long double v = Number(a);
+        if (v < 0) Refuse(a, "must be a capacitance of 0 or more");
+        c.loadC = v;
+    };
     h["--switch"] = [&c](const Arg& a) {
         if (a.value == "open")
             c.switchClosed = false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -33,18 +34,22 @@ inline std::ostream& operator<<(std::ostream& os, const Circuit& c) {
     return os;
 }
 
-// The nodes; Mid is the junction of C4 and R5 inside the mid branch.
-enum Node : int { Ground = 0, Input, Slope, Top, Wiper, Bass, Mid, NodeCount };
+// The nodes; Mid is the junction of C4 and R5 inside the mid branch; Source is
+// the driving stage's own voltage, behind its output resistance.
+enum Node : int { Ground = 0, Input, Slope, Top, Wiper, Bass, Mid, Source, NodeCount };
 
 namespace detail {
 
 using cld = std::complex<long double>;
 
-// Six node voltages, the source current and up to five zero-ohm branches.
-inline constexpr int MaxUnknowns = (NodeCount - 1) + 1 + 5;
+// Seven node voltages, the source current and up to six zero-ohm branches.
+inline constexpr int MaxUnknowns = (NodeCount - 1) + 1 + 6;
 
 class Mna {
 public:
+    // The nodes 1..nodes take part; those after them are not stamped.
+    explicit Mna(int nodes) : n_(nodes) {}
+
     // A resistor: a conductance, or a 0 V branch when it is a short.
     void resistor(int a, int b, long double r) {
         if (!(r >= 0)) throw std::invalid_argument("negative or undefined resistance");
@@ -112,7 +117,7 @@ private:
 
     std::array<std::array<cld, MaxUnknowns>, MaxUnknowns> m_{};
     std::array<cld, MaxUnknowns> rhs_{};
-    int n_ = NodeCount - 1;
+    int n_;
 };
 
 } // namespace detail
@@ -123,7 +128,7 @@ private:
 inline std::complex<long double> WiperVoltage(const Circuit& c, long double w) {
     using detail::cld;
     const cld jw(0, w);
-    detail::Mna mna;
+    detail::Mna mna(Source - 1);
     mna.voltageSource(Input, Ground, 1);
     mna.resistor(Input, Slope, c.R1);
     mna.admittance(Input, Top, jw * c.C2);
@@ -133,6 +138,33 @@ inline std::complex<long double> WiperVoltage(const Circuit& c, long double w) {
     mna.admittance(Slope, Mid, jw * c.C4);
     mna.resistor(Mid, Ground, c.R5);
     mna.resistor(Bass, Ground, c.R6);
+    return mna.solve(Wiper);
+}
+
+// The stage around the network: the source's output resistance (0: ideal),
+// and a load resistance (infinite: none) in parallel with a capacitance.
+struct Surroundings {
+    long double Rs = 0;
+    long double RL = std::numeric_limits<long double>::infinity();
+    long double CL = 0;
+};
+
+// The wiper voltage for 1 V behind Rs, with the load on the wiper.
+inline std::complex<long double> LoadedWiperVoltage(const Circuit& c, const Surroundings& s, long double w) {
+    using detail::cld;
+    const cld jw(0, w);
+    detail::Mna mna(Source);
+    mna.voltageSource(Source, Ground, 1);
+    mna.resistor(Source, Input, s.Rs);
+    mna.resistor(Input, Slope, c.R1);
+    mna.admittance(Input, Top, jw * c.C2);
+    mna.resistor(Top, Wiper, c.Ra1);
+    mna.resistor(Wiper, Bass, c.Ra2);
+    mna.admittance(Slope, Bass, jw * c.C3);
+    mna.admittance(Slope, Mid, jw * c.C4);
+    mna.resistor(Mid, Ground, c.R5);
+    mna.resistor(Bass, Ground, c.R6);
+    mna.admittance(Wiper, Ground, 1 / s.RL + jw * s.CL);
     return mna.solve(Wiper);
 }
 

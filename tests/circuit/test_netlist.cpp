@@ -2,6 +2,7 @@
 // at the frequencies of its sweep by decades and at the plot's own columns,
 // name each part as the schematic does, and write each value in its shortest
 // SPICE spelling.
+#include "Controls.h"
 #include "Netlist.h"
 #include "Network.h"
 #include "Sweep.h"
@@ -26,11 +27,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -44,7 +47,10 @@ inline std::ostream& operator<<(std::ostream& os, const Circuit& c) {
               << static_cast<double>(c.C3) << " C4 " << static_cast<double>(c.C4) << ", treble "
               << static_cast<double>(c.treblePot) << " at " << c.treblePc << ", bass "
               << static_cast<double>(c.bassPot) << " at " << c.bassPc << " R26 " << static_cast<double>(c.R26)
-              << ", mid " << static_cast<double>(c.midPot) << " at " << c.midPc;
+              << ", mid " << static_cast<double>(c.midPot) << " at " << c.midPc << ", laws "
+              << static_cast<int>(c.trebleTaper) << static_cast<int>(c.bassTaper) << static_cast<int>(c.midTaper)
+              << ", source " << static_cast<double>(c.sourceR) << " load "
+              << (c.loadR ? static_cast<double>(*c.loadR) : -1.0) << " || " << static_cast<double>(c.loadC);
 }
 } // namespace UserCircuit
 
@@ -382,6 +388,104 @@ TEST_F(NetlistTest, NgspiceGivesTheProgramsGainAndPhaseAtTheColumns) {
               << " rad\n";
 }
 
+// ---------------------------------------------------------------------------
+// The driving stage and the load, through ngspice
+
+// The stages a tone stack sits between, and the laws of its pots.
+std::vector<Case> LoadedCases() {
+    const auto stage = [](long double rs, std::optional<long double> rl, long double cl) {
+        return [=](Circuit& c) { c.sourceR = rs, c.loadR = rl, c.loadC = cl; };
+    };
+    std::vector<Case> cases = {
+        {"cathode follower 1k", With(stage(1000, std::nullopt, 0)), 10, 40000, 40},
+        {"cathode follower 820R into a 1M volume pot", With(stage(820, 1e6L, 0)), 10, 40000, 40},
+        {"plate resistance 38k", With(stage(38000, std::nullopt, 0)), 10, 40000, 40},
+        {"plate 38k, 1M volume pot, 220p Miller", With(stage(38000, 1e6L, 220e-12L)), 10, 40000, 40},
+        {"plate 62k5, 1M, 470p Miller, bass at 3", With([](Circuit& c) {
+             c.sourceR = 62500, c.loadR = 1e6L, c.loadC = 470e-12L, c.bassPc = 30, c.midPc = 40;
+         }),
+         20, 20000, 33},
+        {"ideal source, 100p Miller alone", With(stage(0, std::nullopt, 100e-12L)), 10, 40000, 40},
+        {"ideal source into 1M", With(stage(0, 1e6L, 0)), 10, 40000, 40},
+        {"38k into 500p, treble at 0, mid at 0", With([](Circuit& c) {
+             c.sourceR = 38000, c.loadC = 500e-12L, c.treblePc = 0, c.midPc = 0;
+         }),
+         10, 40000, 40},
+        {"laws: treble log20, bass revlog, mid lin, 1k into 1M", With([](Circuit& c) {
+             c.trebleTaper = Controls::Taper::log20, c.bassTaper = Controls::Taper::revlog;
+             c.midTaper = Controls::Taper::lin, c.treblePc = 35, c.bassPc = 65, c.midPc = 55;
+             c.sourceR = 1000, c.loadR = 1e6L;
+         }),
+         10, 40000, 40},
+        {"laws alone: log15 everywhere", With([](Circuit& c) {
+             c.trebleTaper = c.bassTaper = c.midTaper = Controls::Taper::log15;
+             c.treblePc = 45, c.bassPc = 25, c.midPc = 75;
+         }),
+         10, 40000, 40},
+    };
+    CircuitSource source(0x10AD'ED57ull);
+    for (int i = 0; i < 4; ++i) {
+        Circuit c = source.Next();
+        // The treble pot at 0 leaves some totals a leg of a few 1e-14 ohm
+        // instead of 0 (the linear law's own rounding), which the deck writes
+        // as that resistor and ngspice cannot solve to 1e-9: not the stage's
+        // matter, so such a draw is drawn again.
+        while (UserCircuit::Legs(c).ra2 > 0 && UserCircuit::Legs(c).ra2 < 1e-6L) c = source.Next();
+        c.sourceR = source.LogUniform(500, 100e3L);
+        c.loadR = source.LogUniform(100e3L, 2e6L);
+        c.loadC = source.LogUniform(100e-12L, 500e-12L);
+        cases.push_back({"random stage " + std::to_string(i), c, 5, 50000, 30});
+    }
+    return cases;
+}
+
+TEST_F(NetlistTest, NgspiceGivesTheLoadedResponse) {
+    SystemTools::TempDir tmp("tonestack-netlist");
+    constexpr long double tol = 1e-9L;
+    long double worstGain = 0, worstPhase = 0;
+    std::size_t checked = 0;
+    for (const Case& c : LoadedCases()) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << c.circuit);
+        // The sweep by decades: gain in dB (printed with every digit), phase in degrees.
+        const SpiceRun run = RunNgspice(Netlist::Text(c.circuit, c.p1, c.p2, c.columns), tmp.path(), "loaded");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.err.find("rror"), std::string::npos) << run.err;
+        const Table t = ParseTable(run.out);
+        ASSERT_EQ(t.names, (std::vector<std::string>{"Index", "frequency", "vdb(out)", "vp(out)"})) << run.out;
+        ASSERT_GE(t.rows.size(), static_cast<std::size_t>(c.columns)) << run.out;
+        for (const auto& row : t.rows) {
+            const long double f = ToNumber(row[0]);
+            const long double gain = std::pow(10.0L, ToNumber(row[1]) / 20);
+            const long double phase = ToNumber(row[2]) * Pi / 180;
+            const Network::Results r = Program(c.circuit, f);
+            const long double dGain = std::fabs(gain / r.RS.modu - 1);
+            const long double dPhase = std::fabs(std::remainder(r.RS.arg - phase, 2 * Pi));
+            worstGain = std::max(worstGain, dGain);
+            worstPhase = std::max(worstPhase, dPhase);
+            EXPECT_LE(dGain, tol) << row[0] << " Hz: gain " << std::setprecision(17) << r.RS.modu << ", ngspice "
+                                  << gain;
+            EXPECT_LE(dPhase, tol) << row[0] << " Hz: phase " << std::setprecision(17) << r.RS.arg << ", ngspice "
+                                   << phase;
+            ++checked;
+        }
+        // One analysis per column, at the plot's own frequencies.
+        const SpiceRun cols = RunNgspice(Netlist::Text(c.circuit, c.p1, c.p2, c.columns, Netlist::Analysis::Columns),
+                                         tmp.path(), "loaded-columns");
+        ASSERT_EQ(cols.status, 0) << cols.out << cols.err;
+        const std::vector<ColumnPoint> points = ParseColumnPoints(cols.out);
+        ASSERT_EQ(points.size(), static_cast<std::size_t>(c.columns) + 1) << cols.out;
+        for (const ColumnPoint& p : points) {
+            const Network::Results r = Program(c.circuit, p.f);
+            EXPECT_LE(std::fabs(p.modu / r.RS.modu - 1), tol) << static_cast<double>(p.f) << " Hz";
+            EXPECT_LE(std::fabs(std::remainder(r.RS.arg - p.arg, 2 * Pi)), tol) << static_cast<double>(p.f) << " Hz";
+            ++checked;
+        }
+    }
+    std::cout << "ngspice with source and load, " << checked << " points: largest relative gain difference "
+              << static_cast<double>(worstGain) << ", largest phase difference " << static_cast<double>(worstPhase)
+              << " rad\n";
+}
+
 // One analysis per column at its own frequency, each printed, and no number
 // that is not one.
 TEST_F(NetlistTest, OneAnalysisPerColumnAtItsFrequency) {
@@ -711,6 +815,47 @@ TEST_F(NetlistTest, LeavesThePlotsRangeAsItWas) {
     EXPECT_EQ(Sweep::p2, 20000);
     EXPECT_EQ(Sweep::kp1, kp1);
     EXPECT_EQ(Sweep::kp2p1, kp2p1);
+}
+
+// The stage's parts under their names and nodes: the source behind RSOURCE,
+// the load from the output to ground; without them, not a line more.
+TEST_F(NetlistTest, SourceAndLoadParts) {
+    Circuit c;
+    c.sourceR = 38000;
+    c.loadR = 1e6L;
+    c.loadC = 220e-12L;
+    std::string title;
+    const auto elements = Elements(Netlist::Text(c, 10, 40000, 8), title);
+    ASSERT_EQ(elements.count("Vin"), 1u);
+    EXPECT_EQ(elements.at("Vin").a + " " + elements.at("Vin").b, "src 0");
+    const struct {
+        const char *name, *a, *b, *value, *named;
+    } parts[] = {{"RSOURCE", "src", "in", "38k", "driving stage"},
+                 {"RCHARGE", "out", "0", "1e6", "load"},
+                 {"CCHARGE", "out", "0", "220p", "load"}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(elements.count(p.name), 1u);
+        const Element& e = elements.at(p.name);
+        EXPECT_EQ(e.a, p.a);
+        EXPECT_EQ(e.b, p.b);
+        EXPECT_EQ(e.value, p.value);
+        EXPECT_NE(e.comment.find(p.named), std::string::npos) << e.comment;
+    }
+    // A stage of 0 ohm into no load is the plain deck, byte for byte.
+    Circuit none;
+    none.sourceR = 0;
+    none.loadR.reset();
+    none.loadC = 0;
+    EXPECT_EQ(Netlist::Text(none, 10, 40000, 8), Netlist::Text(Circuit{}, 10, 40000, 8));
+    // A load of 0 ohm shorts the output, and a negative stage is no part.
+    for (const auto& change : {std::function<void(Circuit&)>([](Circuit& x) { x.loadR = 0.0L; }),
+                               std::function<void(Circuit&)>([](Circuit& x) { x.sourceR = -1; }),
+                               std::function<void(Circuit&)>([](Circuit& x) { x.loadC = -1e-12L; })}) {
+        Circuit bad;
+        change(bad);
+        EXPECT_THROW(Netlist::Text(bad, 10, 40000, 8), Netlist::Unwritable);
+    }
 }
 
 } // namespace

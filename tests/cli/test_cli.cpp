@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -448,6 +449,73 @@ TEST(CliResponse, CircuitOptionsGiveTheExpectedComponents) {
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--freq", freqs});
+        ExpectMatchesNodal(Good(args), c.parts, Joined(c.args));
+    }
+}
+
+// The driving stage and the load: each response row is the reference nodal
+// solve of the whole circuit, source resistance and load stamped as parts.
+TEST(CliResponse, SourceAndLoadOptionsGiveTheLoadedCircuit) {
+    struct Case {
+        std::vector<std::string> args;
+        DirectSolve::Surroundings s;
+    };
+    constexpr long double none = std::numeric_limits<long double>::infinity();
+    const Case cases[] = {
+        {{"--source-r", "1k"}, {1000, none, 0}},
+        {{"--source-r", "38k", "--load-r", "1M", "--load-c", "220p"}, {38000, 1e6L, 220e-12L}},
+        {{"--load-r", "1meg"}, {0, 1e6L, 0}},
+        {{"--load-c", "470pF"}, {0, none, 470e-12L}},
+        {{"--source-r", "62k5", "--load-r", "470k", "--load-c", "0.0000000001"}, {62500, 470e3L, 1e-10L}},
+        // Given as none and 0, they are no parts at all.
+        {{"--source-r", "0", "--load-r", "none", "--load-c", "0"}, {0, none, 0}},
+    };
+    const std::string freqs = "20,150,1000,6000,30000";
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--freq", freqs});
+        const Csv csv = Good(args);
+        ASSERT_EQ(csv.rows.size(), 5u) << Joined(c.args);
+        for (const Row& r : csv.rows) {
+            const auto t = DirectSolve::LoadedWiperVoltage(kDefaults, c.s, kTwoPi * r.freq);
+            EXPECT_NEAR(static_cast<double>(r.gain), static_cast<double>(20 * std::log10(std::abs(t))), 1e-8)
+                << Joined(c.args) << " at " << r.freqText << " Hz";
+            EXPECT_NEAR(static_cast<double>(std::remainder(r.phase - std::arg(t), kTwoPi)), 0.0, 1e-9)
+                << Joined(c.args) << " at " << r.freqText << " Hz";
+        }
+    }
+    // Without them the rows are those of no options, to the last digit.
+    EXPECT_EQ(Response({"--source-r", "0", "--load-r", "none", "--load-c", "0", "--columns", "40"}).out,
+              Response({"--columns", "40"}).out);
+}
+
+// Each pot's law, chosen by its option, gives the legs of the written law.
+TEST(CliResponse, TaperOptionsGiveThePotsLaw) {
+    auto with = [](auto change) {
+        Parts p = kDefaults;
+        change(p);
+        return p;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        Parts parts;
+    };
+    const Case cases[] = {
+        // The laws each pot has unless told: the same rows as no option.
+        {{"--treble-taper", "lin", "--bass-taper", "log10", "--mid-taper", "log10", "--bass", "3"},
+         with([](Parts& p) { p.R6 = 0.06L * 250000 + 15000; })},
+        {{"--bass-taper", "lin", "--bass", "3"}, with([](Parts& p) { p.R6 = 0.30L * 250000 + 15000; })},
+        {{"--bass-taper", "log15", "--bass", "2.5"}, with([](Parts& p) { p.R6 = 0.075L * 250000 + 15000; })},
+        {{"--bass-taper", "log20", "--bass", "7.5"}, with([](Parts& p) { p.R6 = 0.60L * 250000 + 15000; })},
+        {{"--bass-taper", "revlog", "--bass", "5"}, with([](Parts& p) { p.R6 = 0.90L * 250000 + 15000; })},
+        {{"--mid-taper", "log20", "--mid", "5"}, with([](Parts& p) { p.R5 = 0.20L * 100000; })},
+        {{"--mid-taper", "lin", "--mid", "4"}, with([](Parts& p) { p.R5 = 0.40L * 100000; })},
+        {{"--treble-taper", "log10", "--treble", "5"}, with([](Parts& p) { p.Ra2 = 25000, p.Ra1 = 225000; })},
+        {{"--treble-taper", "revlog", "--treble", "2.5"}, with([](Parts& p) { p.Ra2 = 112500, p.Ra1 = 137500; })},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--freq", "20,150,1000,6000,30000"});
         ExpectMatchesNodal(Good(args), c.parts, Joined(c.args));
     }
 }
@@ -933,6 +1001,19 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
         {"family",   "--freq",       "RRRAARRRRRRR", {"--pot", "bass"}},
         {"family",   "--format",     "RRRRRRRRRRRR", {"--pot", "mid"}},
         {"family",   "--pot",        "RRRRRRRRRRRR"},
+        {"response", "--source-r",   "RRRARARRRRRR"},
+        {"response", "--load-r",     "RRRARRRRRRRR"},
+        {"response", "--load-c",     "RRRARARRRRRR"},
+        {"response", "--treble-taper", "RRRRRRRRRRRR"},
+        {"response", "--bass-taper", "RRRRRRRRRRRR"},
+        {"response", "--mid-taper",  "RRRRRRRRRRRR"},
+        {"plot",     "--source-r",   "RRRARARRRRRR"},
+        {"plot",     "--load-r",     "RRRARRRRRRRR"},
+        {"plot",     "--load-c",     "RRRARARRRRRR"},
+        {"netlist",  "--load-c",     "RRRARARRRRRR"},
+        {"netlist",  "--mid-taper",  "RRRRRRRRRRRR"},
+        {"family",   "--source-r",   "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--bass-taper", "RRRRRRRRRRRR", {"--pot", "bass"}},
     };
     // clang-format on
     for (const Option& o : options) {
@@ -1277,7 +1358,9 @@ TEST(CliPictures, EdgesOfWhatIsTakenAreTaken) {
 TEST(Cli, EveryCommandsHelpListsItsOptions) {
     const std::vector<std::string> circuit = {"--R6",       "--R21",    "--switch", "--C2",  "--C3",
                                               "--C4",       "--treble-pot", "--bass-pot", "--mid-pot", "--R26",
-                                              "--treble",   "--bass",   "--mid",    "--from", "--to"};
+                                              "--treble",   "--bass",   "--mid",    "--from", "--to",
+                                              "--treble-taper", "--bass-taper", "--mid-taper", "--source-r",
+                                              "--load-r", "--load-c"};
     struct Case {
         std::string command;
         std::vector<std::string> options; // besides the circuit's and the range's
@@ -1542,6 +1625,12 @@ TEST(CliNetlist, HoldsThePartsOfTheOptions) {
          {{"RAIGUS1 top out", 375000}, {"RAIGUS2 out bass", 125000}, {"RMEDIUMS mid 0", 0.46L * 250000},
           {"C3 slope bass", 22e-9L}, {"C4 slope mid", 1e-7L}, {"R26 foot 0", 0}, {"R6 in slope", 1.5e6L},
           {"R21 in slope", 2200}},
+         10, 40000, 800},
+        // The driving stage behind RSOURCE, the load on the output, the laws.
+        {{"--source-r", "38k", "--load-r", "1M", "--load-c", "220p", "--bass-taper", "lin", "--bass", "3",
+          "--mid-taper", "revlog", "--mid", "5"},
+         {{"RSOURCE src in", 38000}, {"RCHARGE out 0", 1e6L}, {"CCHARGE out 0", 220e-12L},
+          {"RGRAVES bass foot", 0.3L * 250000}, {"RMEDIUMS mid 0", 0.9L * 100000}},
          10, 40000, 800},
     };
     for (const Case& c : cases) {
