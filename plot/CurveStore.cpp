@@ -92,8 +92,12 @@ void ConnectModel() {
         // The phase plot follows the magnitude plot's size first, itself a change.
         if (!FL_phase->fermer) FL_phase->FollowMagnitude();
         ComputeCurves();
-        FL_module->Repaint();
-        if (!FL_phase->fermer) FL_phase->Repaint();
+        // The pictures are drawn once the events waiting are handled: a
+        // scroll bar dragged faster than a plot draws sends many steps, and
+        // only the last one's picture is worth drawing. The store is always
+        // the last step's.
+        FL_module->Invalidate();
+        if (!FL_phase->fermer) FL_phase->Invalidate();
     });
 }
 

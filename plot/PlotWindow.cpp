@@ -150,6 +150,13 @@ void PlotWindow::BeginImage() {
     legendShown = false;
 }
 
+QImage& PlotWindow::OverlayImage() {
+    // Over the picture of the last change, not under a paint still waiting
+    // that would wipe the overlay out.
+    PaintIfDue();
+    return canvas->image;
+}
+
 void PlotWindow::EndPaint() {
     dirty = false;
     canvas->update();
@@ -333,7 +340,7 @@ void PlotWindow::ReadoutPress(int x, int y) {
     Xmo = Column(x);
     Ymo = y;
     {
-        QPainter p(&canvas->image);
+        QPainter p(&OverlayImage());
         ReadoutPen(p);
         Crosshair(p, Xmo);
     }
@@ -343,7 +350,7 @@ void PlotWindow::ReadoutPress(int x, int y) {
 
 void PlotWindow::ReadoutMove(int x) {
     {
-        QPainter p(&canvas->image);
+        QPainter p(&OverlayImage());
         ReadoutPen(p);
         MoveCrosshair(p, x);
     }
@@ -352,7 +359,7 @@ void PlotWindow::ReadoutMove(int x) {
 }
 
 void PlotWindow::ReadoutRelease(int x) {
-    QPainter p(&canvas->image);
+    QPainter p(&OverlayImage());
     ReadoutPen(p);
     MoveCrosshair(p, x);
     // The point mark; rows far off the plot are held at +-1e9, so this cannot overflow.
@@ -394,7 +401,7 @@ Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) c
 
 void PlotWindow::ShowCmt(int X, int Y) {
     {
-        QPainter p(&canvas->image);
+        QPainter p(&OverlayImage());
         legendCells = DrawLegend(p, X, Y);
     }
     legendShown = true;

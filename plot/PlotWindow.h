@@ -59,7 +59,12 @@ public:
     void SetClientSize(int w, int h);
 
     PlotCanvas* Canvas() const { return canvas; }
-    const QImage& Image() const { return canvas->image; }
+    // The window's picture as it stands, drawn first if a change is still
+    // waiting for its paint.
+    const QImage& Image() {
+        PaintIfDue();
+        return canvas->image;
+    }
     QStatusBar* StatusBar1 = nullptr;
 
     // The image is out of date: a paint is due.
@@ -122,6 +127,8 @@ signals:
 protected:
     // Fresh image of the client size in the background colour, ready for the frame.
     void BeginImage();
+    // The canvas image to draw a transient overlay on (crosshair, legend).
+    QImage& OverlayImage();
     // Shows the image painted since BeginImage.
     void EndPaint();
     // Paints now if a paint is due and the window is on screen.

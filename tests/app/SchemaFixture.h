@@ -143,7 +143,11 @@ inline QImage Shown() { return FSchema->ImageSchem->pixmap().toImage().convertTo
 // A pixel that only the window's next paint clears: it tells whether a handler
 // repainted, even when the new picture is the same as the old.
 constexpr QRgb marker = 0xff123456;
-inline void MarkCanvas(Plot::PlotWindow* w) { w->Canvas()->image.setPixel(3, 3, marker); }
+// Marks the picture as it stands, after any paint still waiting.
+inline void MarkCanvas(Plot::PlotWindow* w) {
+    w->Image();
+    w->Canvas()->image.setPixel(3, 3, marker);
+}
 inline bool Repainted(Plot::PlotWindow* w) { return w->Image().pixel(3, 3) != marker; }
 
 // The circuit the window should have built, for the independent solve.

@@ -3,6 +3,8 @@
 // every move.
 #include "SchemaFixture.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 using namespace SchemaTest;
@@ -192,6 +194,54 @@ TEST_F(Schematic, DraggedThumbRedrawsAtEveryStep) {
         EXPECT_NEAR(static_cast<double>(st.gain), static_cast<double>(gain), 1e-7)
             << "the plot was not redrawn at position " << st.position;
     }
+}
+
+// A drag faster than the plot draws: fifty steps reach the scroll bar before
+// the program is back in its event loop. The model and the store follow each
+// step, the plot is drawn once, for the last, exactly as fifty separate steps
+// leave it, and the burst costs less than those fifty steps.
+TEST_F(Schematic, ABurstOfStepsDrawsOnlyTheLast) {
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QScrollBar* bar = FSchema->ScrollBarB;
+    const int start = bar->value();
+    ASSERT_GE(bar->maximum() - start, 50);
+    FL_module->Canvas()->installEventFilter(&paints);
+    const auto run = [&](bool burst) {
+        bar->setValue(start);
+        QApplication::processEvents();
+        paints.count = 0;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= 50; ++i) {
+            bar->setValue(start + i);
+            EXPECT_EQ(Model::Circuit().bassPc, 100 - (start + i)) << "step " << i;
+            // The picture is drawn on the first pass, copied to the screen on the next.
+            if (!burst) {
+                QApplication::processEvents();
+                QApplication::processEvents();
+            }
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return t.nsecsElapsed();
+    };
+    const qint64 separate = run(false);
+    const int separatePaints = paints.count;
+    const QImage separateImage = FL_module->Image().copy();
+    const std::vector<long double> separateGains(&Sweep::memMag[1][0], &Sweep::memMag[1][0] + FL_module->maxX + 1);
+    const qint64 burst = run(true);
+    EXPECT_EQ(separatePaints, 50) << "each separate step should be drawn";
+    EXPECT_EQ(paints.count, 1) << "the burst should be drawn once";
+    EXPECT_EQ(FL_module->Image(), separateImage) << "the burst ends on another picture";
+    for (int c = 0; c <= FL_module->maxX; ++c) ASSERT_EQ(Sweep::memMag[1][c], separateGains[c]) << "column " << c;
+    EXPECT_LT(burst, separate) << "burst " << burst / 1000 << " us, separate " << separate / 1000 << " us";
+    FL_module->Canvas()->removeEventFilter(&paints);
 }
 
 // --- edits wait for their handler ---------------------------------------------------
