@@ -98,7 +98,17 @@ std::string InFileSeparator(const std::string& text) {
     return out;
 }
 
-bool IsBox(int f) { return f >= CircuitFile::R6 && f <= CircuitFile::R26; }
+// The values typed in a box, whose decimal separator is the session's.
+bool IsBox(int f) {
+    switch (CircuitFile::Keys()[f].kind) {
+    case CircuitFile::Kind::Resistance:
+    case CircuitFile::Kind::PotTotal:
+    case CircuitFile::Kind::Capacitance:
+    case CircuitFile::Kind::Load:
+    case CircuitFile::Kind::LoadCapacitance: return true;
+    default: return false;
+    }
+}
 
 // A file read and checked whole, as the windows take it.
 struct Opened {

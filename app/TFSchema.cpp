@@ -113,12 +113,9 @@ QString LawCaption(Controls::Taper t) {
     }
 }
 
-// An empty load box, "∞" or "aucune": no load resistor.
-bool NoLoadText(const QString& text) {
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QString::fromUtf8("∞") || t.compare("aucune", Qt::CaseInsensitive) == 0 ||
-           t.compare("aucun", Qt::CaseInsensitive) == 0;
-}
+// An empty load box, "∞" or "aucune": no load resistor; and "none", which a
+// circuit file written by the command line holds.
+bool NoLoadText(const QString& text) { return CircuitFile::IsNoLoad(text.toStdString()); }
 
 } // namespace
 
@@ -374,30 +371,40 @@ void TFSchema::ReadSeries(Reading& r, bool switchClosed, UserCircuit::Circuit& c
     c.switchClosed = true;
 }
 
-void TFSchema::ReadSourceLoad(Reading& r, UserCircuit::Circuit& c) const {
-    const auto rs = r.Resistance(EditRSource, "R source");
+namespace UnSchema {
+
+// The source and load boxes' texts into c, as "Tracé" reads the boxes.
+void SourceLoad(Reading& r, const QString& source, const QString& load, const QString& capacitance,
+                UserCircuit::Circuit& c) {
+    const auto rs = r.Resistance(source, "R source");
     std::optional<long double> rl;
-    if (!NoLoadText(EditRCharge->text())) {
-        rl = r.Number(EditRCharge, "R charge");
+    if (!NoLoadText(load)) {
+        rl = r.Number(load, "R charge");
         // A load of 0 ohm shorts the output.
         if (rl && !(*rl > 0)) {
             r.Refuse(QString::fromUtf8("La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : pas "
                                        "de résistance de charge (valeur saisie : '%1').")
-                         .arg(TypedText::Echo(EditRCharge->text())));
+                         .arg(TypedText::Echo(load)));
             return;
         }
         if (!rl) return;
     }
-    const auto cl = r.Number(EditCCharge, "C charge");
+    const auto cl = r.Number(capacitance, "C charge");
     if (cl && *cl < 0) {
         r.Refuse(QString::fromUtf8("La capacité de charge C charge ne peut pas être négative (valeur saisie : '%1').")
-                     .arg(TypedText::Echo(EditCCharge->text())));
+                     .arg(TypedText::Echo(capacitance)));
         return;
     }
     if (!r.Good()) return;
     c.sourceR = *rs;
     c.loadR = rl;
     c.loadC = *cl;
+}
+
+} // namespace UnSchema
+
+void TFSchema::ReadSourceLoad(Reading& r, UserCircuit::Circuit& c) const {
+    UnSchema::SourceLoad(r, EditRSource->text(), EditRCharge->text(), EditCCharge->text(), c);
 }
 
 void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
@@ -559,6 +566,9 @@ QLineEdit* BoxOf(const TFSchema& w, CircuitFile::Field f) {
     case CircuitFile::BassPot: return w.EditRB;
     case CircuitFile::MidPot: return w.EditRM;
     case CircuitFile::R26: return w.EditR26;
+    case CircuitFile::SourceR: return w.EditRSource;
+    case CircuitFile::LoadR: return w.EditRCharge;
+    case CircuitFile::LoadC: return w.EditCCharge;
     default: return nullptr;
     }
 }
@@ -572,6 +582,16 @@ QScrollBar* BarOf(const TFSchema& w, CircuitFile::Field f) {
     }
 }
 
+// The pot whose law a field is.
+std::optional<UserCircuit::Pot> LawOf(CircuitFile::Field f) {
+    switch (f) {
+    case CircuitFile::TrebleTaper: return UserCircuit::Pot::treble;
+    case CircuitFile::BassTaper: return UserCircuit::Pot::bass;
+    case CircuitFile::MidTaper: return UserCircuit::Pot::mid;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 CircuitFile::Texts TFSchema::Shown() const {
@@ -580,6 +600,8 @@ CircuitFile::Texts TFSchema::Shown() const {
         const auto field = static_cast<CircuitFile::Field>(f);
         if (const QLineEdit* box = BoxOf(*this, field)) t.text[f] = box->text().toStdString();
         if (const QScrollBar* bar = BarOf(*this, field)) t.text[f] = CircuitFile::SettingText(Setting(bar));
+        if (const auto pot = LawOf(field))
+            t.text[f] = CircuitFile::TaperText(static_cast<Controls::Taper>(LawBox(*pot)->currentIndex()));
     }
     t.text[CircuitFile::Switch] = CircuitFile::SwitchText(RadioGroupSw->ItemIndex() == 1);
     return t;
@@ -609,7 +631,18 @@ std::optional<QString> TFSchema::Read(const CircuitFile::Texts& texts, UserCircu
             .arg(TypedText::Echo(QString::fromStdString(texts.text[CircuitFile::Switch])));
     c.switchClosed = *closed;
     if (c.switchClosed && !UnSchema::ParallelPair(r, c.R6, c.R21)) return r.message;
+    const auto text = [&texts](CircuitFile::Field f) { return QString::fromStdString(texts.text[f]); };
+    UnSchema::SourceLoad(r, text(CircuitFile::SourceR), text(CircuitFile::LoadR), text(CircuitFile::LoadC), c);
+    if (!r.Good()) return r.message;
     const char* const pots[] = {"AIGUS", "GRAVES", "MEDIUMS"};
+    for (int f = CircuitFile::TrebleTaper; f <= CircuitFile::MidTaper; ++f) {
+        const std::optional<Controls::Taper> t = CircuitFile::ReadTaper(texts.text[f]);
+        if (!t)
+            return QString::fromUtf8("La loi du potentiomètre %1 doit être lin, log10, log15, log20 ou revlog (valeur "
+                                     "lue : '%2').")
+                .arg(pots[f - CircuitFile::TrebleTaper], TypedText::Echo(text(static_cast<CircuitFile::Field>(f))));
+        UserCircuit::TaperOf(c, *LawOf(static_cast<CircuitFile::Field>(f))) = *t;
+    }
     for (int f = CircuitFile::Treble; f <= CircuitFile::Mid; ++f) {
         const std::optional<int> pc = CircuitFile::ReadSetting(texts.text[f]);
         if (!pc)
@@ -649,6 +682,8 @@ void TFSchema::ShowCircuit(const CircuitFile::Texts& texts, const QPixmap& pictu
     EditPcA->setText(QString::number(Controls::StepDisplay(c.treblePc)));
     EditPcB->setText(QString::number(Controls::StepDisplay(c.bassPc)));
     EditPcM->setText(QString::number(Controls::StepDisplay(c.midPc)));
+    for (const UserCircuit::Pot p : {UserCircuit::Pot::treble, UserCircuit::Pot::bass, UserCircuit::Pot::mid})
+        ShowLaw(p, c);
     {
         const QSignalBlocker quiet(RadioGroupSw);
         RadioGroupSw->SetItemIndex(c.switchClosed ? 1 : 0);

@@ -109,8 +109,9 @@ public:
     QString ProgramDir() const { return programDir; }
     void SetProgramDir(const QString& dir) { programDir = dir; }
 
-    // What the schematic shows, for a circuit file: every box as typed, the
-    // switch as the radio group shows it and the bars' settings. The range is
+    // What the schematic shows, for a circuit file: every box as typed (the
+    // source and load boxes too), the switch as the radio group shows it, the
+    // laws the lists show and the bars' settings. The range is
     // not the schematic's: the defaults stand in it.
     CircuitFile::Texts Shown() const;
     // The circuit of texts as the boxes would take them (texts already in the

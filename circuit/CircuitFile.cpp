@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace CircuitFile {
 
@@ -25,6 +26,14 @@ constexpr std::array<Key, Count> keys = {{
     {"circuit", "mid-pot", Kind::PotTotal, "100k", true, "MEDIUMS"},
     {"circuit", "R26", Kind::Resistance, "15k", true, "R26"},
     {"circuit", "switch", Kind::Switch, "open", true, "switch"},
+    // The command line's names and defaults: an ideal source, no load, and
+    // the laws the pots were always computed with.
+    {"circuit", "source-r", Kind::Resistance, "0", false, "R source"},
+    {"circuit", "load-r", Kind::Load, "none", false, "R charge"},
+    {"circuit", "load-c", Kind::LoadCapacitance, "0", false, "C charge"},
+    {"circuit", "treble-taper", Kind::Taper, "lin", false, "AIGUS"},
+    {"circuit", "bass-taper", Kind::Taper, "log10", false, "GRAVES"},
+    {"circuit", "mid-taper", Kind::Taper, "log10", false, "MEDIUMS"},
     {"settings", "treble", Kind::Setting, "10", true, "treble"},
     {"settings", "bass", Kind::Setting, "10", true, "bass"},
     {"settings", "mid", Kind::Setting, "10", true, "mid"},
@@ -33,6 +42,18 @@ constexpr std::array<Key, Count> keys = {{
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// In the order of Controls::Taper.
+constexpr std::string_view taperNames[] = {"lin", "log10", "log15", "log20", "revlog"};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -401,6 +422,24 @@ std::string SettingText(int pc) {
 
 std::string SwitchText(bool closed) { return closed ? "closed" : "open"; }
 
+std::optional<Controls::Taper> ReadTaper(std::string_view text) {
+    text = Trim(text);
+    for (std::size_t t = 0; t < std::size(taperNames); ++t)
+        if (text == taperNames[t]) return static_cast<Controls::Taper>(t);
+    return std::nullopt;
+}
+
+std::string TaperText(Controls::Taper t) {
+    const auto i = static_cast<std::size_t>(t);
+    return std::string(i < std::size(taperNames) ? taperNames[i] : taperNames[0]);
+}
+
+bool IsNoLoad(std::string_view text) {
+    text = Trim(text);
+    return text.empty() || text == "\xe2\x88\x9e" || SameLetters(text, "none") || SameLetters(text, "aucune") ||
+           SameLetters(text, "aucun");
+}
+
 std::string FrequencyText(long double hz) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, hz);
@@ -410,13 +449,20 @@ std::string FrequencyText(long double hz) {
 Checked Check(const Texts& texts) {
     Checked c;
     Values& v = c.values;
-    long double* numbers[Count] = {&v.circuit.R6, &v.circuit.R21, &v.circuit.C2, &v.circuit.C3, &v.circuit.C4,
-                                   &v.circuit.treblePot, &v.circuit.bassPot, &v.circuit.midPot, &v.circuit.R26,
-                                   nullptr, nullptr, nullptr, nullptr, &v.from, &v.to};
+    UserCircuit::Circuit& u = v.circuit;
+    long double* numbers[Count] = {};
+    numbers[R6] = &u.R6, numbers[R21] = &u.R21, numbers[C2] = &u.C2, numbers[C3] = &u.C3, numbers[C4] = &u.C4;
+    numbers[TreblePot] = &u.treblePot, numbers[BassPot] = &u.bassPot, numbers[MidPot] = &u.midPot;
+    numbers[R26] = &u.R26, numbers[SourceR] = &u.sourceR, numbers[LoadC] = &u.loadC;
+    numbers[From] = &v.from, numbers[To] = &v.to;
     int* settings[Count] = {};
-    settings[Treble] = &v.circuit.treblePc;
-    settings[Bass] = &v.circuit.bassPc;
-    settings[Mid] = &v.circuit.midPc;
+    settings[Treble] = &u.treblePc;
+    settings[Bass] = &u.bassPc;
+    settings[Mid] = &u.midPc;
+    Controls::Taper* tapers[Count] = {};
+    tapers[TrebleTaper] = &u.trebleTaper;
+    tapers[BassTaper] = &u.bassTaper;
+    tapers[MidTaper] = &u.midTaper;
     for (int f = 0; f < Count; ++f) {
         const std::string& text = texts.text[f];
         const auto refuse = [&](Refusal why) {
@@ -427,7 +473,7 @@ Checked Check(const Texts& texts) {
         case Kind::Switch: {
             const std::optional<bool> closed = ReadSwitch(text);
             if (!closed) return refuse(Refusal::Syntax);
-            v.circuit.switchClosed = *closed;
+            u.switchClosed = *closed;
             break;
         }
         case Kind::Setting: {
@@ -437,9 +483,29 @@ Checked Check(const Texts& texts) {
             *settings[f] = *pc;
             break;
         }
+        case Kind::Taper: {
+            const std::optional<Controls::Taper> t = ReadTaper(text);
+            if (!t) return refuse(Refusal::Syntax);
+            *tapers[f] = *t;
+            break;
+        }
+        case Kind::Load: {
+            if (IsNoLoad(text)) {
+                u.loadR.reset();
+                break;
+            }
+            // A load of 0 ohm would short the output.
+            const NumberText::Reading r = ReadNumber(text);
+            if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
+            if (r.refusal == NumberText::Refusal::Range) return refuse(Refusal::Range);
+            if (!(r.value > 0)) return refuse(Refusal::NotPositive);
+            u.loadR = r.value;
+            break;
+        }
         case Kind::Resistance:
         case Kind::PotTotal:
         case Kind::Capacitance:
+        case Kind::LoadCapacitance:
         case Kind::Frequency: {
             const NumberText::Reading r = ReadNumber(text);
             if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
@@ -453,12 +519,12 @@ Checked Check(const Texts& texts) {
         }
     }
     // The pair the closed switch puts in parallel, as the schematic checks it.
-    if (v.circuit.switchClosed) {
-        if (v.circuit.R6 == 0 && v.circuit.R21 == 0) {
+    if (u.switchClosed) {
+        if (u.R6 == 0 && u.R21 == 0) {
             c.problem = ValueProblem{R21, Refusal::BothZero};
             return c;
         }
-        if (!std::isfinite(Controls::Parallel(v.circuit.R6, v.circuit.R21))) {
+        if (!std::isfinite(Controls::Parallel(u.R6, u.R21))) {
             c.problem = ValueProblem{R21, Refusal::ParallelTooLarge};
             return c;
         }

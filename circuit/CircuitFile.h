@@ -1,6 +1,6 @@
 #pragma once
 // Circuit files (.tonestack): the schematic's boxes as the user typed them,
-// the switch, the three settings and the frequency range, in a small INI file
+// the switch, the pots' laws, the three settings and the frequency range, in a small INI file
 // that Qt's QSettings (IniFormat) reads and writes alike, and that the
 // command-line tool reads without Qt. Every key is a row of one table: a part
 // added to the circuit is a row there, and a file written before it had that
@@ -17,6 +17,7 @@
 // Reading is one pass over at most MaxBytes, no recursion; anything outside
 // the subset written here (and what a user editing the file plausibly adds:
 // comments, blanks, CRLF) is refused with the line, never guessed at.
+#include "Controls.h"
 #include "NumberText.h"
 #include "UserCircuit.h"
 
@@ -39,18 +40,30 @@ enum class Kind {
     Switch,      // open or closed
     Setting,     // a knob 0..10 in tenths
     Frequency,   // hertz, above 0
+    Load,        // a box: a load resistance above 0 ohm, or no resistor
+    LoadCapacitance, // a box: 0 or more farads, 0 being none
+    Taper,       // a pot's law: lin, log10, log15, log20 or revlog
 };
 
-enum Field : int { R6, R21, C2, C3, C4, TreblePot, BassPot, MidPot, R26, Switch, Treble, Bass, Mid, From, To, Count };
+// In the order the file is written: the source, the load and the laws are
+// parts of the circuit, written after the switch.
+enum Field : int {
+    R6, R21, C2, C3, C4, TreblePot, BassPot, MidPot, R26, Switch,
+    SourceR, LoadR, LoadC, TrebleTaper, BassTaper, MidTaper,
+    Treble, Bass, Mid, From, To, Count
+};
 
 struct Key {
     std::string_view section, name;
     Kind kind;
     // The value a file without this key means. The keys of the first
-    // version are required: a file without one of them is not a circuit.
+    // version are required: a file without one of them is not a circuit;
+    // the source, the load and the laws came later, and a file without them
+    // has an ideal source, no load and the pots' laws of old.
     std::string_view defaultText;
     bool required;
-    // The name the schematic's messages give the box ("R6", "AIGUS").
+    // The name the schematic's messages give the box ("R6", "AIGUS",
+    // "R source"); for a law, the pot's.
     std::string_view box;
 };
 
@@ -104,10 +117,10 @@ std::string QuoteValue(std::string_view text);
 // Why a value is refused.
 enum class Refusal {
     None,
-    Syntax,          // not a number (or not open/closed, not a setting)
+    Syntax,          // not a number (or not open/closed, not a setting, not a law)
     Range,           // a number outside the doubles
     Negative,        // a resistance or pot total below 0
-    NotPositive,     // a capacitance or a frequency of 0 or less
+    NotPositive,     // a capacitance, a frequency or a load resistance of 0 or less
     NotSetting,      // a number, but not 0..10 in steps of 0.1
     BothZero,        // R6 and R21 both 0 with the switch closed
     ParallelTooLarge,// R6 and R21 too large to be put in parallel
@@ -139,10 +152,17 @@ NumberText::Reading ReadNumber(std::string_view text);
 // A knob setting, in hundredths of the travel: "4.5" is 45.
 std::optional<int> ReadSetting(std::string_view text, Refusal* why = nullptr);
 std::optional<bool> ReadSwitch(std::string_view text);
+// A pot's law by the name the command line gives it.
+std::optional<Controls::Taper> ReadTaper(std::string_view text);
+// Whether a load resistance text means no resistor: empty, "none", "∞",
+// "aucune" or "aucun" (the words the schematic's box and the command line
+// take), blanks around and letters of either case.
+bool IsNoLoad(std::string_view text);
 
 // The texts the file writes for values it did not get as typed.
 std::string SettingText(int pc);
 std::string SwitchText(bool closed);
+std::string TaperText(Controls::Taper t); // "lin", "log10", ...
 std::string FrequencyText(long double hz); // the shortest text that reads back the same
 
 // A file's bytes, at most MaxBytes + 1 of them read: a larger file (or an

@@ -70,15 +70,11 @@ int Integer(const Arg& a, int lo, int hi) {
     return *v;
 }
 
-// A pot's law: lin, log10, log15, log20 or revlog.
+// A pot's law: lin, log10, log15, log20 or revlog, the names circuit files use.
 Controls::Taper TaperOf(const Arg& a) {
-    using Controls::Taper;
-    static const std::map<std::string, Taper> names = {{"lin", Taper::lin},     {"log10", Taper::log10},
-                                                       {"log15", Taper::log15}, {"log20", Taper::log20},
-                                                       {"revlog", Taper::revlog}};
-    const auto t = names.find(a.value);
-    if (t == names.end()) Refuse(a, "must be lin, log10, log15, log20 or revlog");
-    return t->second;
+    const std::optional<Controls::Taper> t = CircuitFile::ReadTaper(a.value);
+    if (!t || CircuitFile::TaperText(*t) != a.value) Refuse(a, "must be lin, log10, log15, log20 or revlog");
+    return *t;
 }
 
 using Handler = std::function<void(const Arg&)>;
@@ -190,10 +186,15 @@ std::string ValueProblem(const CircuitFile::Texts& texts, const CircuitFile::Val
     case R::None: break;
     case R::Syntax:
         if (k.kind == CircuitFile::Kind::Switch) return key + ": " + value + "must be open or closed";
+        if (k.kind == CircuitFile::Kind::Taper) return key + ": " + value + "must be lin, log10, log15, log20 or revlog";
+        if (k.kind == CircuitFile::Kind::Load)
+            return key + ": " + value + "is neither a number (plain, exponent or with an SI suffix) nor none";
         return key + ": " + value + "is not a number (plain, exponent or with an SI suffix)";
     case R::Range: return key + ": " + value + "is out of range (0, or a size from 2.2e-308 to 1.8e308)";
     case R::Negative: return key + ": " + value + "must be 0 or more";
-    case R::NotPositive: return key + ": " + value + "must be above 0";
+    case R::NotPositive:
+        if (k.kind == CircuitFile::Kind::Load) return key + ": " + value + "must be above 0, or none";
+        return key + ": " + value + "must be above 0";
     case R::NotSetting: return key + ": " + value + "must be a setting from 0 to 10 in steps of 0.1";
     case R::BothZero: return "[circuit] switch: 'closed' puts R6 and R21 in parallel, and both are 0";
     case R::ParallelTooLarge: return "[circuit] R6 and R21 are too large to be put in parallel";
@@ -551,7 +552,10 @@ CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help) {
         {"--C3", CircuitFile::C3}, {"--C4", CircuitFile::C4}, {"--treble-pot", CircuitFile::TreblePot},
         {"--bass-pot", CircuitFile::BassPot}, {"--mid-pot", CircuitFile::MidPot}, {"--R26", CircuitFile::R26},
         {"--switch", CircuitFile::Switch}, {"--treble", CircuitFile::Treble}, {"--bass", CircuitFile::Bass},
-        {"--mid", CircuitFile::Mid}, {"--from", CircuitFile::From}, {"--to", CircuitFile::To}};
+        {"--mid", CircuitFile::Mid}, {"--from", CircuitFile::From}, {"--to", CircuitFile::To},
+        {"--source-r", CircuitFile::SourceR}, {"--load-r", CircuitFile::LoadR}, {"--load-c", CircuitFile::LoadC},
+        {"--treble-taper", CircuitFile::TrebleTaper}, {"--bass-taper", CircuitFile::BassTaper},
+        {"--mid-taper", CircuitFile::MidTaper}};
     for (const auto& [name, field] : fields) {
         h[name] = [inner = h.at(name), &o, field = field](const Arg& a) {
             inner(a);

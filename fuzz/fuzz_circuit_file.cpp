@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CircuitFile::Checked checked = CircuitFile::Check(parsed.texts);
     if (checked.problem) return 0;
     const UserCircuit::Circuit& c = checked.values.circuit;
-    for (const long double v : {c.R6, c.R21, c.C2, c.C3, c.C4, c.treblePot, c.bassPot, c.midPot, c.R26,
-                                checked.values.from, checked.values.to})
+    for (const long double v : {c.R6, c.R21, c.C2, c.C3, c.C4, c.treblePot, c.bassPot, c.midPot, c.R26, c.sourceR,
+                                c.loadC, c.loadR.value_or(1), checked.values.from, checked.values.to})
         if (!NumberText::InDoubleRange(v)) Finding("a value outside the doubles");
     for (const int pc : {c.treblePc, c.bassPc, c.midPc})
         if (pc < 0 || pc > 100) Finding("a setting outside the travel");

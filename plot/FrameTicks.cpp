@@ -46,7 +46,9 @@ NarrowGrid NarrowGridOf(long double p1, long double p2, int maxX) {
     narrow.pas_gr = maxX / 20.0L;
     // Cuts the frequency under each of the 21 positions to a multiple of unit(f).
     auto fill = [&](auto unit) {
-        int xg = 0;
+        // The column runs one step past the last line: 21 steps of maxX / 20,
+        // which an int holds only for a width below 2045222521 columns.
+        long long xg = 0;
         for (int n = 0; n <= 20; ++n) {
             const long double f = dix_puissance(log(p1) + xg * decades / maxX);
             const long double u = unit(f);

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 using namespace SchemaTest;
@@ -48,6 +50,7 @@ TEST(CircuitFileAndQSettings, QSettingsReadsWhatTheWriterWrites) {
         CircuitFile::Texts t = CircuitFile::Defaults();
         t.text[CircuitFile::R6] = odd;
         t.text[CircuitFile::C2] = std::string(odd) + "x";
+        t.text[CircuitFile::LoadR] = std::string("L") + odd;
         // QSettings caches a file by name: each case gets its own.
         const QString path = dir.filePath(QString("w%1.tonestack").arg(n++));
         const std::string text = CircuitFile::Write(t);
@@ -73,6 +76,7 @@ TEST(CircuitFileAndQSettings, TheReaderReadsWhatQSettingsWrites) {
         CircuitFile::Texts t = CircuitFile::Defaults();
         t.text[CircuitFile::R6] = odd;
         t.text[CircuitFile::Switch] = std::string(odd) + "9";
+        t.text[CircuitFile::MidTaper] = std::string(odd) + "log";
         {
             QSettings s(path, QSettings::IniFormat);
             s.setValue("tonestack/version", CircuitFile::Version);
@@ -134,8 +138,12 @@ protected:
         QStringList t;
         for (QLineEdit* b : {FSchema->EditR1, FSchema->EditR21, FSchema->EditC2, FSchema->EditC3, FSchema->EditC4,
                              FSchema->EditRa, FSchema->EditRB, FSchema->EditRM, FSchema->EditR26, FSchema->EditPcA,
-                             FSchema->EditPcB, FSchema->EditPcM})
+                             FSchema->EditPcB, FSchema->EditPcM, FSchema->EditRSource, FSchema->EditRCharge,
+                             FSchema->EditCCharge})
             t << b->text();
+        for (QComboBox* law : {FSchema->ComboLoiA, FSchema->ComboLoiB, FSchema->ComboLoiM})
+            t << law->currentText();
+        for (QLabel* caption : {FSchema->Label3, FSchema->Label4, FSchema->Label5}) t << caption->text();
         t << QString::number(FSchema->ScrollBarA->value()) << QString::number(FSchema->ScrollBarB->value())
           << QString::number(FSchema->ScrollBarM->value()) << QString::number(FSchema->RadioGroupSw->ItemIndex());
         return t;
@@ -160,6 +168,15 @@ TEST_F(CircuitFiles_, ASavedCircuitOpensAgainWithItsValuesSettingsAndCurves) {
     Click(FSchema->ScrollBarB, QStyle::SC_ScrollBarAddLine);
     Click(FSchema->ScrollBarM, QStyle::SC_ScrollBarAddPage);
     ClickSwitch(1);
+    // The stage and two laws away from their defaults.
+    Type(FSchema->EditRSource, "38k");
+    Type(FSchema->EditRCharge, "1M");
+    Type(FSchema->EditCCharge, "220p");
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    for (const auto& [box, law] : {std::pair{FSchema->ComboLoiB, 3}, std::pair{FSchema->ComboLoiA, 4}}) {
+        box->setCurrentIndex(law);
+        emit box->activated(law); // as a choice in the list makes it
+    }
     Model::Change range;
     range.range = Model::Range{20, 20000};
     range.fit = true;
@@ -170,6 +187,9 @@ TEST_F(CircuitFiles_, ASavedCircuitOpensAgainWithItsValuesSettingsAndCurves) {
     const QImage plot = FL_module->Image();
     ASSERT_EQ(circuit.bassPc, 80);
     ASSERT_TRUE(circuit.switchClosed);
+    ASSERT_EQ(circuit.loadR, 1e6L);
+    ASSERT_EQ(circuit.bassTaper, Controls::Taper::log20);
+    ASSERT_EQ(circuit.trebleTaper, Controls::Taper::revlog);
 
     // Saved from the magnitude window, without typing the suffix.
     QString caption;
@@ -186,12 +206,17 @@ TEST_F(CircuitFiles_, ASavedCircuitOpensAgainWithItsValuesSettingsAndCurves) {
     EXPECT_TRUE(text.contains("\nR6=4k7\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nbass=8\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nfrom=20\n")) << text.toStdString();
+    for (const char* line : {"\nsource-r=38k\n", "\nload-r=1M\n", "\nload-c=220p\n", "\ntreble-taper=revlog\n",
+                             "\nbass-taper=log20\n", "\nmid-taper=log10\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.toStdString();
     // QSettings reads what the window wrote.
     {
         QSettings s(file, QSettings::IniFormat);
         EXPECT_EQ(s.value("circuit/C2").toString(), "0" + sep + "5n");
         EXPECT_EQ(s.value("circuit/switch").toString(), "closed");
         EXPECT_EQ(s.value("settings/mid").toString(), "9");
+        EXPECT_EQ(s.value("circuit/load-c").toString(), "220p");
+        EXPECT_EQ(s.value("circuit/bass-taper").toString(), "log20");
     }
 
     // Everything back to the start, then opened from the schematic.
@@ -229,6 +254,8 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
         QString message; // the start of it
     };
     const QString notACircuit = QString::fromUtf8("Le fichier %1 n'est pas un circuit : ");
+    // The line after the file's own.
+    const int next = 1 + static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
     const Case cases[] = {
         {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12), notACircuit + "ce n'est pas un texte UTF-8."},
         {"huge", QByteArray(200000, 'x'), notACircuit + QString::fromUtf8("il dépasse 64 Kio.")},
@@ -236,9 +263,10 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
         {"a missing section", QByteArray::fromStdString(whole.substr(0, whole.find("[settings]"))),
          notACircuit + QString::fromUtf8("la clé treble de la section [settings] manque.")},
         {"a key twice", QByteArray::fromStdString(whole + "[circuit]\nC3=1n\n"),
-         notACircuit + QString::fromUtf8("la ligne 25 donne une deuxième fois la clé C3 de la section [circuit].")},
+         notACircuit + QString::fromUtf8("la ligne %2 donne une deuxième fois la clé C3 de la section [circuit].")
+                           .arg(next + 1)},
         {"a broken line", QByteArray::fromStdString(whole + "C3\n"),
-         notACircuit + QString::fromUtf8("la ligne 24 n'est ni une [section]")},
+         notACircuit + QString::fromUtf8("la ligne %2 n'est ni une [section]").arg(next)},
         {"a newer file", with("version", "version=7"),
          QString::fromUtf8("Le fichier %1 a été écrit par une version plus récente")},
         {"not a number", with("C3", "C3=22 n"),
@@ -257,6 +285,16 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
         {"a range upside down", with("to", "to=5"),
          QString::fromUtf8("La borne inférieure doit être plus petite que la borne supérieure.")},
         {"an overflow of the whole", with("R6", "R6=1e308"), QString::fromUtf8("Avec ces valeurs le calcul déborde")},
+        {"a negative source", with("source-r", "source-r=-38k"),
+         QString::fromUtf8("La résistance R source ne peut pas être négative (valeur saisie : '-38k').")},
+        {"a load of 0", with("load-r", "load-r=0"),
+         QString::fromUtf8("La résistance de charge doit être supérieure à 0")},
+        {"a load of no number", with("load-r", "load-r=ouverte"), QString::fromUtf8("R charge : 'ouverte' n'est pas")},
+        {"a negative load capacitance", with("load-c", "load-c=-220p"),
+         QString::fromUtf8("La capacité de charge C charge ne peut pas être négative (valeur saisie : '-220p').")},
+        {"a law of no name", with("bass-taper", "bass-taper=log 20 %"),
+         QString::fromUtf8("La loi du potentiomètre GRAVES doit être lin, log10, log15, log20 ou revlog (valeur lue "
+                           ": 'log 20 %').")},
     };
     const Written before = Written::Now();
     const QStringList boxes = Boxes();
@@ -283,6 +321,51 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
     ASSERT_FALSE(messages.texts.isEmpty());
     EXPECT_EQ(messages.texts.last(), QString::fromUtf8("La capacité C4 doit être supérieure à 0 (valeur saisie : '0')."));
     EXPECT_EQ(Written::Now(), before);
+}
+
+// A file written before the source, the load and the laws had keys opens
+// on an ideal source, no load and the laws of old, whatever the schematic
+// had; a file of the command line's "none" shows it, and "Tracé" takes it.
+TEST_F(CircuitFiles_, AFileWithoutTheStageAndTheLawsOpensOnTheirDefaults) {
+    Type(FSchema->EditRSource, "10k");
+    Type(FSchema->EditRCharge, "100k");
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    FSchema->ComboLoiM->setCurrentIndex(0);
+    emit FSchema->ComboLoiM->activated(0);
+    ASSERT_EQ(Model::Circuit().sourceR, 10000);
+    ASSERT_EQ(Model::Circuit().midTaper, Controls::Taper::lin);
+
+    std::string older = CircuitFile::Write(CircuitFile::Defaults());
+    for (const char* key : {"source-r=", "load-r=", "load-c=", "treble-taper=", "bass-taper=", "mid-taper="}) {
+        const std::size_t at = older.find(std::string("\n") + key);
+        ASSERT_NE(at, std::string::npos) << key;
+        older.erase(at + 1, older.find('\n', at + 1) - at);
+    }
+    const std::string c3 = "\nC3=100n\n";
+    older.replace(older.find(c3), c3.size(), "\nC3=22n\n");
+    const QString path = dir.filePath("ancien.tonestack");
+    Put(path, QByteArray::fromStdString(older));
+    const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
+    ASSERT_FALSE(refusal) << refusal->toStdString();
+    UserCircuit::Circuit expected;
+    expected.C3 = 22e-9L;
+    EXPECT_EQ(Model::Circuit(), expected);
+    EXPECT_EQ(FSchema->EditC3->text(), "22n");
+    EXPECT_EQ(FSchema->EditRSource->text(), "0");
+    EXPECT_EQ(FSchema->EditRCharge->text(), "none");
+    EXPECT_EQ(FSchema->EditCCharge->text(), "0");
+    EXPECT_EQ(FSchema->ComboLoiM->currentIndex(), static_cast<int>(Controls::Taper::log10));
+    EXPECT_EQ(FSchema->Label5->text(), "LOG");
+    EXPECT_FALSE(Network::Now().Loaded());
+    // The command line's word for no load is one the box takes.
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    EXPECT_EQ(Model::Circuit(), expected);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+    // And saved again, the file holds every key.
+    ASSERT_FALSE(CircuitFiles::SaveTo(path));
+    const QByteArray again = Contents(path);
+    EXPECT_TRUE(again.contains("\nload-r=none\n")) << again.toStdString();
+    EXPECT_TRUE(again.contains("\nmid-taper=log10\n")) << again.toStdString();
 }
 
 TEST_F(CircuitFiles_, ABoxTheSchematicRefusesIsNotSavedAndAFailedWriteKeepsTheOldFile) {

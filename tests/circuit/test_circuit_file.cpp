@@ -153,6 +153,28 @@ TEST(CircuitFileValues, ValuesTheBoxesWouldRefuseAreRefusedByField) {
         {CircuitFile::From, "0", CircuitFile::From, Refusal::NotPositive},
         {CircuitFile::To, "5", CircuitFile::From, Refusal::Bounds},
         {CircuitFile::To, "1e400", CircuitFile::To, Refusal::Range},
+        {CircuitFile::SourceR, "-1k", CircuitFile::SourceR, Refusal::Negative},
+        {CircuitFile::SourceR, "38 k", CircuitFile::SourceR, Refusal::Syntax},
+        {CircuitFile::SourceR, "1e309", CircuitFile::SourceR, Refusal::Range},
+        {CircuitFile::SourceR, "0", CircuitFile::SourceR, Refusal::None},
+        {CircuitFile::LoadR, "0", CircuitFile::LoadR, Refusal::NotPositive},
+        {CircuitFile::LoadR, "-1M", CircuitFile::LoadR, Refusal::NotPositive},
+        {CircuitFile::LoadR, "infini", CircuitFile::LoadR, Refusal::Syntax},
+        {CircuitFile::LoadR, "none none", CircuitFile::LoadR, Refusal::Syntax},
+        {CircuitFile::LoadR, "1e-400", CircuitFile::LoadR, Refusal::Range},
+        {CircuitFile::LoadR, " NONE ", CircuitFile::LoadR, Refusal::None},
+        {CircuitFile::LoadR, "Aucune", CircuitFile::LoadR, Refusal::None},
+        {CircuitFile::LoadR, "\xe2\x88\x9e", CircuitFile::LoadR, Refusal::None},
+        {CircuitFile::LoadR, "", CircuitFile::LoadR, Refusal::None},
+        {CircuitFile::LoadC, "-220p", CircuitFile::LoadC, Refusal::Negative},
+        {CircuitFile::LoadC, "220 p", CircuitFile::LoadC, Refusal::Syntax},
+        {CircuitFile::LoadC, "", CircuitFile::LoadC, Refusal::Syntax},
+        {CircuitFile::LoadC, "0", CircuitFile::LoadC, Refusal::None},
+        {CircuitFile::TrebleTaper, "log", CircuitFile::TrebleTaper, Refusal::Syntax},
+        {CircuitFile::BassTaper, "LOG20", CircuitFile::BassTaper, Refusal::Syntax},
+        {CircuitFile::BassTaper, "log 20 %", CircuitFile::BassTaper, Refusal::Syntax},
+        {CircuitFile::MidTaper, "", CircuitFile::MidTaper, Refusal::Syntax},
+        {CircuitFile::MidTaper, "3", CircuitFile::MidTaper, Refusal::Syntax},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -176,6 +198,88 @@ TEST(CircuitFileValues, ValuesTheBoxesWouldRefuseAreRefusedByField) {
     EXPECT_EQ(CircuitFile::Check(t).problem->why, Refusal::BothZero);
     t.text[CircuitFile::Switch] = "open";
     EXPECT_FALSE(CircuitFile::Check(t).problem) << "R21 alone at 0 is only refused in parallel";
+}
+
+// The source, the load and the laws: each key away from its default goes
+// through the writer and comes back as the same text and the same circuit.
+TEST(CircuitFileValues, TheStageAndTheLawsGoThroughTheFile) {
+    using Controls::Taper;
+    using UserCircuit::Circuit;
+    struct Case {
+        CircuitFile::Field field;
+        std::string text;
+        void (*expected)(Circuit&);
+    };
+    const Case cases[] = {
+        {CircuitFile::SourceR, "38k", [](Circuit& c) { c.sourceR = 38000; }},
+        {CircuitFile::SourceR, "62,5k", [](Circuit& c) { c.sourceR = 62500; }},
+        {CircuitFile::LoadR, "1M", [](Circuit& c) { c.loadR = 1e6L; }},
+        {CircuitFile::LoadR, "4k7", [](Circuit& c) { c.loadR = 4700; }},
+        {CircuitFile::LoadC, "220p", [](Circuit& c) { c.loadC = 220e-12L; }},
+        {CircuitFile::LoadC, "0,5n", [](Circuit& c) { c.loadC = 0.5e-9L; }},
+        {CircuitFile::TrebleTaper, "log10", [](Circuit& c) { c.trebleTaper = Taper::log10; }},
+        {CircuitFile::TrebleTaper, "revlog", [](Circuit& c) { c.trebleTaper = Taper::revlog; }},
+        {CircuitFile::BassTaper, "lin", [](Circuit& c) { c.bassTaper = Taper::lin; }},
+        {CircuitFile::BassTaper, "log20", [](Circuit& c) { c.bassTaper = Taper::log20; }},
+        {CircuitFile::MidTaper, "log15", [](Circuit& c) { c.midTaper = Taper::log15; }},
+        {CircuitFile::MidTaper, " revlog ", [](Circuit& c) { c.midTaper = Taper::revlog; }},
+    };
+    CircuitFile::Texts all = CircuitFile::Defaults();
+    Circuit allExpected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CircuitFile::Texts t = CircuitFile::Defaults();
+        t.text[c.field] = c.text;
+        const std::string file = CircuitFile::Write(t);
+        const std::string key(CircuitFile::Keys()[c.field].name);
+        EXPECT_NE(file.find("\n" + key + "="), std::string::npos) << file;
+        const CircuitFile::Parsed p = CircuitFile::Parse(file);
+        ASSERT_FALSE(p.problem) << file;
+        EXPECT_EQ(p.texts, t);
+        const CircuitFile::Checked checked = CircuitFile::Check(p.texts);
+        ASSERT_FALSE(checked.problem);
+        Circuit expected;
+        c.expected(expected);
+        EXPECT_EQ(checked.values.circuit, expected);
+        all.text[c.field] = c.text;
+        c.expected(allExpected);
+    }
+    // All of them in one file, the last of each key standing.
+    const CircuitFile::Parsed p = CircuitFile::Parse(CircuitFile::Write(all));
+    ASSERT_FALSE(p.problem);
+    const CircuitFile::Checked checked = CircuitFile::Check(p.texts);
+    ASSERT_FALSE(checked.problem);
+    EXPECT_EQ(checked.values.circuit, allExpected);
+    EXPECT_TRUE(checked.values.circuit.loadR);
+    // The law's names are the command line's, each read back as its law.
+    for (const Taper t : {Taper::lin, Taper::log10, Taper::log15, Taper::log20, Taper::revlog})
+        EXPECT_EQ(CircuitFile::ReadTaper(CircuitFile::TaperText(t)), t) << CircuitFile::TaperText(t);
+}
+
+// A file as the first version of the writer wrote it, before the source, the
+// load and the laws had keys: an ideal source, no load, the laws of old.
+TEST(CircuitFileValues, AFileWithoutTheStageAndTheLawsHasTheirDefaults) {
+    const std::string older = "[tonestack]\nversion=1\n\n[circuit]\nR6=4k7\nR21=100k\nC2=250p\nC3=100n\n"
+                              "C4=47n\ntreble-pot=250k\nbass-pot=250k\nmid-pot=100k\nR26=15k\nswitch=open\n\n"
+                              "[settings]\ntreble=10\nbass=4.5\nmid=10\n\n[range]\nfrom=10\nto=40000\n";
+    const CircuitFile::Parsed p = CircuitFile::Parse(older);
+    ASSERT_FALSE(p.problem) << p.problem->what;
+    CircuitFile::Texts expected = CircuitFile::Defaults();
+    expected.text[CircuitFile::R6] = "4k7";
+    expected.text[CircuitFile::Bass] = "4.5";
+    EXPECT_EQ(p.texts, expected);
+    const CircuitFile::Checked checked = CircuitFile::Check(p.texts);
+    ASSERT_FALSE(checked.problem);
+    UserCircuit::Circuit c;
+    c.R6 = 4700;
+    c.bassPc = 45;
+    EXPECT_EQ(checked.values.circuit, c);
+    EXPECT_EQ(checked.values.circuit.sourceR, 0);
+    EXPECT_FALSE(checked.values.circuit.loadR);
+    EXPECT_EQ(checked.values.circuit.bassTaper, Controls::Taper::log10);
+    // Only the later keys may be left out: the first version's are required.
+    for (int f = 0; f < CircuitFile::Count; ++f)
+        EXPECT_EQ(CircuitFile::Keys()[f].required, f < CircuitFile::SourceR || f > CircuitFile::MidTaper) << f;
 }
 
 TEST(CircuitFileValues, SettingsAndRangesAreWrittenSoTheyReadBack) {

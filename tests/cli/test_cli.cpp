@@ -1892,7 +1892,8 @@ TEST(CliCircuitFile, CircuitPrintsAFileTheOptionsOfEveryCommandRead) {
     const std::string dir = testing::TempDir() + "tonestack-cli-circuit-file";
     std::filesystem::create_directories(dir);
     const std::vector<std::string> options = {"--R6", "220k", "--C2", "0.5n", "--switch", "closed", "--bass", "4.5",
-                                              "--from", "20", "--to", "2e4"};
+                                              "--from", "20", "--to", "2e4", "--source-r", "38k", "--load-r", "1M",
+                                              "--load-c", "220p", "--bass-taper", "log20", "--treble-taper", "revlog"};
     std::vector<std::string> command = {"circuit"};
     command.insert(command.end(), options.begin(), options.end());
     const Outcome printed = RunTool(command);
@@ -1900,7 +1901,8 @@ TEST(CliCircuitFile, CircuitPrintsAFileTheOptionsOfEveryCommandRead) {
     EXPECT_EQ(printed.err, "");
     // The values as they were typed, the others as the defaults are written.
     for (const char* line : {"\nR6=220k\n", "\nC2=0.5n\n", "\nswitch=closed\n", "\nbass=4.5\n", "\nto=2e4\n",
-                             "\nR21=100k\n", "\nC3=100n\n", "\ntreble=10\n"})
+                             "\nR21=100k\n", "\nC3=100n\n", "\ntreble=10\n", "\nsource-r=38k\n", "\nload-r=1M\n",
+                             "\nload-c=220p\n", "\nbass-taper=log20\n", "\ntreble-taper=revlog\n", "\nmid-taper=log10\n"})
         EXPECT_NE(printed.out.find(line), std::string::npos) << line << " in\n" << printed.out;
     const std::string file = WriteText(dir + "/a.tonestack", printed.out);
 
@@ -1924,7 +1926,9 @@ TEST(CliCircuitFile, CircuitPrintsAFileTheOptionsOfEveryCommandRead) {
     const Outcome before = RunTool({"response", "--R6", "47k", "--circuit", file, "--freq", "100"});
     const Outcome after = RunTool({"response", "--circuit", file, "--R6", "47k", "--freq", "100"});
     const std::vector<std::string> plain = {"response", "--freq", "100", "--R6", "47k", "--C2", "0.5n",
-                                            "--switch", "closed", "--bass", "4.5"};
+                                            "--switch", "closed", "--bass", "4.5", "--source-r", "38k", "--load-r",
+                                            "1M", "--load-c", "220p", "--bass-taper", "log20", "--treble-taper",
+                                            "revlog"};
     const Outcome expected = RunTool(plain);
     EXPECT_EQ(before.out, expected.out) << Joined(plain);
     EXPECT_EQ(after.out, expected.out);
@@ -1933,6 +1937,41 @@ TEST(CliCircuitFile, CircuitPrintsAFileTheOptionsOfEveryCommandRead) {
     std::string expectedText = printed.out;
     expectedText.replace(expectedText.find("\nmid=10\n"), 8, "\nmid=0\n");
     EXPECT_EQ(again.out, expectedText);
+    // The stage and the laws are overridden like the rest, back to their defaults too.
+    const Outcome unloaded =
+        RunTool({"response", "--circuit", file, "--load-r", "none", "--load-c", "0", "--source-r", "0", "--bass-taper",
+                 "log10", "--treble-taper", "lin", "--freq", "100,10000"});
+    const Outcome bare = RunTool({"response", "--R6", "220k", "--C2", "0.5n", "--switch", "closed", "--bass", "4.5",
+                                  "--freq", "100,10000"});
+    EXPECT_EQ(unloaded.status, 0) << unloaded.err;
+    EXPECT_EQ(unloaded.out, bare.out);
+    EXPECT_NE(unloaded.out, RunTool({"response", "--circuit", file, "--freq", "100,10000"}).out);
+    // `circuit --load-r none` writes the word the file reads as no load.
+    const Outcome none = RunTool({"circuit", "--circuit", file, "--load-r", "none"});
+    EXPECT_NE(none.out.find("\nload-r=none\n"), std::string::npos) << none.out;
+    std::filesystem::remove_all(dir);
+}
+
+// A file written before the source, the load and the laws had keys means an
+// ideal source, no load and the laws of old.
+TEST(CliCircuitFile, AFileWithoutTheStageAndTheLawsIsTheDefaultCircuit) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-circuit-older";
+    std::filesystem::create_directories(dir);
+    std::string older = RunTool({"circuit", "--R6", "47k", "--bass", "3"}).out;
+    for (const char* key : {"source-r=", "load-r=", "load-c=", "treble-taper=", "bass-taper=", "mid-taper="}) {
+        const std::size_t at = older.find(std::string("\n") + key);
+        ASSERT_NE(at, std::string::npos) << key;
+        older.erase(at + 1, older.find('\n', at + 1) - at);
+    }
+    ASSERT_EQ(older.find("taper"), std::string::npos) << older;
+    const std::string file = WriteText(dir + "/older.tonestack", older);
+    const Outcome fromFile = RunTool({"response", "--circuit", file, "--freq", "100,1000,10000"});
+    const Outcome byOptions = RunTool({"response", "--R6", "47k", "--bass", "3", "--freq", "100,1000,10000"});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, byOptions.out);
+    // And `circuit` of it writes the whole file back, the defaults included.
+    const Outcome whole = RunTool({"circuit", "--circuit", file});
+    EXPECT_EQ(whole.out, RunTool({"circuit", "--R6", "47k", "--bass", "3"}).out);
     std::filesystem::remove_all(dir);
 }
 
@@ -1951,13 +1990,15 @@ TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
         std::string text;
         std::string message; // a part of stderr
     };
+    // The first line after the file's own.
+    const std::string next = "line " + std::to_string(std::count(whole.begin(), whole.end(), '\n') + 2) + ": ";
     const Case cases[] = {
         {"junk", std::string("\x7f" "ELF\0\0\x01", 7), "not UTF-8 text"},
         {"huge", std::string(70000, ';'), "larger than 64 KiB"},
         {"empty", "", "no [tonestack] version"},
-        {"twice", whole + "[circuit]\nC2=1n\n", "line 25: [circuit] C2 given twice"},
+        {"twice", whole + "[circuit]\nC2=1n\n", next + "[circuit] C2 given twice"},
         {"missing", whole.substr(0, whole.find("[range]")), "missing [range] from"},
-        {"unknown", whole + "[circuit]\nR99=1\n", "line 25: unknown key [circuit] R99"},
+        {"unknown", whole + "[circuit]\nR99=1\n", next + "unknown key [circuit] R99"},
         {"number", with("C3=100n", "C3=22 n"), "[circuit] C3: '22 n' is not a number"},
         {"negative", with("R26=15k", "R26=-1"), "[circuit] R26: '-1' must be 0 or more"},
         {"capacitance", with("C4=47n", "C4=0"), "[circuit] C4: '0' must be above 0"},
@@ -1965,6 +2006,13 @@ TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
         {"range", with("to=40000", "to=1"), "[range] from: '10' must be below to '1'"},
         {"overflow", with("R6=100k", "R6=1e308"), "overflow the computation"},
         {"newer", with("version=1", "version=9"), "written by a newer tonestack"},
+        {"source", with("source-r=0", "source-r=-38k"), "[circuit] source-r: '-38k' must be 0 or more"},
+        {"load", with("load-r=none", "load-r=0"), "[circuit] load-r: '0' must be above 0, or none"},
+        {"load word", with("load-r=none", "load-r=open"),
+         "[circuit] load-r: 'open' is neither a number (plain, exponent or with an SI suffix) nor none"},
+        {"load capacitance", with("load-c=0", "load-c=-220p"), "[circuit] load-c: '-220p' must be 0 or more"},
+        {"law", with("bass-taper=log10", "bass-taper=log25"),
+         "[circuit] bass-taper: 'log25' must be lin, log10, log15, log20 or revlog"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

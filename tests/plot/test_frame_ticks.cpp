@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -217,6 +218,21 @@ TEST(FrameTicks, NarrowGridOfAFewHertzGetsDecimals) {
         EXPECT_GE(g.val_gradX[0], r.p1);
         EXPECT_LT(g.val_gradX[20], r.p2);
         for (int n = 21; n <= 100; ++n) EXPECT_EQ(g.val_gradX[n], 0) << "slot " << n;
+    }
+}
+
+// The grid steps one position past its last line; on the widest plot an int
+// counts that step past its largest value, which the sanitizers' build
+// (test.sh --sanitize) stops at.
+TEST(FrameTicks, NarrowGridOfTheWidestPlotStaysWithinItsColumns) {
+    for (const int maxX : {INT_MAX, INT_MAX - 19, 2045222521, 1440}) {
+        SCOPED_TRACE(maxX);
+        const NarrowGrid g = NarrowGridOf(1000, 2000, maxX);
+        EXPECT_EQ(g.decimals, 0);
+        for (int n = 1; n <= 20; ++n) EXPECT_GT(g.val_gradX[n], g.val_gradX[n - 1]) << "line " << n;
+        EXPECT_EQ(g.val_gradX[0], 1000);
+        EXPECT_LE(g.val_gradX[20], 2000);
+        EXPECT_GE(g.val_gradX[20], 1990);
     }
 }
 
