@@ -5,6 +5,8 @@
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
+#elif defined(TONESTACK_DRAW_FROM_BINDIR)
+#include "DrawingProgram.h"
 #endif
 
 #include <cerrno>
@@ -98,6 +100,9 @@ int Run(int argc, char** argv) {
             }
 #ifdef TONESTACK_WITH_PLOT
             return Cli::RunPlot(o, argc, argv);
+#elif defined(TONESTACK_DRAW_FROM_BINDIR)
+            (void)o; // checked here, so that a usage error costs no toolkit
+            return Cli::RunDrawingProgram(argv, command);
 #else
             std::cerr << "tonestack-cli: plot: this build has no plot windows\n";
             return 1;
@@ -111,6 +116,9 @@ int Run(int argc, char** argv) {
             }
 #ifdef TONESTACK_WITH_PLOT
             return Cli::RunPrint(o, argc, argv);
+#elif defined(TONESTACK_DRAW_FROM_BINDIR)
+            (void)o; // checked here, so that a usage error costs no toolkit
+            return Cli::RunDrawingProgram(argv, command);
 #else
             std::cerr << "tonestack-cli: print: this build has no plot windows\n";
             return 1;

@@ -54,8 +54,8 @@ std::string Joined(const std::vector<std::string>& args) {
 
 // stdout and stderr are read together so that a long table cannot block the
 // child on a full pipe while we wait on the other one.
-Outcome RunTool(const std::vector<std::string>& commandAndArgs) {
-    std::vector<std::string> all = {TONESTACK_CLI};
+Outcome RunTool(const std::vector<std::string>& commandAndArgs, const std::string& program = TONESTACK_CLI) {
+    std::vector<std::string> all = {program};
     all.insert(all.end(), commandAndArgs.begin(), commandAndArgs.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -1842,6 +1842,45 @@ TEST(Cli, VersionIsTheBuildsOwn) {
     EXPECT_NE(RunTool({"--help"}).out.find("--version"), std::string::npos) << "the main help does not tell of it";
     // A command's own options have no --version.
     ExpectRefusal(Response({"--version"}), "response --version", {"--version", "unknown"});
+}
+
+// The text commands are plain C++ and load no toolkit library; a script
+// calling them thousands of times pays for none.
+TEST(Cli, TextCommandsLoadNoToolkitLibrary) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"response", "--columns", "1440", "--format", "csv"}, {"family", "--pot", "mid"}, {"netlist"},
+        {"circuit"}, {"plot", "--help"}, {"print", "--bogus"}};
+    setenv("LD_DEBUG", "libs", 1);
+    for (const auto& args : commands) {
+        const Outcome r = RunTool(args);
+        EXPECT_NE(r.err.find("find library=libstdc++"), std::string::npos)
+            << Joined(args) << ": the loader's report is missing";
+        EXPECT_EQ(r.err.find("libQt6"), std::string::npos) << Joined(args) << " loads the toolkit";
+    }
+    unsetenv("LD_DEBUG");
+}
+
+// plot and print are drawn by a program of their own, found from the tool's
+// own place; without it they fail on one line and say why.
+TEST(CliPlot, WithoutTheDrawingProgramPlotFailsOnOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "tonestack-cli-alone";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path alone = dir / "tonestack-cli";
+    fs::copy_file(TONESTACK_CLI, alone);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"plot", "--out", (dir / "out").string()}, {"print", "--pdf", (dir / "out").string()}}) {
+        const Outcome r = RunTool(args, alone.string());
+        EXPECT_EQ(r.status, 2) << Joined(args);
+        EXPECT_EQ(r.out, "") << Joined(args);
+        EXPECT_NE(r.err.find("tonestack-draw was not found"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    // The text commands need nothing beside it.
+    EXPECT_EQ(RunTool({"response", "--freq", "1000"}, alone.string()).status, 0);
+    fs::remove_all(dir);
 }
 
 TEST(Cli, UnknownCommandIsRefusedOnOneLine) {

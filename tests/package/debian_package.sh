@@ -88,10 +88,12 @@ done
 cmp -s plain/magnitude.png unpacked/magnitude.png && fail "the pictures left the magnitude plot as it was"
 # And it was that reader: without it the unpacked program finds none, rather
 # than the build's.
-mv "$root/usr/libexec/tonestack" "$root/usr/libexec/elsewhere"
+reader="$root/usr/libexec/tonestack/tonestack-picture-reader"
+[ -x "$root/usr/libexec/tonestack/tonestack-draw" ] || fail "no usr/libexec/tonestack/tonestack-draw in the package"
+mv "$reader" "$root/usr/libexec/reader-elsewhere"
 "$cli" plot --out without "${plot[@]}" >/dev/null 2>without.err && fail "a plot with pictures was drawn without the package's reader"
 grep -q introuvable without.err || fail "without the package's reader: $(cat without.err)"
-mv "$root/usr/libexec/elsewhere" "$root/usr/libexec/tonestack"
+mv "$root/usr/libexec/reader-elsewhere" "$reader"
 
 # lintian: no error. It is slow to start; one run, every tag shown.
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
