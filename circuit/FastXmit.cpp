@@ -81,11 +81,15 @@ bool Evaluator::Fast(long double w, Point& out) const {
         return true;
     }
     if (!usable_) return false;
-    // The reactances exactly as CalcXmit stores them: +j/(wC), the conjugate
-    // of the physical impedance, so every argument below is CalcXmit's.
-    const double x2 = static_cast<double>(1 / (w * c2_));
-    const double x3 = static_cast<double>(1 / (w * c3_));
-    const double x4 = static_cast<double>(1 / (w * c4_));
+    // The reactances as CalcXmit stores them: +j/(wC), the conjugate of the
+    // physical impedance, so every argument below is CalcXmit's. One
+    // division for the three, in the extended type: rounded to double they
+    // are CalcXmit's to a unit in the last place at most, well inside the
+    // bound below, and a column costs two divisions less.
+    const long double inverse = 1 / w;
+    const double x2 = static_cast<double>(inverse / c2_);
+    const double x3 = static_cast<double>(inverse / c3_);
+    const double x4 = static_cast<double>(inverse / c4_);
     if (!(InRange(x2) && InRange(x3) && InRange(x4))) return false; // also w <= 0 or not a number
 
     // D = (R1 + A)(B H - R6^2) + R1 A B, with A = R5 + j x4, B = Ra1 + Ra2 + R6 + j x2, H = R6 + j x3.

@@ -70,27 +70,42 @@ Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY,
     // powers of ten of UnComplex_Log::log matter to the axis labels only, and
     // its checks and the long double one would cost as much as the rest of a
     // column.
-    const auto sweep = [&f, maxX](int slot, const Network::Values& v) {
+    //
+    // The extremes run in double, which is what the gains and phases are
+    // before they are stored: the same values, compared without the
+    // extended type's slower loads and stores.
+    double top = f.maxT, bottom = f.minT, phTop = static_cast<double>(maxP), phBottom = static_cast<double>(minP);
+    const auto sweep = [&](int slot, const Network::Values& v) {
+        if (maxX < 0) return FastXmit::Point{};
         FastXmit::Columns columns(v, kp1, kp2p1, maxX);
+        // The slot's rows once, not at every column; the checked store
+        // refuses a width beyond its columns here.
+        static_cast<void>(store.memMag[slot][maxX]);
+        long double* const mag = &store.memMag[slot][0];
+        long double* const ph = &store.memPh[slot][0];
         FastXmit::Point z;
         for (int cp = 0; cp <= maxX; ++cp) {
             z = columns.Next();
-            store.fr = columns.Frequency();
-            const long double g = 20 * std::log10(z.modu);
-            store.memMag[slot][cp] = g;
-            if (g > f.maxT) f.maxT = g;
-            if (g < f.minT) f.minT = g;
-            const long double p = z.arg;
-            store.memPh[slot][cp] = p;
-            if (p > maxP) store.maxP = p;
-            if (p < minP) store.minP = p;
+            const double g = 20 * std::log10(z.modu);
+            mag[cp] = g;
+            if (g > top) top = g;
+            if (g < bottom) bottom = g;
+            const double p = z.arg;
+            ph[cp] = p;
+            if (p > phTop) phTop = p;
+            if (p < phBottom) phBottom = p;
         }
+        store.fr = columns.Frequency();
         return z;
     };
     // A family's curves each in its slot, the fit over all of them; the
     // current curve last, so that the outputs below are its own.
     FastXmit::Point z;
     for (const Curve& c : curves) z = sweep(c.slot, c.values);
+    f.maxT = top;
+    f.minT = bottom;
+    store.maxP = phTop;
+    store.minP = phBottom;
     // The frequency and the network's outputs hold the last column, as after a
     // sweep of CalcXmit.
     if (maxX >= 0 && !curves.empty()) {
