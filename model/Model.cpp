@@ -185,11 +185,13 @@ Outcome Apply(const Change& change) {
     const bool fitWhole = change.fitWhole || (s.fitAlways && ((out.what & curvesChanged) || resized || change.fit ||
                                                                (change.fitAlways && *change.fitAlways)));
     if (fitWhole && plotted && columns >= 1) {
-        std::vector<long double> gains, phases;
+        std::vector<long double> gains;
+        std::vector<std::vector<long double>> phases;
         const auto take = [&](const std::vector<FastXmit::Point>& z) {
+            phases.emplace_back();
             for (const FastXmit::Point& p : z) {
                 gains.push_back(20 * std::log10(static_cast<long double>(p.modu)));
-                phases.push_back(p.arg);
+                phases.back().push_back(p.arg);
             }
         };
         for (const Response& r : Responses(columns)) take(r.z);
@@ -276,8 +278,8 @@ const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width) {
     return s.referenceResponses;
 }
 
-Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<long double>& phases, int magMaxY,
-                    int phMaxY, bool degre, const Sweep::Fit& keep) {
+Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
+                    int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep) {
     Sweep::Fit f = keep;
     // The rows from FitTop down to the row FitBottom above the bottom; the
     // scale spreads the span over them, the origin puts the highest value on
@@ -313,9 +315,40 @@ Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<lon
         f.minT = lo;
         f.MedT = (hi + lo) / 2;
     }
-    if (extremes(phases, lo, hi)) {
-        long double unit;
-        fit(lo, hi, phMaxY, unit, f.phOrig);
+    // The phase plot lowers by a turn every point from one 50 rows off the
+    // point ten columns back (the curve pass's rule for a wrap of the
+    // argument), which depends on the scale: the points it lowers at the scale
+    // found are taken in, lowered, and the scale found again, until no other
+    // point is lowered. Each round lowers more points or ends, and every
+    // point drawn is then either as given or lowered, within the fit.
+    std::vector<long double> all;
+    for (const auto& curve : phases) all.insert(all.end(), curve.begin(), curve.end());
+    if (extremes(all, lo, hi)) {
+        long double unit = 0;
+        std::vector<std::vector<char>> lowered(phases.size());
+        for (std::size_t i = 0; i < phases.size(); ++i) lowered[i].assign(phases[i].size(), 0);
+        for (int round = 0; round < 16; ++round) {
+            fit(lo, hi, phMaxY, unit, f.phOrig);
+            bool more = false;
+            for (std::size_t i = 0; i < phases.size(); ++i) {
+                std::vector<long double> rows(phases[i].size());
+                for (std::size_t c = 0; c < phases[i].size(); ++c) {
+                    long double p = phases[i][c];
+                    const auto row = [&] { return std::nearbyint(std::clamp(f.phOrig - p * unit, -1e9L, 1e9L)); };
+                    rows[c] = row();
+                    if (c > 10 && std::fabs(rows[c - 10] - rows[c]) > 50) {
+                        p -= UnComplex_Log::DEUX_PI;
+                        rows[c] = row();
+                        if (!lowered[i][c] && std::isfinite(p)) {
+                            lowered[i][c] = 1;
+                            more = true;
+                            lo = std::min(lo, p);
+                        }
+                    }
+                }
+            }
+            if (!more) break;
+        }
         // The phase rows are drawn at the scale times the degrees to the radian.
         f.phUniteY = degre ? unit / UnComplex_Log::DegreesPerRadian : unit;
         Sweep::Writable().maxP = hi;

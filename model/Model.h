@@ -116,14 +116,15 @@ const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width);
 // Whether the plots are fitted to the curves after every change.
 bool FitAlways();
 
-// Rows kept clear at the top of a plot and at its bottom, where the status
-// bar lies over it, by the fit to every curve.
-inline constexpr int FitTop = 20, FitBottom = 26;
+// Rows kept clear at the top of a plot and at its bottom, where the
+// frequency labels and, over them, the status bar lie, by the fit to every curve.
+inline constexpr int FitTop = 20, FitBottom = 40;
 // The whole fit of plots magMaxY and phMaxY rows high to the finite gains
-// (dB) and phases (radians) given; degree mode when degre. The Fit's
-// extremes are the gains'; a plot with no finite value keeps `keep`'s.
-Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<long double>& phases, int magMaxY,
-                    int phMaxY, bool degre, const Sweep::Fit& keep);
+// (dB) and to each curve's phases (radians, column by column); degree mode
+// when degre. The Fit's extremes are the gains'; a plot with no finite value
+// keeps `keep`'s.
+Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
+                    int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep);
 
 // The plots' axes, the phase plot's unit, the last fit.
 const View& MagnitudeView();

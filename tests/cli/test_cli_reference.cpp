@@ -107,7 +107,8 @@ TEST(CliReference, PlotDrawsItInBothPicturesOnlyWhenGiven) {
 
 TEST(CliReference, FitShowsEveryColumnAboveTheStatusBar) {
     // Spans above 30 dB, of which the confirmation's fit keeps the top 12 dB.
-    const std::vector<QStringList> cases = {{"--mid", "0"}, {"--bass", "0", "--mid", "0"}, {"--mid", "0", "--height", "300"}};
+    const std::vector<QStringList> cases = {
+        {"--mid", "0"}, {"--mid", "0", "--treble", "3"}, {"--mid", "0", "--height", "300", "--unit", "rad"}};
     for (const QStringList& c : cases) {
         SCOPED_TRACE(c.join(' ').toStdString());
         const Plots plain = Plotted(c);
@@ -118,7 +119,7 @@ TEST(CliReference, FitShowsEveryColumnAboveTheStatusBar) {
     }
     // With a reference, its curve is fitted too.
     QTemporaryDir dir;
-    const QString ref = CircuitFile(dir, "ref.tonestack", {"--bass", "0", "--mid", "0"});
+    const QString ref = CircuitFile(dir, "ref.tonestack", {"--mid", "0", "--treble", "3"});
     const Plots fitted = Plotted({"--fit", "--reference", ref});
     EXPECT_EQ(ColumnsWithoutCurve(fitted.magnitude, MagnitudeCurve), 0);
     int referenceColumns = 0;

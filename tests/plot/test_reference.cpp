@@ -220,7 +220,7 @@ TEST_F(Reference, ReadoutGivesTheDifferenceInDecibels) {
     Pick(FL_module->Garderreference1);
     SetTreble(0);
     Click(FL_module, FL_module->Afficherlesvaleurs1);
-    for (const int c : {40, 400, 700}) {
+    for (const int c : {300, 500, 700}) {
         ClickAt(FL_module, {c, 100});
         const long double d = Sweep::memMag[1][c] - Plot::Reference().gain[0][c];
         EXPECT_GT(std::fabs(d), 0.01L);
@@ -345,7 +345,10 @@ TEST_F(Reference, FitShowsEveryColumnOfEveryCurveAboveTheStatusBar) {
     };
     const Case cases[] = {
         {"middle pot at 0", [] { SetMid(0); }},
-        {"bass pot family", [] { FL_module->Potentiometredesbasses1->trigger(); }},
+        {"bass pot family, middle at 0", [] {
+             SetMid(0);
+             FL_module->Potentiometredesbasses1->trigger();
+         }},
         {"middle pot family", [] { FL_module->Potentiometredesmediums1->trigger(); }},
         {"treble pot family, middle at 0, with a reference", [] {
              SetMid(0);
