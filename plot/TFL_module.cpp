@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -79,6 +80,12 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     Ajusterchaquechangement1 = Lgende1->addAction("Ajuster à chaque changement");
     Ajusterchaquechangement1->setCheckable(true);
     connect(Ajusterchaquechangement1, &QAction::toggled, this, &TFL_module::SetFitAlways);
+    // What there is to clear, and the option as the model holds it, when the menu opens.
+    connect(Lgende1, &QMenu::aboutToShow, this, [this] {
+        Effacerreference1->setEnabled(Model::HasReference());
+        const QSignalBlocker quiet(Ajusterchaquechangement1);
+        Ajusterchaquechangement1->setChecked(Model::FitAlways());
+    });
     Imprimer1 = mb->addMenu("&Impression");
     Configurerlimpression1 =
         Imprimer1->addAction("&Configurer l'impression", this, &TFL_module::printerSetupAsked);

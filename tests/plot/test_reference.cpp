@@ -144,6 +144,14 @@ TEST_F(Reference, ItemsSitInTheLegendMenuAndNothingIsKeptAtFirst) {
     EXPECT_FALSE(Model::HasReference());
     EXPECT_TRUE(Plot::Reference().magRows.empty());
     EXPECT_EQ(CountColour(Screen(FL_module), referenceColour), 0);
+    // Nothing to clear until a reference is kept.
+    Click(FL_module, FL_module->Lgende1->menuAction());
+    EXPECT_FALSE(FL_module->Effacerreference1->isEnabled());
+    FL_module->Lgende1->close();
+    Pick(FL_module->Garderreference1);
+    Click(FL_module, FL_module->Lgende1->menuAction());
+    EXPECT_TRUE(FL_module->Effacerreference1->isEnabled());
+    FL_module->Lgende1->close();
 }
 
 TEST_F(Reference, KeptCurveLiesUnderTheLiveOneThenShowsDashedWhereTheyPart) {
@@ -224,6 +232,9 @@ TEST_F(Reference, ReadoutGivesTheDifferenceInDecibels) {
         ClickAt(FL_module, {c, 100});
         const long double d = Sweep::memMag[1][c] - Plot::Reference().gain[0][c];
         EXPECT_GT(std::fabs(d), 0.01L);
+        // The whole message fits the status bar of the window's first size.
+        EXPECT_LE(QFontMetrics(FL_module->StatusBar1->font()).horizontalAdvance(Status(FL_module)),
+                  FL_module->StatusBar1->width() - 12);
         EXPECT_TRUE(Status(FL_module).endsWith(QString::fromStdString("// Écart / réf. = " + Decimals(d, 7, 3) + " dB")))
             << Status(FL_module).toStdString();
     }
