@@ -71,6 +71,7 @@ void ConnectForms() {
 
     // Circuit files, from the schematic and from the magnitude plot alike.
     QObject::connect(FL_module, &TFL_module::circuitOpenAsked, FL_module, [] { CircuitFiles::Ouvrir(FL_module); });
+    QObject::connect(FL_module, &TFL_module::referenceOpenAsked, FL_module, [] { CircuitFiles::Comparer(FL_module); });
     QObject::connect(FL_module, &TFL_module::circuitSaveAsked, FL_module, [] { CircuitFiles::Enregistrer(FL_module); });
     QObject::connect(FSchema, &TFSchema::circuitOpenAsked, FSchema, [] { CircuitFiles::Ouvrir(FSchema); });
     QObject::connect(FSchema, &TFSchema::circuitSaveAsked, FSchema, [] { CircuitFiles::Enregistrer(FSchema); });

@@ -215,6 +215,17 @@ std::optional<QString> SaveTo(const QString& path) {
 
 std::optional<QString> OpenFrom(const QString& path) { return Apply(path, false); }
 
+std::optional<QString> CompareWith(const QString& path) {
+    Opened o;
+    if (const auto refusal = ReadFile(path, o)) return refusal;
+    // The file's circuit only: the reference is drawn over the range in force.
+    Model::Change change;
+    change.reference = std::vector<Network::Values>{UserCircuit::ToNetwork(o.circuit)};
+    const Model::Outcome outcome = Model::Apply(change);
+    if (outcome.overflowAt) return TypedText::Overflow(*outcome.overflowAt);
+    return std::nullopt;
+}
+
 std::optional<QString> StartWith(const QString& path) {
     if (const auto refusal = Apply(path, true)) return refusal;
     if (FC_trans) {
@@ -236,6 +247,12 @@ void Enregistrer(QWidget* parent) {
     const QString path = Ask(parent, true);
     if (path.isEmpty()) return;
     if (const auto failure = SaveTo(path)) TypedText::ShowError(*failure);
+}
+
+void Comparer(QWidget* parent) {
+    const QString path = Ask(parent, false);
+    if (path.isEmpty()) return;
+    if (const auto failure = CompareWith(path)) TypedText::ShowError(*failure);
 }
 
 void Ouvrir(QWidget* parent) {

@@ -28,11 +28,17 @@ std::optional<QString> OpenFrom(const QString& path);
 // range window's OK would; the range window then shows its bounds.
 std::optional<QString> StartWith(const QString& path);
 
+// Reads path as OpenFrom does and keeps its circuit as the reference, drawn
+// under the curves over the range in force; nothing else changes. The French
+// message of a refusal, or nothing.
+std::optional<QString> CompareWith(const QString& path);
+
 // Whether a program argument names a circuit file.
 bool IsCircuitFile(const QString& argument);
 
 // The menu items: a file dialog, then the file, or a message box.
 void Enregistrer(QWidget* parent);
 void Ouvrir(QWidget* parent);
+void Comparer(QWidget* parent);
 
 } // namespace CircuitFiles

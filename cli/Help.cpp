@@ -66,6 +66,10 @@ std::string ResponseHelp() {
            "                       magnitude_gr_uniteY (rows per dB), magnitude_yorig (the row of 0 dB),\n"
            "                       phase_gr_uniteY (rows per degree), phase_yorig (the row of 0 degrees)\n"
            "  --height H           plot height in pixels for --summary, 100..100000 (default 488)\n"
+           "  --reference FILE     a circuit file (.tonestack) evaluated beside the circuit at the same\n"
+           "                       frequencies, its range left aside: each row adds ref_gain_db,\n"
+           "                       ref_phase_rad, diff_gain_db and diff_phase_rad (the circuit's less\n"
+           "                       the reference's)\n"
            "  --help               this text\n";
 }
 
@@ -80,7 +84,11 @@ std::string PlotHelp() {
            "  --width W            plot width in pixels, 100..1440 (default 800)\n"
            "  --height H           plot height in pixels, 100..4000 (default 488)\n"
            "  --theme gris|blanc|noir  colour theme (default gris)\n"
-           "  --unit deg|rad       unit of the phase plot (default deg)\n" +
+           "  --unit deg|rad       unit of the phase plot (default deg)\n"
+           "  --reference FILE     a circuit file (.tonestack) drawn as the reference curve, dashed\n"
+           "                       under the circuit's in both plots (its range left aside)\n"
+           "  --fit                fit both plots' scales and origins to every curve drawn, the\n"
+           "                       reference's included, over their whole span and above the status bar\n" +
            overHelp + "\n  --help               this text\n";
 }
 
@@ -96,7 +104,11 @@ std::string PrintHelp() {
            "  --theme gris|blanc|noir  colour theme (default gris)\n"
            "  --unit deg|rad       unit of the phase plot (default deg)\n"
            "  --combined           print the combined window instead: both plots merged at\n"
-           "                       680 x 360, their scales fitted at --width x --height\n" +
+           "                       680 x 360, their scales fitted at --width x --height\n"
+           "  --reference FILE     a circuit file (.tonestack) drawn as the reference curve, dashed\n"
+           "                       under the circuit's in both plots (its range left aside)\n"
+           "  --fit                fit both plots' scales and origins to every curve drawn, the\n"
+           "                       reference's included, over their whole span and above the status bar\n" +
            overHelp + "\n"
            "Output:\n"
            "  --pdf FILE           the PDF file to write (replaced if it exists; written whole or not at all)\n"

@@ -219,6 +219,26 @@ void LoadCircuitFile(const Arg& a, Circuit& c, Range& r, CircuitFile::Texts* tex
     if (texts) *texts = parsed.texts;
 }
 
+// The circuit of a circuit file given as the reference; its range is not the plot's.
+void AddReference(std::map<std::string, Handler>& h, std::optional<Circuit>& reference) {
+    h["--reference"] = [&reference](const Arg& a) {
+        Circuit c;
+        Range unused;
+        LoadCircuitFile(a, c, unused, nullptr);
+        reference = c;
+    };
+}
+
+// The reference must be computable where the circuit is.
+template <class Where> void CheckReference(const std::optional<Circuit>& reference, const Where& where) {
+    if (!reference) return;
+    try {
+        CheckComputable(*reference, where);
+    } catch (const UsageError& e) {
+        throw UsageError(std::string("--reference: ") + e.what());
+    }
+}
+
 // Walk, the circuit file of --circuit read first wherever it stands on the
 // line: every other option overrides what it gives, before it or after.
 void WalkWithCircuit(const std::vector<std::string>& args, std::map<std::string, Handler>& handlers,
@@ -295,6 +315,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
             Refuse(a, "must be table or csv");
     };
     h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 100000); };
+    AddReference(h, o.reference);
     WalkWithCircuit(args, h, {{"--summary", [&o] { o.summary = true; }}}, help, o.circuit, o.range);
     if (help) return o;
     CheckCircuit(o.circuit);
@@ -306,6 +327,10 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
         CheckComputable(o.circuit, o.range);
     else
         CheckComputable(o.circuit, o.freqs);
+    if (o.freqs.empty())
+        CheckReference(o.reference, o.range);
+    else
+        CheckReference(o.reference, o.freqs);
     return o;
 }
 
@@ -381,6 +406,7 @@ void AddPicture(std::map<std::string, Handler>& h, PlotOptions& o) {
     AddOverlayPicture(h, "--equation-picture", o.equation);
     AddOverlayPicture(h, "--schematic-picture", o.schematic);
     h["--title-block"] = [&o](const Arg& a) { o.titleBlock = TitleBlockText(a); };
+    AddReference(h, o.reference);
 }
 
 void CheckOverlayPicture(const std::string& name, const PictureOption& p, int width, int height) {
@@ -399,6 +425,7 @@ void CheckPicture(const PlotOptions& o) {
     CheckOverlayPicture("--schematic-picture", o.schematic, o.width, o.height);
     // The plots sweep one column per pixel of the width, before any picture is made.
     CheckComputable(o.circuit, Range{o.range.from, o.range.to, o.width});
+    CheckReference(o.reference, Range{o.range.from, o.range.to, o.width});
 }
 
 } // namespace
@@ -419,7 +446,7 @@ PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help) {
         else
             Refuse(a, "must be png or svg");
     };
-    WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
+    WalkWithCircuit(args, h, {{"--fit", [&o] { o.fit = true; }}}, help, o.circuit, o.range);
     if (help) return o;
     if (o.outDir.empty()) throw UsageError("--out: missing (the folder for the magnitude and phase pictures)");
     CheckPicture(o);
@@ -442,7 +469,7 @@ PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help) {
         else
             Refuse(a, "must be A4 or Letter");
     };
-    WalkWithCircuit(args, h, {{"--combined", [&o] { o.combined = true; }}}, help, o.picture.circuit, o.picture.range);
+    WalkWithCircuit(args, h, {{"--combined", [&o] { o.combined = true; }}, {"--fit", [&o] { o.picture.fit = true; }}}, help, o.picture.circuit, o.picture.range);
     if (help) return o;
     if (o.pdf.empty()) throw UsageError("--pdf: missing (the PDF file to print into)");
     CheckPicture(o.picture);

@@ -30,6 +30,9 @@ struct ResponseOptions {
     bool csv = false;
     bool summary = false;
     int height = 488;
+    // --reference: a circuit file whose circuit is evaluated beside, its
+    // range left aside; the rows then add its gain, phase and the differences.
+    std::optional<Circuit> reference;
 };
 
 // A pixel of the magnitude window's client area, from its top-left corner.
@@ -60,6 +63,10 @@ struct PlotOptions {
     PictureOption equation, schematic;
     // UTF-8, taken as written; shown as the title block editor's OK shows it.
     std::optional<std::string> titleBlock;
+    // --reference: a circuit file's circuit drawn as the reference curve.
+    std::optional<Circuit> reference;
+    // --fit: both plots fitted to every curve drawn, as "Ajuster les échelles".
+    bool fit = false;
 };
 
 struct NetlistOptions {

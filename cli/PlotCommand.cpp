@@ -150,6 +150,17 @@ void DrawAsConfirmed(const PlotOptions& o) {
     FL_module->SetClientSize(o.width, o.height);
     // What a confirmation does, with this circuit in place of the defaults.
     Model::Confirm(o.range.from, o.range.to, &o.circuit);
+    // The options have checked the reference over these columns.
+    if (o.reference) {
+        Model::Change reference;
+        reference.reference = std::vector<Network::Values>{UserCircuit::ToNetwork(*o.reference)};
+        Model::Apply(reference);
+    }
+    if (o.fit) {
+        Model::Change fit;
+        fit.fitWhole = true;
+        Model::Apply(fit);
+    }
     FL_module->FormPaint();
     FL_phase->FormPaint();
 }

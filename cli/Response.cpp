@@ -18,7 +18,17 @@ namespace {
 struct Row {
     std::optional<int> column;
     long double freq, gain, phase;
+    // With --reference: the reference's gain and phase at the same frequency.
+    std::optional<SweepRow> reference;
 };
+
+// The circuit's gain less the reference's: two grounded outputs (both -inf)
+// have no difference, which is left empty.
+std::optional<long double> Difference(long double a, long double b) {
+    const long double d = a - b;
+    if (std::isnan(d)) return std::nullopt;
+    return d;
+}
 
 // Right-aligned in a column of width characters, with at least one blank
 // before it whatever its length: a long cell shifts its row, it never runs
@@ -31,11 +41,19 @@ std::string Cell(const std::string& text, int width) {
 constexpr int columnWidth = 7, freqWidth = 16, gainWidth = 14, phaseWidth = 13;
 
 void Header(const ResponseOptions& o, std::ostream& out) {
-    if (o.csv)
-        out << "column,frequency_hz,gain_db,phase_rad\n";
-    else
-        out << Cell("column", columnWidth) << Cell("frequency_hz", freqWidth) << Cell("gain_db", gainWidth)
-            << Cell("phase_rad", phaseWidth) << '\n';
+    const bool ref = o.reference.has_value();
+    if (o.csv) {
+        out << "column,frequency_hz,gain_db,phase_rad";
+        if (ref) out << ",ref_gain_db,ref_phase_rad,diff_gain_db,diff_phase_rad";
+        out << '\n';
+        return;
+    }
+    out << Cell("column", columnWidth) << Cell("frequency_hz", freqWidth) << Cell("gain_db", gainWidth)
+        << Cell("phase_rad", phaseWidth);
+    if (ref)
+        out << Cell("ref_gain_db", gainWidth) << Cell("ref_phase_rad", phaseWidth) << Cell("diff_gain_db", gainWidth)
+            << Cell("diff_phase_rad", phaseWidth + 2);
+    out << '\n';
 }
 
 // Rows come from circuits that CheckComputable has passed: the gain is a
@@ -43,13 +61,26 @@ void Header(const ResponseOptions& o, std::ostream& out) {
 void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
     if (o.csv) {
         if (r.column) out << *r.column;
-        out << ',' << Digits(r.freq) << ',' << Digits(r.gain) << ',' << Digits(r.phase) << '\n';
+        out << ',' << Digits(r.freq) << ',' << Digits(r.gain) << ',' << Digits(r.phase);
+        if (r.reference) {
+            const std::optional<long double> d = Difference(r.gain, r.reference->gain);
+            out << ',' << Digits(r.reference->gain) << ',' << Digits(r.reference->phase) << ','
+                << (d ? Digits(*d) : std::string()) << ',' << Digits(r.phase - r.reference->phase);
+        }
+        out << '\n';
     } else {
         // Four decimals of hertz keep four significant digits from 0.1 Hz up;
         // ten digits before the point still leave the column a blank.
         out << Cell(r.column ? std::to_string(*r.column) : std::string("-"), columnWidth)
             << Cell(FixedOrExponent(r.freq, 4, 0.1L, 1e10L), freqWidth) << Cell(Fixed(r.gain, 6), gainWidth)
-            << Cell(Fixed(r.phase, 6), phaseWidth) << '\n';
+            << Cell(Fixed(r.phase, 6), phaseWidth);
+        if (r.reference) {
+            const std::optional<long double> d = Difference(r.gain, r.reference->gain);
+            out << Cell(Fixed(r.reference->gain, 6), gainWidth) << Cell(Fixed(r.reference->phase, 6), phaseWidth)
+                << Cell(d ? Fixed(*d, 6) : std::string("-"), gainWidth)
+                << Cell(Fixed(r.phase - r.reference->phase, 6), phaseWidth + 2);
+        }
+        out << '\n';
     }
 }
 
@@ -133,14 +164,24 @@ std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
 
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     Header(o, out);
+    // The reference first: the circuit's own sweep then leaves the state, the
+    // summary included, as without it.
+    std::vector<SweepRow> reference;
+    if (o.reference)
+        reference = o.freqs.empty() ? SweepRows(*o.reference, o.range) : AtFrequencies(*o.reference, o.freqs);
+    const auto at = [&reference](std::size_t i) {
+        return i < reference.size() ? std::optional<SweepRow>(reference[i]) : std::nullopt;
+    };
     if (!o.freqs.empty()) {
-        for (const SweepRow& r : AtFrequencies(o.circuit, o.freqs)) Print(o, {std::nullopt, r.freq, r.gain, r.phase}, out);
+        const std::vector<SweepRow> rows = AtFrequencies(o.circuit, o.freqs);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            Print(o, {std::nullopt, rows[i].freq, rows[i].gain, rows[i].phase, at(i)}, out);
         return;
     }
     const Sweep::Fit fit = Archive(o.circuit, o.range, o.height);
     const std::vector<SweepRow> rows = Stored(o.range.columns);
     for (std::size_t c = 0; c < rows.size(); ++c)
-        Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase}, out);
+        Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase, at(c)}, out);
     if (o.summary) Summary(o, fit, out);
 }
 

@@ -1,8 +1,11 @@
 #include "Model.h"
 
 #include "CircuitCheck.h"
+#include "Rounding.h"
+#include "UnComplex_Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,12 @@ struct State {
     std::vector<Response> responses;
     Range responsesRange;
     int responsesWidth = -1;
+    // The reference and its responses, which follow the range and the width.
+    std::vector<Network::Values> reference;
+    std::vector<std::vector<FastXmit::Point>> referenceResponses;
+    Range referenceRange;
+    int referenceWidth = -1;
+    bool fitAlways = false;
 };
 
 State& Now() {
@@ -83,6 +92,9 @@ Outcome Apply(const Change& change) {
     View mag = change.mag.value_or(s.mag), ph = change.ph.value_or(s.ph);
     const bool radians = change.radians.value_or(s.radians);
 
+    const std::vector<Network::Values> reference =
+        change.reference ? change.reference->value_or(std::vector<Network::Values>{}) : s.reference;
+
     Outcome out;
     // A range not confirmed yet draws nothing, and so cannot overflow.
     const bool plotted = range.p1 > 0 && range.p2 > range.p1;
@@ -107,6 +119,17 @@ Outcome Apply(const Change& change) {
         }
         if (out.overflowAt) return out;
     }
+    // The reference is drawn on the plot like the curves: a new one, or the
+    // one kept on a new range, must be computable there.
+    std::vector<std::vector<FastXmit::Point>> referenceResponses;
+    const bool checkingReference = plotted && !reference.empty() && (change.reference || change.range);
+    if (checkingReference) {
+        referenceResponses.resize(reference.size());
+        for (std::size_t i = 0; i < reference.size() && !out.overflowAt; ++i)
+            out.overflowAt = CircuitCheck::FirstFailureOnSweep(reference[i], range.p1, range.p2, columns,
+                                                               &referenceResponses[i]);
+        if (out.overflowAt) return out;
+    }
 
     // Apply.
     if (change.confirm || !(circuit == s.circuit) || !(network == Network::Now())) out.what |= CircuitChanged;
@@ -114,6 +137,15 @@ Outcome Apply(const Change& change) {
     if (family != Sweep::multic || pot != s.pot || change.confirm) out.what |= FamilyChanged;
     if (current != Sweep::IdC) out.what |= CurrentChanged;
     if (!(mag == s.mag) || !(ph == s.ph) || radians != s.radians) out.what |= ViewChanged;
+    if (reference != s.reference) out.what |= ReferenceChanged;
+    const bool resized = mag.width != s.mag.width || mag.height != s.mag.height || ph.height != s.ph.height;
+    s.fitAlways = change.fitAlways.value_or(s.fitAlways);
+    s.reference = reference;
+    if (checkingReference) {
+        s.referenceResponses = std::move(referenceResponses);
+        s.referenceRange = range;
+        s.referenceWidth = columns;
+    }
     s.mag = mag;
     s.ph = ph;
     s.radians = radians;
@@ -147,8 +179,33 @@ Outcome Apply(const Change& change) {
         s.ph.unitY = out.fit.phUniteY;
         s.ph.origin = out.fit.phOrig;
     }
+    // The fit to every curve, asked for or after every change of the curves
+    // and of the plots' size; never after a move or a rescale, which it would undo.
+    constexpr unsigned curvesChanged = CircuitChanged | RangeChanged | FamilyChanged | CurrentChanged | ReferenceChanged;
+    const bool fitWhole = change.fitWhole || (s.fitAlways && ((out.what & curvesChanged) || resized || change.fit ||
+                                                               (change.fitAlways && *change.fitAlways)));
+    if (fitWhole && plotted && columns >= 1) {
+        std::vector<long double> gains;
+        std::vector<std::vector<long double>> phases;
+        const auto take = [&](const std::vector<FastXmit::Point>& z) {
+            phases.emplace_back();
+            for (const FastXmit::Point& p : z) {
+                gains.push_back(20 * std::log10(static_cast<long double>(p.modu)));
+                phases.back().push_back(p.arg);
+            }
+        };
+        for (const Response& r : Responses(columns)) take(r.z);
+        for (const auto& z : ReferenceResponses(columns)) take(z);
+        out.fit = FitWhole(gains, phases, s.mag.height, s.ph.height, !radians, s.fit);
+        out.what |= Fitted;
+        s.fit = out.fit;
+        s.mag.unitY = out.fit.magUniteY;
+        s.mag.origin = out.fit.magOrig;
+        s.ph.unitY = out.fit.phUniteY;
+        s.ph.origin = out.fit.phOrig;
+    }
     // A change of nothing but the same axes is no news.
-    if (out.what == 0 && !change.fit && !change.circuit && !change.confirm) return out;
+    if (out.what == 0 && !change.fit && !change.fitWhole && !change.circuit && !change.confirm) return out;
     // The listeners may apply further changes: they see this one's state.
     const std::vector<Listener> listeners = s.listeners;
     for (const Listener& l : listeners) l(out);
@@ -194,6 +251,111 @@ const std::vector<Response>& Responses(int width) {
     s.responsesRange = range;
     s.responsesWidth = width;
     return s.responses;
+}
+
+const std::vector<Network::Values>& Reference() { return Now().reference; }
+bool HasReference() { return !Now().reference.empty(); }
+bool FitAlways() { return Now().fitAlways; }
+
+const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width) {
+    State& s = Now();
+    const Range range = CurrentRange();
+    if (s.referenceWidth == width && s.referenceRange.p1 == range.p1 && s.referenceRange.p2 == range.p2 &&
+        s.referenceResponses.size() == s.reference.size())
+        return s.referenceResponses;
+    s.referenceResponses.assign(s.reference.size(), {});
+    if (Sweep::RangeSet()) {
+        const long double kp1 = UnComplex_Log::log(range.p1), kp2p1 = UnComplex_Log::log(range.p2 / range.p1);
+        for (std::size_t i = 0; i < s.reference.size(); ++i) {
+            std::vector<FastXmit::Point>& z = s.referenceResponses[i];
+            z.resize(std::max(width, 0) + 1);
+            FastXmit::Columns columns(s.reference[i], kp1, kp2p1, std::max(width, 1));
+            for (FastXmit::Point& p : z) p = columns.Next();
+        }
+    }
+    s.referenceRange = range;
+    s.referenceWidth = width;
+    return s.referenceResponses;
+}
+
+Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
+                    int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep) {
+    Sweep::Fit f = keep;
+    // The rows from FitTop down to the row FitBottom above the bottom; the
+    // scale spreads the span over them, the origin puts the highest value on
+    // the top one. A flat span gets two units, centred; the scales stay within
+    // the bounds a rescale accepts.
+    const auto fit = [](long double lo, long double hi, int maxY, long double& unit, int& orig) {
+        const long double rows = std::max(maxY - FitTop - FitBottom, 1);
+        long double top = FitTop;
+        if (hi - lo < 1e-6L) {
+            unit = rows / 2;
+            top = FitTop + rows / 2 - (hi - lo) / 2 * unit;
+        } else {
+            unit = rows / (hi - lo);
+        }
+        unit = std::clamp(unit, 0.001L, 1e6L);
+        // Within the rows a window can hold, whatever the values.
+        orig = Rounding::Round(std::clamp(top + hi * unit, -1e9L, 1e9L));
+    };
+    const auto extremes = [](const std::vector<long double>& v, long double& lo, long double& hi) {
+        lo = HUGE_VALL;
+        hi = -HUGE_VALL;
+        for (const long double x : v)
+            if (std::isfinite(x)) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        return lo <= hi;
+    };
+    long double lo, hi;
+    if (extremes(gains, lo, hi)) {
+        fit(lo, hi, magMaxY, f.magUniteY, f.magOrig);
+        f.maxT = hi;
+        f.minT = lo;
+        f.MedT = (hi + lo) / 2;
+    }
+    // The phase plot lowers by a turn every point from one 50 rows off the
+    // point ten columns back (the curve pass's rule for a wrap of the
+    // argument), which depends on the scale: the points it lowers at the scale
+    // found are taken in, lowered, and the scale found again, until no other
+    // point is lowered. Each round lowers more points or ends, and every
+    // point drawn is then either as given or lowered, within the fit.
+    std::vector<long double> all;
+    for (const auto& curve : phases) all.insert(all.end(), curve.begin(), curve.end());
+    if (extremes(all, lo, hi)) {
+        long double unit = 0;
+        std::vector<std::vector<char>> lowered(phases.size());
+        for (std::size_t i = 0; i < phases.size(); ++i) lowered[i].assign(phases[i].size(), 0);
+        for (int round = 0; round < 16; ++round) {
+            fit(lo, hi, phMaxY, unit, f.phOrig);
+            bool more = false;
+            for (std::size_t i = 0; i < phases.size(); ++i) {
+                std::vector<long double> rows(phases[i].size());
+                for (std::size_t c = 0; c < phases[i].size(); ++c) {
+                    long double p = phases[i][c];
+                    const auto row = [&] { return std::nearbyint(std::clamp(f.phOrig - p * unit, -1e9L, 1e9L)); };
+                    rows[c] = row();
+                    if (c > 10 && std::fabs(rows[c - 10] - rows[c]) > 50) {
+                        p -= UnComplex_Log::DEUX_PI;
+                        rows[c] = row();
+                        if (!lowered[i][c] && std::isfinite(p)) {
+                            lowered[i][c] = 1;
+                            more = true;
+                            lo = std::min(lo, p);
+                        }
+                    }
+                }
+            }
+            if (!more) break;
+        }
+        // The phase rows are drawn at the scale times the degrees to the radian.
+        f.phUniteY = degre ? unit / UnComplex_Log::DegreesPerRadian : unit;
+        Sweep::Writable().maxP = hi;
+        Sweep::Writable().minP = lo;
+        Sweep::Writable().MedP = (hi + lo) / 2 * (degre ? UnComplex_Log::ScaleDegreesPerRadian : 1);
+    }
+    return f;
 }
 
 const View& MagnitudeView() { return Now().mag; }

@@ -45,6 +45,14 @@ struct Change {
     std::optional<int> current;
     // Archive the curves and fit both plots' scales to them.
     bool fit = false;
+    // Fit both plots to every curve shown, the reference's included: the
+    // whole span of the gains and phases, every row clear of the status bar.
+    bool fitWhole = false;
+    // Fit that way after every change of the curves or of the plots' size.
+    std::optional<bool> fitAlways;
+    // A reference kept under the curves: the network of each of its curves
+    // (one, or a family's eleven in their slots' order), or none (nullopt inside).
+    std::optional<std::optional<std::vector<Network::Values>>> reference;
     // The plots' axes, and the phase plot's unit.
     std::optional<View> mag, ph;
     std::optional<bool> radians;
@@ -58,6 +66,7 @@ enum What : unsigned {
     CurrentChanged = 8,
     Fitted = 16,
     ViewChanged = 32,
+    ReferenceChanged = 64,
 };
 
 struct Outcome {
@@ -96,6 +105,26 @@ struct Response {
 // them and a step of a pot costs one pass a curve; what no check computed (a
 // resize, a confirmation) is computed here on first asking.
 const std::vector<Response>& Responses(int width);
+
+// The reference's networks, empty when there is none. They do not depend on
+// the range: its responses are computed on the range in force.
+const std::vector<Network::Values>& Reference();
+bool HasReference();
+// The transmittance of each reference curve at every column of a plot
+// `width` columns wide over the range in force, computed on first asking.
+const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width);
+// Whether the plots are fitted to the curves after every change.
+bool FitAlways();
+
+// Rows kept clear at the top of a plot and at its bottom, where the
+// frequency labels and, over them, the status bar lie, by the fit to every curve.
+inline constexpr int FitTop = 20, FitBottom = 40;
+// The whole fit of plots magMaxY and phMaxY rows high to the finite gains
+// (dB) and to each curve's phases (radians, column by column); degree mode
+// when degre. The Fit's extremes are the gains'; a plot with no finite value
+// keeps `keep`'s.
+Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
+                    int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep);
 
 // The plots' axes, the phase plot's unit, the last fit.
 const View& MagnitudeView();

@@ -1,6 +1,7 @@
 #include "Export.h"
 
 #include "AppCursor.h"
+#include "CurveStore.h"
 #include "Family.h"
 #include "Model.h"
 #include "Netlist.h"
@@ -104,6 +105,16 @@ std::string CsvText(int maxX) {
             AppendField(text, "phase_rad " + Sweep::cmt[slot]);
         }
     }
+    // The reference's curves after the live ones: a family's by its slots
+    // (its labels may be those of another pot than the live family's).
+    const Plot::ReferenceCurves& reference = Plot::Reference();
+    const std::size_t references = reference.gain.size();
+    for (std::size_t i = 0; i < references; ++i) {
+        const std::string name =
+            references == 1 ? std::string("référence") : "référence " + std::to_string(i + 1);
+        AppendField(text, "gain_db " + name);
+        AppendField(text, "phase_rad " + name);
+    }
     text += '\n';
     // The frequencies of the paint and of the readout.
     for (int c = 0; c <= maxX; ++c) {
@@ -113,6 +124,12 @@ std::string CsvText(int maxX) {
             AppendNumber(text, Sweep::memMag[slot][c]);
             text += ',';
             AppendNumber(text, Sweep::memPh[slot][c]);
+        }
+        for (std::size_t i = 0; i < references; ++i) {
+            text += ',';
+            AppendNumber(text, reference.gain[i][c]);
+            text += ',';
+            AppendNumber(text, reference.phase[i][c]);
         }
         text += '\n';
     }

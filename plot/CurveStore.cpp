@@ -15,27 +15,26 @@ namespace {
 
 // The gain of each column of one curve, stored with its magnitude row; the
 // phase as the transmittance gives it.
-void MagnitudeRows(const TFL_module& m, int slot, const std::vector<FastXmit::Point>& z,
-                   const std::vector<int>& columns) {
+void MagnitudeRows(const TFL_module& m, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns,
+                   Sweep::memo_points& rows, Sweep::memo_dat& gains, Sweep::memo_dat& phases) {
     for (int cp = 0; cp <= m.maxX; ++cp) {
         const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
         // The modulus is a double: the library's double logarithm is as close
         // to CalcXmit's gain as the fast path itself, at a third of the cost.
         const long double gain = 20 * std::log10(z[cp].modu);
-        Sweep::Writable().mem1_Y[slot][xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
-        Sweep::Writable().memMag[slot][xg] = gain;
-        Sweep::Writable().memPh[slot][xg] = z[cp].arg;
+        rows[xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
+        gains[xg] = gain;
+        phases[xg] = z[cp].arg;
     }
 }
 
 // The phase rows. A jump of more than 50 rows from the point ten columns back
 // is taken for a wrap of the argument: one full turn down, never up; the
 // store keeps the phase as drawn.
-void PhaseRows(const TFL_phase& ph, int slot, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns,
-               int last) {
+void PhaseRows(const TFL_phase& ph, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns, int last,
+               Sweep::memo_points& rows, Sweep::memo_dat& phases) {
     const long double k = ph.mode() == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
-    auto& rows = Sweep::Writable().mem2_Y[slot];
     for (int cp = 0; cp <= last; ++cp) {
         const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
@@ -47,11 +46,15 @@ void PhaseRows(const TFL_phase& ph, int slot, const std::vector<FastXmit::Point>
             p = p - UnComplex_Log::DEUX_PI;
             rows[xg] = RoundRow(ph.yorig - p * k);
         }
-        Sweep::Writable().memPh[slot][xg] = p;
+        phases[xg] = p;
     }
 }
 
+ReferenceCurves reference;
+
 } // namespace
+
+const ReferenceCurves& Reference() { return reference; }
 
 void ComputeCurves() {
     if (!FL_module || !FL_phase) return;
@@ -63,6 +66,7 @@ void ComputeCurves() {
             Sweep::Writable().mem1_Y[slot][c] = 0;
             Sweep::Writable().mem2_Y[slot][c] = 0;
         }
+    reference = {};
     if (!Sweep::RangeSet() || width < 1) return;
     Sweep::RecomputeRange();
     // Where every column is known to come back from its own frequency, the
@@ -78,9 +82,21 @@ void ComputeCurves() {
     std::vector<int> phaseColumns(phaseLast + 1);
     for (int cp = 0; cp <= phaseLast; ++cp)
         phaseColumns[cp] = roundTrip && ph.maxX == width ? cp : ph.xgraph(Sweep::xF(cp, width));
+    Sweep::Store& store = Sweep::Writable();
     for (const Model::Response& r : Model::Responses(width)) {
-        MagnitudeRows(m, r.slot, r.z, magColumns);
-        PhaseRows(ph, r.slot, r.z, phaseColumns, phaseLast);
+        MagnitudeRows(m, r.z, magColumns, store.mem1_Y[r.slot], store.memMag[r.slot], store.memPh[r.slot]);
+        PhaseRows(ph, r.z, phaseColumns, phaseLast, store.mem2_Y[r.slot], store.memPh[r.slot]);
+    }
+    // The reference's rows, on the same columns and axes.
+    const auto& referenceZ = Model::ReferenceResponses(width);
+    const std::size_t n = referenceZ.size();
+    reference.magRows.assign(n, {});
+    reference.phRows.assign(n, {});
+    reference.gain.assign(n, {});
+    reference.phase.assign(n, {});
+    for (std::size_t i = 0; i < n; ++i) {
+        MagnitudeRows(m, referenceZ[i], magColumns, reference.magRows[i], reference.gain[i], reference.phase[i]);
+        PhaseRows(ph, referenceZ[i], phaseColumns, phaseLast, reference.phRows[i], reference.phase[i]);
     }
     Sweep::Writable().fr = Sweep::xF(width, width);
     Sweep::Writable().w = UnComplex_Log::DEUX_PI * Sweep::fr;

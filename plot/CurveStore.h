@@ -3,7 +3,20 @@
 // at every column, for every curve the model draws. Computed when the model or
 // a plot's scale, origin, unit or size changes, never inside a paint; every
 // picture then only reads them.
+#include "Sweep.h"
+
+#include <vector>
+
 namespace Plot {
+
+// The reference's curves, in the model's order: the rows of each window, the
+// gain (dB) and the phase (radians, as drawn) at every column.
+struct ReferenceCurves {
+    std::vector<Sweep::memo_points> magRows, phRows;
+    std::vector<Sweep::memo_dat> gain, phase;
+};
+// As the last ComputeCurves left them; empty without a reference.
+const ReferenceCurves& Reference();
 
 // Recomputes the store from the model and the two plots' views.
 void ComputeCurves();

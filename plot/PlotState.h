@@ -32,6 +32,11 @@ inline constexpr Colour bleumoy = RGB(51, 51, 255);   // phase curve
 inline constexpr Colour vertfla = RGB(51, 255, 51);   // readout cursor on black
 inline constexpr Colour bleuciel = RGB(64, 255, 255); // phase curve on black
 inline constexpr Colour phaseFramePen = RGB(0, 128, 128);
+// The reference curve: a neutral grey-brown that no theme gives a curve, a
+// frame or a background, and that shows on the grey, the white and the black.
+inline constexpr Colour referenceColour = RGB(128, 112, 96);
+// Its dashes: so many columns drawn, as many left out.
+inline constexpr int referenceDash = 6;
 
 inline bool BlackBackground() { return theme[fond] == RGB(0, 0, 0); }
 

@@ -199,6 +199,35 @@ void PlotWindow::DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour c
     PlainDrawing(p);
 }
 
+void PlotWindow::DrawReference(QPainter& p) {
+    const std::size_t n = Reference().magRows.size();
+    const int type = p.device()->devType();
+    const bool raster = type == QInternal::Image || type == QInternal::Pixmap;
+    const auto clamp = [](int v) { return std::clamp(v, -30000, 30000); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Sweep::memo_points& rows = ReferenceRows(i);
+        PlainDrawing(p);
+        if (raster) {
+            // Dashed by columns, so that the dashes keep their length on the screen
+            // and in every picture taken from it.
+            p.setPen(QPen(ToQColor(referenceColour), 1, Qt::SolidLine, Qt::SquareCap));
+            const auto on = [](int c) { return (c / referenceDash) % 2 == 0; };
+            for (int c = 0; c <= maxX; ++c)
+                if (on(c)) DrawPoint(p, c, clamp(rows[c]));
+            for (int j = 1; j <= maxX; ++j)
+                if (on(j) && on(j - 1)) DrawLine(p, j - 1, rows[j - 1], j, rows[j]);
+        } else {
+            QPolygon line(maxX + 1);
+            for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, clamp(rows[c]));
+            QPen pen(ToQColor(referenceColour), 1, Qt::CustomDashLine, Qt::FlatCap);
+            pen.setDashPattern({static_cast<qreal>(referenceDash), static_cast<qreal>(referenceDash)});
+            p.setPen(pen);
+            p.drawPolyline(line);
+        }
+    }
+    PlainDrawing(p);
+}
+
 void PlotWindow::PaintPlot() {
     BeginImage();
     QPainter p(&canvas->image);
@@ -218,10 +247,12 @@ void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
     coul_pave_def = RGB(0, 255, 255);
     pave_def(p, 0, 0, UnitCaption());
     pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
+    // Under the live curves, which cross it where they meet it.
+    DrawReference(p);
     const int current = Sweep::IdC;
     for (const int slot : Family::DrawingOrder(Sweep::multic, current))
         DrawCurve(p, Rows(slot), SlotColour(slot, current), lines);
-    if (legend && Sweep::multic) DrawLegend(p, LegendX, LegendY(maxY));
+    if (legend && (Sweep::multic || Model::HasReference())) DrawLegend(p, LegendX, LegendY(maxY));
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +414,11 @@ Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) c
     const QColor brush = ToQColor(theme[fond]);
     // The font is given by its character height of 11 pixels: the labels stand 32 - 11 apart.
     constexpr int fontHeightValue = -11;
-    for (int i = 1; i <= std::min(Sweep::NbCourbes, 11); ++i) {
+    // With a reference beside a single curve, the reference alone is named:
+    // the family's labels would name curves that are not drawn.
+    const bool reference = Model::HasReference();
+    const int labels = reference && !Sweep::multic ? 0 : std::min(Sweep::NbCourbes, 11);
+    for (int i = 1; i <= labels; ++i) {
         const QString label = QString::fromStdString(Sweep::cmt[i]);
         const bool current = i == Sweep::IdC;
         // Each label in the colour its curve has on this plot: the phase
@@ -395,6 +430,12 @@ Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) c
         p.setPen(current ? brush : colour);
         p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
         Y = Y + 32 + fontHeightValue;
+    }
+    if (reference) {
+        const QString label = QString::fromUtf8("Référence");
+        p.fillRect(QRect(X, Y, fm.horizontalAdvance(label), fm.height()), brush);
+        p.setPen(ToQColor(referenceColour));
+        p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
     }
     return cells;
 }

@@ -140,6 +140,8 @@ protected:
     void pave_def(QPainter& p, int x, int y, const QString& s);
     // The points of columns 0..maxX of one curve, then the points joined.
     void DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style);
+    // The reference's curves, dashed, in their own colour.
+    void DrawReference(QPainter& p);
     // A point of the curve as this window marks it on a raster.
     virtual void DrawPoint(QPainter& p, int x, int y) const { p.drawPoint(x, y); }
 
@@ -148,6 +150,8 @@ public:
     // The window rows of this window's curve in slot `slot` of the store.
     virtual const Sweep::memo_points& Rows(int slot) const = 0;
     const Sweep::memo_points& CurveRows() const { return Rows(Sweep::IdC); }
+    // The window rows of the reference's curve `i`, from the curve store pass.
+    virtual const Sweep::memo_points& ReferenceRows(std::size_t i) const = 0;
 protected:
 
     // The client area changed size.

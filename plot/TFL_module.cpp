@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace Plot;
@@ -67,6 +69,23 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     Potentiometredesaigus1 =
         Familledecourbes1->addAction("Potentiomètre des aigus", this, [this] { ShowFamily(Family::Pot::treble); });
     Courbeseule1 = Familledecourbes1->addAction("Courbe seule", this, &TFL_module::Courbeseule1Click);
+    // The reference and the fit beside the family, with what else names and
+    // places the curves.
+    Lgende1->addSeparator();
+    Garderreference1 = Lgende1->addAction("Garder comme référence", this, &TFL_module::KeepReference);
+    Comparercircuit1 = Lgende1->addAction("Comparer avec un circuit…", this, &TFL_module::referenceOpenAsked);
+    Effacerreference1 = Lgende1->addAction("Effacer la référence", this, &TFL_module::ClearReference);
+    Lgende1->addSeparator();
+    Ajusterechelles1 = Lgende1->addAction("Ajuster les échelles", this, &TFL_module::FitToCurves);
+    Ajusterchaquechangement1 = Lgende1->addAction("Ajuster à chaque changement");
+    Ajusterchaquechangement1->setCheckable(true);
+    connect(Ajusterchaquechangement1, &QAction::toggled, this, &TFL_module::SetFitAlways);
+    // What there is to clear, and the option as the model holds it, when the menu opens.
+    connect(Lgende1, &QMenu::aboutToShow, this, [this] {
+        Effacerreference1->setEnabled(Model::HasReference());
+        const QSignalBlocker quiet(Ajusterchaquechangement1);
+        Ajusterchaquechangement1->setChecked(Model::FitAlways());
+    });
     Imprimer1 = mb->addMenu("&Impression");
     Configurerlimpression1 =
         Imprimer1->addAction("&Configurer l'impression", this, &TFL_module::printerSetupAsked);
@@ -171,6 +190,38 @@ void TFL_module::Courbeseule1Click() {
     Model::Change c;
     c.family = std::optional<Family::Pot>();
     c.fit = Sweep::RangeSet();
+    Model::Apply(c);
+}
+
+void TFL_module::KeepReference() {
+    if (!Sweep::RangeSet()) return;
+    std::vector<Network::Values> curves;
+    // By slot, so that a family's reference pairs with the family's curves.
+    std::vector<Sweep::Curve> shown = Model::Curves();
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; });
+    for (const Sweep::Curve& c : shown) curves.push_back(c.values);
+    Model::Change c;
+    c.reference = curves;
+    Model::Apply(c);
+}
+
+void TFL_module::ClearReference() {
+    Model::Change c;
+    c.reference = std::optional<std::vector<Network::Values>>();
+    Model::Apply(c);
+}
+
+void TFL_module::FitToCurves() {
+    if (!Sweep::RangeSet()) return;
+    Model::Change c;
+    c.fitWhole = true;
+    Model::Apply(c);
+}
+
+void TFL_module::SetFitAlways(bool on) {
+    if (Model::FitAlways() == on) return;
+    Model::Change c;
+    c.fitAlways = on;
     Model::Apply(c);
 }
 
@@ -306,7 +357,17 @@ void TFL_module::AffMessVal(int X) {
     Sweep::Writable().fr = Sweep::xF(X, maxX);
     const long double mag = Sweep::memMag[Sweep::IdC][X];
     const long double pha = Sweep::memPh[Sweep::IdC][X];
-    mess_status = QString::fromStdString(ReadoutMessage(Sweep::fr, mag, pha));
+    std::string message = ReadoutMessage(Sweep::fr, mag, pha);
+    // Beside a reference, the gain's difference to the reference's curve of
+    // the same slot (its only curve when it has one).
+    const Plot::ReferenceCurves& r = Plot::Reference();
+    if (!r.gain.empty()) {
+        const std::size_t i = r.gain.size() == 1 ? 0 : std::min<std::size_t>(Sweep::IdC - 1, r.gain.size() - 1);
+        const long double difference = mag - r.gain[i][X];
+        message += "     // Écart / réf. = " +
+                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
+    }
+    mess_status = QString::fromStdString(message);
 }
 
 void TFL_module::ShowValues(int c) {

@@ -2,6 +2,7 @@
 // The magnitude window: gain in dB over the logarithmic frequency axis.
 #include "Family.h"
 #include "PictureControl.h"
+#include "CurveStore.h"
 #include "PlotWindow.h"
 
 class QAction;
@@ -42,6 +43,11 @@ public:
     QAction* Potentiometredesbasses1;
     QAction* Potentiometredesaigus1;
     QAction* Courbeseule1;
+    QAction* Garderreference1;
+    QAction* Comparercircuit1;
+    QAction* Effacerreference1;
+    QAction* Ajusterechelles1;
+    QAction* Ajusterchaquechangement1;
     QMenu* Imprimer1;
     QAction* Configurerlimpression1;
     QAction* Impression1;
@@ -78,6 +84,15 @@ public:
     // Back to the single curve of the schematic's settings.
     void Courbeseule1Click();
 
+    // The curve or family shown becomes the reference, drawn under the live
+    // curves until it is cleared; it follows the range and the axes.
+    void KeepReference();
+    void ClearReference();
+    // Both plots fitted to every curve shown, the reference's included.
+    void FitToCurves();
+    // The same after every change of the curves or of the size.
+    void SetFitAlways(bool on);
+
     void Phase1Click();
     void SCHEMA1Click();
     void Quitter1Click();
@@ -104,6 +119,8 @@ signals:
     void circuitExportAsked();
     void circuitOpenAsked();
     void circuitSaveAsked();
+    // "Comparer avec un circuit…": a circuit file as the reference.
+    void referenceOpenAsked();
     // "&Quitter", before the window closes: the application closes its other windows.
     void quitting();
     // The window was closed, by "&Quitter" or by its close box.
@@ -115,6 +132,7 @@ protected:
 public:
     void ProposeView(const Model::View& v) override;
     const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem1_Y[slot]; }
+    const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Plot::Reference().magRows[i]; }
 protected:
     // Two pixels wide, reaching one column to the left.
     void DrawPoint(QPainter& p, int x, int y) const override {

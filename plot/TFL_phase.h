@@ -1,6 +1,7 @@
 #pragma once
 // The phase window: phase in degrees or radians over the logarithmic frequency
 // axis. It lies exactly over the magnitude window and takes its size and place.
+#include "CurveStore.h"
 #include "PlotWindow.h"
 
 class QAction;
@@ -49,6 +50,7 @@ protected:
     Plot::Colour SlotColour(int slot, int current) const override;
 public:
     const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem2_Y[slot]; }
+    const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Plot::Reference().phRows[i]; }
 protected:
     void Redim() override;
     void showEvent(QShowEvent*) override;

@@ -1,6 +1,7 @@
 #include "WindowImage.h"
 
 #include "PlotWindow.h"
+#include "Model.h"
 #include "Sweep.h"
 
 #include <QClipboard>
@@ -14,7 +15,7 @@ void RenderWindow(QPainter& p, PlotWindow* w) {
     // A paint that is due also sets what lies over the plot (the phase
     // window's status text), whether or not the window is on screen.
     if (w->NeedsPaint()) w->FormPaint();
-    w->Render(p, Sweep::multic);
+    w->Render(p, Sweep::multic || Model::HasReference());
     QWidget* canvas = w->Canvas();
     for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isVisibleTo(canvas)) {

@@ -13,7 +13,7 @@ class PlotWindow;
 
 // The window's picture on p: the plot drawn afresh from the store, with what
 // lies over it (status bar, title block, pictures), and the legend when a
-// family is shown, but none of the screen's passing marks (crosshairs, the
+// family or a reference is shown, but none of the screen's passing marks (crosshairs, the
 // legend a key drew).
 void RenderWindow(QPainter& p, PlotWindow* w);
 
