@@ -3,7 +3,10 @@
 # a C++ program that only prints a line (bench_print_line), run in turns so
 # that both see the same machine; the median of each and their ratio.
 #
-#   bench/cli_process.sh [build-dir] [runs]
+#   bench/cli_process.sh [build-dir] [runs] [tonestack-cli]
+#
+# The third argument times another tonestack-cli (an older build's, say)
+# against this build's bench_print_line.
 #
 # Each run is timed from before its fork to after its exit, output to
 # /dev/null; the shell's own cost of starting a process is in both. The same
@@ -14,7 +17,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-15}
 here=$(cd "$(dirname "$0")" && pwd)
-cli="$here/../$build/cli/tonestack-cli"
+cli=${3:-"$here/../$build/cli/tonestack-cli"}
 floor="$here/../$build/bench/bench_print_line"
 draw="$here/../$build/cli/tonestack-draw"
 [ -x "$cli" ] && [ -x "$floor" ] || { echo "build the tonestack-cli and bench_print_line targets in $build" >&2; exit 1; }

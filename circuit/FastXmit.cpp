@@ -66,9 +66,9 @@ Evaluator::Evaluator(const Network::Values& v) : values_(v), loaded_(v.Loaded())
     k2_ = static_cast<double>(Ra2 + R6);
     ra2_ = static_cast<double>(Ra2);
     r6r1_ = static_cast<double>(R6 * R1);
-    c2_ = C2;
-    c3_ = C3;
-    c4_ = C4;
+    c2_ = 1 / C2;
+    c3_ = 1 / C3;
+    c4_ = 1 / C4;
     // The bound assumes resistances of 0 or more; anything else is CalcXmit's.
     usable_ = ZeroOrInRange(R1) && ZeroOrInRange(R5) && ZeroOrInRange(R6) && ZeroOrInRange(Ra1) &&
               ZeroOrInRange(Ra2);
@@ -83,13 +83,14 @@ bool Evaluator::Fast(long double w, Point& out) const {
     if (!usable_) return false;
     // The reactances as CalcXmit stores them: +j/(wC), the conjugate of the
     // physical impedance, so every argument below is CalcXmit's. One
-    // division for the three, in the extended type: rounded to double they
-    // are CalcXmit's to a unit in the last place at most, well inside the
-    // bound below, and a column costs two divisions less.
+    // division for the three, times the capacitors' inverses, in the extended
+    // type: rounded to double they are CalcXmit's to a unit in the last place
+    // at most, well inside the bound below, and a column costs two
+    // divisions less.
     const long double inverse = 1 / w;
-    const double x2 = static_cast<double>(inverse / c2_);
-    const double x3 = static_cast<double>(inverse / c3_);
-    const double x4 = static_cast<double>(inverse / c4_);
+    const double x2 = static_cast<double>(inverse * c2_);
+    const double x3 = static_cast<double>(inverse * c3_);
+    const double x4 = static_cast<double>(inverse * c4_);
     if (!(InRange(x2) && InRange(x3) && InRange(x4))) return false; // also w <= 0 or not a number
 
     // D = (R1 + A)(B H - R6^2) + R1 A B, with A = R5 + j x4, B = Ra1 + Ra2 + R6 + j x2, H = R6 + j x3.

@@ -58,7 +58,7 @@ private:
     double k2_ = 0;   // Ra2 + R6
     double ra2_ = 0;  // Ra2
     double r6r1_ = 0; // R6 R1
-    long double c2_ = 0, c3_ = 0, c4_ = 0;
+    long double c2_ = 0, c3_ = 0, c4_ = 0; // 1 / C2, 1 / C3, 1 / C4
     bool usable_ = false; // every value within the range the bound is worked out for
     bool loaded_ = false; // a source resistance or a load: the loaded solve
 };

@@ -39,6 +39,16 @@ State& Now() {
 
 Range CurrentRange() { return {Sweep::p1, Sweep::p2}; }
 
+// A curve's transmittance at columns 0..width of the range, unchecked; zero
+// before a range is set.
+std::vector<FastXmit::Point> Respond(const Network::Values& v, const Range& r, int width) {
+    std::vector<FastXmit::Point> z(std::max(width, 0) + 1);
+    if (!(r.p1 > 0 && r.p2 > r.p1)) return z;
+    FastXmit::Columns columns(v, UnComplex_Log::log(r.p1), UnComplex_Log::log(r.p2 / r.p1), std::max(width, 1));
+    for (FastXmit::Point& p : z) p = columns.Next();
+    return z;
+}
+
 // The network of each curve a state draws, the current one last.
 std::vector<Sweep::Curve> CurvesOf(const UserCircuit::Circuit& circuit, const Network::Values& network, bool family,
                                    Family::Pot pot, int current) {
@@ -170,14 +180,17 @@ Outcome Apply(const Change& change) {
     out.applied = true;
 
     // Recompute.
-    if (change.fit && plotted) {
-        out.fit = Sweep::Archive(Curves(), columns, mag.height, ph.height, !radians);
+    const auto adopt = [&s, &out](const Sweep::Fit& fit) {
+        out.fit = fit;
         out.what |= Fitted;
-        s.fit = out.fit;
-        s.mag.unitY = out.fit.magUniteY;
-        s.mag.origin = out.fit.magOrig;
-        s.ph.unitY = out.fit.phUniteY;
-        s.ph.origin = out.fit.phOrig;
+        s.fit = fit;
+        s.mag.unitY = fit.magUniteY;
+        s.mag.origin = fit.magOrig;
+        s.ph.unitY = fit.phUniteY;
+        s.ph.origin = fit.phOrig;
+    };
+    if (change.fit && plotted) {
+        adopt(Sweep::Archive(Curves(), columns, mag.height, ph.height, !radians));
     }
     // The fit to every curve, asked for or after every change of the curves
     // and of the plots' size; never after a move or a rescale, which it would undo.
@@ -196,13 +209,7 @@ Outcome Apply(const Change& change) {
         };
         for (const Response& r : Responses(columns)) take(r.z);
         for (const auto& z : ReferenceResponses(columns)) take(z);
-        out.fit = FitWhole(gains, phases, s.mag.height, s.ph.height, !radians, s.fit);
-        out.what |= Fitted;
-        s.fit = out.fit;
-        s.mag.unitY = out.fit.magUniteY;
-        s.mag.origin = out.fit.magOrig;
-        s.ph.unitY = out.fit.phUniteY;
-        s.ph.origin = out.fit.phOrig;
+        adopt(FitWhole(gains, phases, s.mag.height, s.ph.height, !radians, s.fit));
     }
     // A change of nothing but the same axes is no news.
     if (out.what == 0 && !change.fit && !change.fitWhole && !change.circuit && !change.confirm) return out;
@@ -238,16 +245,8 @@ const std::vector<Response>& Responses(int width) {
     for (std::size_t i = 0; valid && i < curves.size(); ++i)
         valid = s.responses[i].slot == curves[i].slot && s.responses[i].values == curves[i].values;
     if (valid) return s.responses;
-    s.responses.assign(curves.size(), {});
-    const long double kp1 = UnComplex_Log::log(range.p1), kp2p1 = UnComplex_Log::log(range.p2 / range.p1);
-    for (std::size_t i = 0; i < curves.size(); ++i) {
-        Response& r = s.responses[i];
-        r.slot = curves[i].slot;
-        r.values = curves[i].values;
-        r.z.resize(std::max(width, 0) + 1);
-        FastXmit::Columns columns(r.values, kp1, kp2p1, std::max(width, 1));
-        for (FastXmit::Point& z : r.z) z = columns.Next();
-    }
+    s.responses.clear();
+    for (const Sweep::Curve& c : curves) s.responses.push_back({c.slot, c.values, Respond(c.values, range, width)});
     s.responsesRange = range;
     s.responsesWidth = width;
     return s.responses;
@@ -263,16 +262,8 @@ const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width) {
     if (s.referenceWidth == width && s.referenceRange.p1 == range.p1 && s.referenceRange.p2 == range.p2 &&
         s.referenceResponses.size() == s.reference.size())
         return s.referenceResponses;
-    s.referenceResponses.assign(s.reference.size(), {});
-    if (Sweep::RangeSet()) {
-        const long double kp1 = UnComplex_Log::log(range.p1), kp2p1 = UnComplex_Log::log(range.p2 / range.p1);
-        for (std::size_t i = 0; i < s.reference.size(); ++i) {
-            std::vector<FastXmit::Point>& z = s.referenceResponses[i];
-            z.resize(std::max(width, 0) + 1);
-            FastXmit::Columns columns(s.reference[i], kp1, kp2p1, std::max(width, 1));
-            for (FastXmit::Point& p : z) p = columns.Next();
-        }
-    }
+    s.referenceResponses.clear();
+    for (const Network::Values& v : s.reference) s.referenceResponses.push_back(Respond(v, range, width));
     s.referenceRange = range;
     s.referenceWidth = width;
     return s.referenceResponses;
