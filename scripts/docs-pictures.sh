@@ -24,16 +24,19 @@ plot() {
     -font "$font" -pointsize 15 -annotate +0+5 "${caption//%/%%}" "$work/$name.png"
 }
 
-# The default circuit, then driven by a 38 kΩ stage into a 1 MΩ + 220 pF load:
+# The default circuit driven by a 38 kΩ stage into a 1 MΩ + 220 pF load,
+# over the bare network as the reference (dashed), both fitted into view:
 # the treble the stage and the load take off.
-plot ideal "Source idéale, sans charge"
-plot loaded "R source 38k, R charge 1M, C charge 220p" --source-r 38k --load-r 1M --load-c 220p
-convert "$work/ideal.png" "$work/loaded.png" +append docs/source-load.png
+"$cli" circuit > "$work/ideal.tonestack"
+plot loaded "R source 38k, R charge 1M, C charge 220p (tirets : source idéale, sans charge)" \
+  --width 800 --source-r 38k --load-r 1M --load-c 220p --reference "$work/ideal.tonestack" --fit
+cp "$work/loaded.png" docs/source-load.png
 
-# The bass pot at 3 under three laws: what a setting gives depends on the law.
-plot lin "GRAVES à 3, loi linéaire" --bass 3 --bass-taper lin
-plot log10 "GRAVES à 3, loi log 10 %" --bass 3 --bass-taper log10
-plot log20 "GRAVES à 3, loi log 20 %" --bass 3 --bass-taper log20
-convert "$work/lin.png" "$work/log10.png" "$work/log20.png" +append docs/tapers.png
+# The bass pot at 3 on a linear and on a 20 % track, each over the default
+# 10 % track (dashed): what a setting gives depends on the law.
+"$cli" circuit --bass 3 > "$work/log10.tonestack"
+plot lin "GRAVES à 3, loi linéaire" --bass 3 --bass-taper lin --reference "$work/log10.tonestack" --fit
+plot log20 "GRAVES à 3, loi log 20 %" --bass 3 --bass-taper log20 --reference "$work/log10.tonestack" --fit
+convert "$work/lin.png" "$work/log20.png" +append docs/tapers.png
 
 echo "docs/source-load.png docs/tapers.png"
