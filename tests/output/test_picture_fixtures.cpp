@@ -381,6 +381,7 @@ TEST(PictureFixtures, HostileRefusedValidLoaded) {
         {"jpeg: 1000 empty progressive scans", kept("jpeg-progressive-1000-empty-scans.jpg"), Expect::Refused, TooCostly},
         {"jpeg: 10 000 empty progressive scans", kept("jpeg-progressive-10000-empty-scans.jpg"), Expect::Refused, TooCostly},
         {"jpeg: progressive CMYK of 8192x8192", kept("jpeg-progressive-cmyk-8192x8192.jpg"), Expect::Refused, OverBudget},
+        {"jpeg: damaged, a slow unit of a fuzzing run", kept("jpeg-damaged-slow-under-the-fuzzer.jpg"), Expect::Survives},
         // PNG
         {"png: valid 8192x8192 of 16-bit RGBA", made("big.png", HostileFiles::PngTransparent16(8192, 8192)),
          Expect::Refused, OverBudget},
