@@ -120,6 +120,18 @@ private:
     int n_;
 };
 
+// The network's parts, from the input node to the wiper, at jw.
+inline void Network(Mna& mna, const Circuit& c, cld jw) {
+    mna.resistor(Input, Slope, c.R1);
+    mna.admittance(Input, Top, jw * c.C2);
+    mna.resistor(Top, Wiper, c.Ra1);
+    mna.resistor(Wiper, Bass, c.Ra2);
+    mna.admittance(Slope, Bass, jw * c.C3);
+    mna.admittance(Slope, Mid, jw * c.C4);
+    mna.resistor(Mid, Ground, c.R5);
+    mna.resistor(Bass, Ground, c.R6);
+}
+
 } // namespace detail
 
 // The wiper voltage for 1 V at the input, at angular frequency w (rad/s), in
@@ -130,14 +142,7 @@ inline std::complex<long double> WiperVoltage(const Circuit& c, long double w) {
     const cld jw(0, w);
     detail::Mna mna(Source - 1);
     mna.voltageSource(Input, Ground, 1);
-    mna.resistor(Input, Slope, c.R1);
-    mna.admittance(Input, Top, jw * c.C2);
-    mna.resistor(Top, Wiper, c.Ra1);
-    mna.resistor(Wiper, Bass, c.Ra2);
-    mna.admittance(Slope, Bass, jw * c.C3);
-    mna.admittance(Slope, Mid, jw * c.C4);
-    mna.resistor(Mid, Ground, c.R5);
-    mna.resistor(Bass, Ground, c.R6);
+    detail::Network(mna, c, jw);
     return mna.solve(Wiper);
 }
 
@@ -156,14 +161,7 @@ inline std::complex<long double> LoadedWiperVoltage(const Circuit& c, const Surr
     detail::Mna mna(Source);
     mna.voltageSource(Source, Ground, 1);
     mna.resistor(Source, Input, s.Rs);
-    mna.resistor(Input, Slope, c.R1);
-    mna.admittance(Input, Top, jw * c.C2);
-    mna.resistor(Top, Wiper, c.Ra1);
-    mna.resistor(Wiper, Bass, c.Ra2);
-    mna.admittance(Slope, Bass, jw * c.C3);
-    mna.admittance(Slope, Mid, jw * c.C4);
-    mna.resistor(Mid, Ground, c.R5);
-    mna.resistor(Bass, Ground, c.R6);
+    detail::Network(mna, c, jw);
     mna.admittance(Wiper, Ground, 1 / s.RL + jw * s.CL);
     return mna.solve(Wiper);
 }

@@ -1,6 +1,7 @@
 // CalcXmit checked against analyses that share nothing with it: the direct
 // nodal solve of reference/ (physical convention, long double) and ngspice.
 #include "DirectSolve.h"
+#include "NetworkDraws.h"
 #include "LoadNetwork.h"
 #include "Network.h"
 #include "UnComplex_Log.h"
@@ -35,30 +36,6 @@ using UnComplex_Log::DEUX_PI;
 using cld = std::complex<long double>;
 
 constexpr long double Pi = UnComplex_Log::PI;
-
-// Circuits drawn log-uniformly over realistic values, with the pot legs now and
-// then at an end stop. The draws use the raw engine output only, so the same
-// seed gives the same circuits with any standard library.
-class CircuitSource : public RandomDraws {
-public:
-    using RandomDraws::RandomDraws;
-
-    Circuit Next() {
-        Circuit c;
-        c.R1 = LogUniform(1e3L, 1e6L);
-        c.R5 = OneIn(5) ? 0 : LogUniform(1e3L, 1e6L);
-        c.R6 = OneIn(10) ? 0 : LogUniform(1e3L, 1e6L);
-        c.C2 = LogUniform(1e-12L, 1e-6L);
-        c.C3 = LogUniform(1e-12L, 1e-6L);
-        c.C4 = LogUniform(1e-12L, 1e-6L);
-        c.Ra1 = OneIn(5) ? 0 : LogUniform(1e3L, 1e6L);
-        // With the lower leg and the bass leg both shorted the wiper is grounded
-        // and the phase means nothing, so that corner is left out.
-        c.Ra2 = (OneIn(5) && c.R6 != 0) ? 0 : LogUniform(1e3L, 1e6L);
-        return c;
-    }
-
-};
 
 // Modulus to a relative tolerance, argument equal modulo 2pi to an absolute one.
 testing::AssertionResult SameTransmittance(long double modu, long double arg, cld expected, long double relTol,
@@ -130,7 +107,7 @@ TEST(DirectSolve, ShortIsTheLimitOfSmallResistance) {
 // CalcXmit against the direct solve.
 
 TEST(Oracle, CalcXmitAgreesWithDirectSolveOnRandomCircuits) {
-    CircuitSource source(0x70E5'7ACCull);
+    NetworkDraws source(0x70E5'7ACCull);
     constexpr int circuits = 400;
     constexpr int frequencies = 24;
     long double worstModu = 0, worstArg = 0;
@@ -211,7 +188,7 @@ TEST(Oracle, CalcXmitAgreesWithNgspice) {
     ASSERT_FALSE(ngspice.empty()) << "ngspice not found on PATH";
 
     SystemTools::TempDir tmp("tonestack-oracle");
-    CircuitSource source(0x5B1CE'0ACull);
+    NetworkDraws source(0x5B1CE'0ACull);
     constexpr int circuits = 8;
     constexpr int perDecade = 8;
     constexpr int points = 5 * perDecade + 1;

@@ -4,6 +4,7 @@
 // and the sweeps and the overflow check following it.
 #include "CircuitCheck.h"
 #include "DirectSolve.h"
+#include "NetworkDraws.h"
 #include "FastXmit.h"
 #include "LoadNetwork.h"
 #include "Model.h"
@@ -31,26 +32,6 @@ using DirectSolve::Surroundings;
 using UnComplex_Log::DEUX_PI;
 
 constexpr long double Pi = UnComplex_Log::PI;
-
-// Circuits drawn log-uniformly over realistic values, the pot legs now and
-// then at an end stop, as the reference tests draw them.
-class CircuitSource : public RandomDraws {
-public:
-    using RandomDraws::RandomDraws;
-
-    Circuit Next() {
-        Circuit c;
-        c.R1 = LogUniform(1e3L, 1e6L);
-        c.R5 = OneIn(5) ? 0 : LogUniform(1e3L, 1e6L);
-        c.R6 = OneIn(10) ? 0 : LogUniform(1e3L, 1e6L);
-        c.C2 = LogUniform(1e-12L, 1e-6L);
-        c.C3 = LogUniform(1e-12L, 1e-6L);
-        c.C4 = LogUniform(1e-12L, 1e-6L);
-        c.Ra1 = OneIn(5) ? 0 : LogUniform(1e3L, 1e6L);
-        c.Ra2 = (OneIn(5) && c.R6 != 0) ? 0 : LogUniform(1e3L, 1e6L);
-        return c;
-    }
-};
 
 Network::Values With(const Circuit& c, const Surroundings& s) {
     Network::Values v = ValuesOf(c);
@@ -85,7 +66,7 @@ const Stage stages[] = {
 // path's bound says so), the solve is held to the reference nodal solve at
 // 1e-12 instead, and to CalcXmit's branch.
 TEST(SourceLoad, WithoutSourceOrLoadTheSolveIsCalcXmits) {
-    CircuitSource source(0x5012CE'10ADull);
+    NetworkDraws source(0x5012CE'10ADull);
     double worstModu = 0, worstArg = 0;
     int thirdQuarter = 0, points = 0, leftToReference = 0;
     for (int i = 0; i < 4000; ++i) {
@@ -132,7 +113,7 @@ TEST(SourceLoad, WithoutSourceOrLoadTheSolveIsCalcXmits) {
 // (physical convention, source and load stamped as parts) gives the same
 // modulus, and the same argument modulo 2 pi.
 TEST(SourceLoad, LoadedAgreesWithTheReferenceSolve) {
-    CircuitSource source(0xD12EC7'50ull);
+    NetworkDraws source(0xD12EC7'50ull);
     for (const Stage& st : stages) {
         SCOPED_TRACE(st.name);
         for (int i = 0; i < 300; ++i) {
@@ -153,7 +134,7 @@ TEST(SourceLoad, LoadedAgreesWithTheReferenceSolve) {
 // to CalcXmit's without a jump of a turn: the same branch, not merely the same
 // angle.
 TEST(SourceLoad, FadingSourceAndLoadMeetCalcXmitOnItsBranch) {
-    CircuitSource source(0xFADE'0017ull);
+    NetworkDraws source(0xFADE'0017ull);
     const Surroundings faint[] = {{1e-9L, None, 0}, {0, 1e18L, 0}, {0, None, 1e-30L}, {1e-9L, 1e18L, 1e-30L}};
     int thirdQuarter = 0;
     for (int i = 0; i < 1500; ++i) {
@@ -212,7 +193,7 @@ TEST(SourceLoad, GroundedOutputUnderALoad) {
 // The sweeps evaluate through FastXmit: with a source or a load every point is
 // the loaded solve's, to the bit, in the columns of a plot as at one frequency.
 TEST(SourceLoad, TheSweepsFollowTheLoadedNetwork) {
-    CircuitSource source(0x5EE9'10ADull);
+    NetworkDraws source(0x5EE9'10ADull);
     for (const Stage& st : stages) {
         SCOPED_TRACE(st.name);
         const Network::Values v = With(source.Next(), st.s);

@@ -2,6 +2,7 @@
 // read back pixel by pixel from the PNGs it writes and set against the same
 // plots drawn without them: each lies exactly where it is put, over the
 // magnitude plot only, and changes nothing else.
+#include "CliProcess.h"
 #include "PictureChecks.h"
 
 #include <QImage>
@@ -18,18 +19,9 @@
 
 namespace {
 
-struct Outcome {
-    int status;
-    QString out, err;
-};
+using Outcome = CliOutcome;
 
-Outcome Cli(const QStringList& args) {
-    QProcess p;
-    p.start(TONESTACK_CLI, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+Outcome Cli(const QStringList& args) { return RunCli(TONESTACK_CLI, args); }
 
 std::string Joined(const QStringList& args) { return args.join(' ').toStdString(); }
 

@@ -1,5 +1,7 @@
 // tonestack-cli with a reference circuit (plot, print, response) and with the
 // fit of both plots to every curve drawn, read back from what it writes.
+#include "CliProcess.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -14,18 +16,9 @@
 
 namespace {
 
-struct Outcome {
-    int status;
-    QString out, err;
-};
+using Outcome = CliOutcome;
 
-Outcome Cli(const QStringList& args) {
-    QProcess p;
-    p.start(TONESTACK_CLI, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+Outcome Cli(const QStringList& args) { return RunCli(TONESTACK_CLI, args); }
 
 QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
 
