@@ -7,6 +7,7 @@
 #include "UnComplex_Log.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace Sweep {
 
@@ -56,61 +57,94 @@ void SetCurveLabels() {
     store.NbCourbes = 11;
 }
 
-Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
-    Fit f;
-    RecomputeRange();
-    // The extremes start beyond any gain, so that a curve lying wholly below
-    // -1000 dB (or above 1000 dB) still gets its own.
-    f.maxT = -HUGE_VALL;
-    f.minT = HUGE_VALL;
-    store.maxP = -10000;
-    store.minP = 10000;
-    // CalcXmit's own results, without its trip through the polar form at every
-    // step. The gain's logarithm is the C library's in double: the exact
-    // powers of ten of UnComplex_Log::log matter to the axis labels only, and
-    // its checks and the long double one would cost as much as the rest of a
-    // column.
-    //
-    // The extremes run in double, which is what the gains and phases are
-    // before they are stored: the same values, compared without the
-    // extended type's slower loads and stores.
-    double top = f.maxT, bottom = f.minT, phTop = static_cast<double>(maxP), phBottom = static_cast<double>(minP);
-    const auto sweep = [&](int slot, const Network::Values& v) {
-        if (maxX < 0) return FastXmit::Point{};
-        FastXmit::Columns columns(v, kp1, kp2p1, maxX);
-        // The slot's rows once, not at every column; the checked store
-        // refuses a width beyond its columns here.
-        static_cast<void>(store.memMag[slot][maxX]);
-        long double* const mag = &store.memMag[slot][0];
-        long double* const ph = &store.memPh[slot][0];
-        FastXmit::Point z;
-        for (int cp = 0; cp <= maxX; ++cp) {
-            z = columns.Next();
-            const double g = 20 * std::log10(z.modu);
-            mag[cp] = g;
-            if (g > top) top = g;
-            if (g < bottom) bottom = g;
-            const double p = z.arg;
-            ph[cp] = p;
-            if (p > phTop) phTop = p;
-            if (p < phBottom) phBottom = p;
-        }
-        store.fr = columns.Frequency();
-        return z;
-    };
-    // A family's curves each in its slot, the fit over all of them; the
-    // current curve last, so that the outputs below are its own.
+namespace {
+
+// The extremes over every curve archived. They run in double, which is what
+// the gains and phases are before they are stored: the same values, compared
+// without the extended type's slower loads and stores. They start beyond any
+// gain, so that a curve lying wholly below -1000 dB (or above 1000 dB) still
+// gets its own.
+struct Extremes {
+    double top = -HUGE_VAL, bottom = HUGE_VAL, phTop = -10000, phBottom = 10000;
+};
+
+// One curve's columns 0..maxX into its slot, each column's transmittance from
+// the sweep `columns` or, without one, from `points`; the last one is returned. The gain's logarithm is the
+// C library's in double: the exact powers of ten of UnComplex_Log::log matter
+// to the axis labels only, and its checks and the long double one would cost
+// as much as the rest of a column.
+FastXmit::Point SweepInto(int slot, int maxX, FastXmit::Columns* columns, const std::vector<FastXmit::Point>* points,
+                          Extremes& e) {
+    // The slot's rows once, not at every column; the checked store refuses a
+    // width beyond its columns here.
+    static_cast<void>(store.memMag[slot][maxX]);
+    long double* const mag = &store.memMag[slot][0];
+    long double* const ph = &store.memPh[slot][0];
+    // The extremes in locals, which stay in registers through the loop.
+    double top = e.top, bottom = e.bottom, phTop = e.phTop, phBottom = e.phBottom;
     FastXmit::Point z;
-    for (const Curve& c : curves) z = sweep(c.slot, c.values);
-    f.maxT = top;
-    f.minT = bottom;
-    store.maxP = phTop;
-    store.minP = phBottom;
-    // The frequency and the network's outputs hold the last column, as after a
-    // sweep of CalcXmit.
-    if (maxX >= 0 && !curves.empty()) {
+    for (int cp = 0; cp <= maxX; ++cp) {
+        z = columns ? columns->Next() : (*points)[cp];
+        const double g = 20 * std::log10(z.modu);
+        mag[cp] = g;
+        if (g > top) top = g;
+        if (g < bottom) bottom = g;
+        const double p = z.arg;
+        ph[cp] = p;
+        if (p > phTop) phTop = p;
+        if (p < phBottom) phBottom = p;
+    }
+    e = {top, bottom, phTop, phBottom};
+    return z;
+}
+
+// Both plots' fit to the extremes; the network's outputs left at the last
+// column `last` of the last curve, as after a sweep of CalcXmit.
+Fit FitTo(const Extremes& e, bool swept, const FastXmit::Point& last, int magMaxY, int phMaxY, bool degre);
+
+} // namespace
+
+Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
+    RecomputeRange();
+    // CalcXmit's own results, without its trip through the polar form at every
+    // step. A family's curves each in its slot, the fit over all of them; the
+    // current curve last, so that the outputs are its own.
+    Extremes e;
+    FastXmit::Point z;
+    if (maxX >= 0)
+        for (const Curve& c : curves) {
+            FastXmit::Columns columns(c.values, kp1, kp2p1, maxX);
+            z = SweepInto(c.slot, maxX, &columns, nullptr, e);
+            store.fr = columns.Frequency();
+        }
+    return FitTo(e, maxX >= 0 && !curves.empty(), z, magMaxY, phMaxY, degre);
+}
+
+Fit Archive(const std::vector<Swept>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
+    RecomputeRange();
+    Extremes e;
+    FastXmit::Point z;
+    if (maxX >= 0)
+        for (const Swept& c : curves) {
+            if (c.z.size() < static_cast<std::size_t>(maxX) + 1) throw std::invalid_argument("Sweep::Archive: a curve short of columns");
+            z = SweepInto(c.slot, maxX, nullptr, &c.z, e);
+            // The last column takes xF's own frequency, as FastXmit::Columns does.
+            store.fr = xF(maxX, maxX);
+        }
+    return FitTo(e, maxX >= 0 && !curves.empty(), z, magMaxY, phMaxY, degre);
+}
+
+namespace {
+
+Fit FitTo(const Extremes& e, bool swept, const FastXmit::Point& last, int magMaxY, int phMaxY, bool degre) {
+    Fit f;
+    f.maxT = e.top;
+    f.minT = e.bottom;
+    store.maxP = e.phTop;
+    store.minP = e.phBottom;
+    if (swept) {
         store.w = DEUX_PI * fr;
-        Network::LeaveResult(z.modu, z.arg);
+        Network::LeaveResult(last.modu, last.arg);
     }
     // No gain above -inf: a grounded output. The frame is drawn as for a
     // curve at -1000 dB, under the 12 dB rule below.
@@ -144,6 +178,8 @@ Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY,
     f.phOrig = origin(phMaxY, MedP * f.phUniteY);
     return f;
 }
+
+} // namespace
 
 Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
     return Archive({{IdC, Network::Now()}}, maxX, magMaxY, phMaxY, degre);

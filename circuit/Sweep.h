@@ -2,6 +2,7 @@
 // Logarithmic frequency axis, the curve store and the archiving sweep that fits
 // the vertical scales of both plots.
 #include "Checked.h"
+#include "FastXmit.h"
 #include "Network.h"
 
 #include <string>
@@ -86,6 +87,13 @@ struct Fit {
 // magMaxY and phMaxY are the client heights of the two windows, degre the
 // phase window's unit. The last curve's last column is left in Network::RS.
 Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre);
+// The same from the curves' transmittance already swept at columns 0..maxX
+// (as FastXmit::Columns gives it on this range), each into its slot.
+struct Swept {
+    int slot = 1;
+    const std::vector<FastXmit::Point>& z;
+};
+Fit Archive(const std::vector<Swept>& curves, int maxX, int magMaxY, int phMaxY, bool degre);
 // The same for the network's loaded values alone, into slot IdC.
 Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre);
 

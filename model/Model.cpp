@@ -190,7 +190,15 @@ Outcome Apply(const Change& change) {
         s.ph.origin = fit.phOrig;
     };
     if (change.fit && plotted) {
-        adopt(Sweep::Archive(Curves(), columns, mag.height, ph.height, !radians));
+        // The curves as the check just swept them (or as the store will
+        // draw them), not swept a second time.
+        if (columns >= 1) {
+            std::vector<Sweep::Swept> swept;
+            for (const Response& r : Responses(columns)) swept.push_back({r.slot, r.z});
+            adopt(Sweep::Archive(swept, columns, mag.height, ph.height, !radians));
+        } else {
+            adopt(Sweep::Archive(Curves(), columns, mag.height, ph.height, !radians));
+        }
     }
     // The fit to every curve, asked for or after every change of the curves
     // and of the plots' size; never after a move or a rescale, which it would undo.
