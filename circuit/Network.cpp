@@ -3,6 +3,7 @@
 #include "FastXmit.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -82,6 +83,67 @@ double MagArgument(Cx z) {
     return static_cast<double>(z.re < 0 && a < 0 ? a + UnComplex_Log::DEUX_PI : a);
 }
 
+// A bound on the size of every sum and product a formula forms: the same
+// formula over the parts' magnitudes, a difference counted as a sum. The
+// rounding error of the formula is at most a few units of the last place of
+// this, however small the result itself comes out.
+struct Size {
+    long double v = 0;
+};
+inline Size Magnitude(long double x) { return {std::fabs(x)}; }
+inline Size Magnitude(Cx z) { return {std::fabs(z.re) + std::fabs(z.im)}; }
+inline Size operator+(Size a, Size b) { return {a.v + b.v}; }
+inline Size operator-(Size a, Size b) { return {a.v + b.v}; }
+inline Size operator*(Size a, Size b) { return {a.v * b.v}; }
+
+// The determinant D of the loaded system and the Cramer numerator N of the
+// output voltage before its division by 1 + K Y, for complex numbers (S the
+// real parts, T the complex ones) or for their sizes (both Size).
+template <class T>
+struct LoadedTerms {
+    T D, N;
+};
+
+template <class S, class T>
+LoadedTerms<T> LoadedDeterminants(S Rs, S R1, S R6, S K, T A, T E, T H, T Y, S one) {
+    const T ky = one + K * Y, r6y = one + R6 * Y;
+    const T m11 = (Rs + R1) + A, m13 = T{} - A;
+    const S m12 = Rs, m23 = R6, r1 = one;
+    const T m21 = Rs * ky, m22 = K + ky * (Rs + E);
+    const T m31 = R1 + Rs * r6y, m32 = Rs * r6y + R6 + R6 * (Y * E), m33 = H;
+    const T r2 = ky, r3 = r6y;
+
+    const T c1 = m22 * m33 - m23 * m32; // minors along the first row
+    const T c2 = m21 * m33 - m23 * m31;
+    const T c3 = m21 * m32 - m22 * m31;
+    const T D = m11 * c1 - m12 * c2 + m13 * c3;
+    const T s1 = m21 * r3 - r2 * m31;
+    const T D2 = m11 * (r2 * m33 - m23 * r3) - r1 * c2 + m13 * s1;
+    const T D3 = m11 * (m22 * r3 - r2 * m32) - m12 * s1 + r1 * c3;
+    // V = (K x2 + R6 x3) / (1 + K Y), and its Cramer numerator over D:
+    // CalcXmit's N = K D2 + R6 D3 when Y is 0.
+    return {D, K * D2 + R6 * D3};
+}
+
+// Each result of the formula is within this many units of long double's last
+// place of its size: a complex product or sum costs at most two, and no
+// value goes through more than about twenty of them.
+constexpr long double RoundingUnits = 64 * std::numeric_limits<long double>::epsilon() / 2;
+// The relative error the loaded solve promises on the modulus and on the
+// angle; past it the gain is rounding noise (a load of 1e100 F makes
+// neighbouring columns jump by thousands of dB) and the point is refused,
+// as an overflow is. It is 1e-5 dB and 1e-6 rad: far below any digit the
+// plots, the readout or a fit can tell.
+constexpr long double PromisedRelativeError = 1e-6L;
+
+// How far the computed value may be from the true one, relative to it; a
+// true zero (nothing summed) is exact.
+long double RelativeError(Cx z, Size size) {
+    if (size.v == 0) return 0;
+    const long double m = std::hypot(z.re, z.im);
+    return m > 0 ? RoundingUnits * size.v / m : HUGE_VALL;
+}
+
 Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
     // Unknowns x1 (through R1), x2 (through C2 and Ra1), x3 (through C3) and
     // the output voltage V, for 1 V behind Rs; the load draws Y V at the
@@ -101,23 +163,17 @@ Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
     const long double K = Ra2 + R6;
     // The load's admittance, conjugated as the capacitors' impedances are.
     const Cx Y{1 / v.RL, -(w * v.CL)};
-    const Cx ky = 1 + K * Y, r6y = 1 + R6 * Y;
+    const Cx ky = 1 + K * Y;
 
-    const Cx m11 = (Rs + R1) + A, m12{Rs, 0}, m13{-A.re, -A.im};
-    const Cx m21 = Rs * ky, m22 = K + ky * (Rs + E), m23{R6, 0};
-    const Cx m31 = R1 + Rs * r6y, m32 = Rs * r6y + R6 + R6 * (Y * E), m33 = H;
-    const Cx r1{1, 0}, r2 = ky, r3 = r6y;
-
-    const Cx c1 = m22 * m33 - m23 * m32; // minors along the first row
-    const Cx c2 = m21 * m33 - m23 * m31;
-    const Cx c3 = m21 * m32 - m22 * m31;
-    const Cx D = m11 * c1 - m12 * c2 + m13 * c3;
-    const Cx s1 = m21 * r3 - r2 * m31;
-    const Cx D2 = m11 * (r2 * m33 - m23 * r3) - r1 * c2 + m13 * s1;
-    const Cx D3 = m11 * (m22 * r3 - r2 * m32) - m12 * s1 + r1 * c3;
-    // V = (K x2 + R6 x3) / (1 + K Y), and its Cramer numerator over D:
-    // CalcXmit's N = K D2 + R6 D3 when Y is 0.
-    Cx N = K * D2 + R6 * D3;
+    const LoadedTerms<Cx> terms = LoadedDeterminants<long double, Cx>(Rs, R1, R6, K, A, E, H, Y, 1);
+    const Cx D = terms.D;
+    Cx N = terms.N;
+    const LoadedTerms<Size> sizes =
+        LoadedDeterminants<Size, Size>(Magnitude(Rs), Magnitude(R1), Magnitude(R6), Magnitude(K), Magnitude(A),
+                                 Magnitude(E), Magnitude(H), Magnitude(Y), Size{1});
+    // N over D divides in two further roundings; 1 + K Y is exact to a unit.
+    const long double error = RelativeError(D, sizes.D) + RelativeError(N, sizes.N);
+    const bool precise = error <= PromisedRelativeError;
     if (Y.re != 0 || Y.im != 0) {
         const long double q = ky.re * ky.re + ky.im * ky.im;
         N = {(N.re * ky.re + N.im * ky.im) / q, (N.im * ky.re - N.re * ky.im) / q};
@@ -131,7 +187,7 @@ Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
     out.modu = static_cast<double>(modu);
     // A gain the doubles cannot hold, or a 0 that is only their underflow,
     // is no answer: the check refuses it.
-    if (!std::isfinite(modu) || (nn != 0 && !(out.modu > 0)) || dd == 0) out.modu = std::nan("");
+    if (!std::isfinite(modu) || (nn != 0 && !(out.modu > 0)) || dd == 0 || !precise) out.modu = std::nan("");
     const double dr = Sign(D.re), di = Sign(D.im);
     // A grounded output: N is 0, to which MAG gives -pi/2, as in CalcXmit.
     out.arg = nn == 0 ? MagArgument(D) + static_cast<double>(UnComplex_Log::PI / 2)

@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void Overflows(long double freq) {
     throw UsageError("the component values overflow the computation at " + Digits(freq, 12) +
-                     " Hz (the gain or the phase is not a finite number)");
+                     " Hz (the gain or the phase is not a finite number, or has no reliable digits left)");
 }
 
 } // namespace

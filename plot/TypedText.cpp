@@ -63,7 +63,7 @@ QString Refused(const NumberText::Reading& r, const QString& text, const QString
 
 QString Overflow(long double freq) {
     return QString::fromUtf8("Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n'est plus un "
-                             "nombre. Les valeurs précédentes sont gardées.")
+                             "nombre, ou n'a plus de chiffres sûrs. Les valeurs précédentes sont gardées.")
         .arg(QLocale::system().toString(static_cast<double>(freq), 'g', 6));
 }
 

@@ -249,6 +249,65 @@ TEST(SourceLoad, TheCheckCoversTheLoadedNetwork) {
     EXPECT_FALSE(CircuitCheck::FirstFailureAt(v, freqs));
 }
 
+// Stages far outside what a circuit holds drive the loaded solve into
+// cancellation: the gain sinks below what the rounding of its terms leaves
+// (a load of 1e100 F, or of 1e-15 ohm). Every point it answers is held to the
+// reference nodal solve to the digits it promises; the points it cannot
+// promise are refused, as an overflow is, and the check finds them on a plot.
+TEST(SourceLoad, ExtremeStagesAreRightOrRefused) {
+    NetworkDraws source(0x0D16'175Bull);
+    int answered = 0, refused = 0;
+    double worst = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Circuit c = source.Next();
+        Surroundings s;
+        s.Rs = source.OneIn(3) ? 0 : source.LogUniform(1e-15L, 1e30L);
+        s.RL = source.OneIn(3) ? None : source.LogUniform(1e-18L, 1e30L);
+        s.CL = source.OneIn(3) ? 0 : source.LogUniform(1e-15L, 1e120L);
+        const long double w = DEUX_PI * source.LogUniform(1, 1e5L);
+        const Network::LoadedResult got = Network::LoadedTransmittance(With(c, s), w);
+        if (std::isnan(got.modu)) {
+            ++refused;
+            continue;
+        }
+        ++answered;
+        const std::complex<long double> t = DirectSolve::LoadedWiperVoltage(c, s, w);
+        const double gap = std::fabs(got.modu / static_cast<double>(std::abs(t)) - 1);
+        worst = std::max(worst, gap);
+        ASSERT_LT(gap, 1e-6) << c << " Rs " << static_cast<double>(s.Rs) << " RL " << static_cast<double>(s.RL)
+                             << " CL " << static_cast<double>(s.CL) << " f " << static_cast<double>(w / DEUX_PI);
+        ASSERT_NEAR(static_cast<double>(std::remainder(got.arg - std::arg(t), 2 * Pi)), 0.0, 1e-6) << c;
+    }
+    std::cout << answered << " points answered, " << refused << " refused; worst relative gap " << worst << "\n";
+    // Both sides are exercised: most draws hold, the extreme ones do not.
+    EXPECT_GT(answered, 1000);
+    EXPECT_GT(refused, 200);
+}
+
+// The probe's cases: each is refused somewhere on an ordinary plot, where
+// neighbouring columns jumped by hundreds of dB; the same stage in sizes a
+// circuit holds passes.
+TEST(SourceLoad, TheCheckRefusesRoundingNoise) {
+    const struct {
+        const char* name;
+        long double Rs, RL, CL;
+    } cases[] = {
+        {"a load of 1e100 F", 0, None, 1e100L},
+        {"a load of 1e308 F", 0, None, 1e308L},
+        {"a load of 1e-15 ohm", 0, 1e-15L, 0},
+        {"1k into 1e-15 ohm and 1 F", 1000, 1e-15L, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Network::Values v = Network::Defaults();
+        v.Rs = k.Rs, v.RL = k.RL, v.CL = k.CL;
+        EXPECT_TRUE(CircuitCheck::FirstFailureOnSweep(v, 1, 100000, 1440));
+    }
+    Network::Values v = Network::Defaults();
+    v.Rs = 1000, v.RL = 1000, v.CL = 1e-6L; // heavy, but a circuit
+    EXPECT_FALSE(CircuitCheck::FirstFailureOnSweep(v, 1, 100000, 1440));
+}
+
 // The user's circuit carries the stage to the network, and the default circuit
 // is the default network exactly: no source resistance, no load.
 TEST(SourceLoad, TheUsersCircuitCarriesTheStage) {

@@ -764,6 +764,10 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
         // Finite values whose computation overflows the double fields: refused, not printed as nan.
         {{"--R6", "1e300", "--freq", "1000"}, {"overflow", "1000 Hz"}},
         {{"--C2", "1e-300", "--columns", "4"}, {"overflow"}},
+        // A load that leaves the gain to the rounding of the solve (columns
+        // jumped by thousands of dB): refused too, not printed as noise.
+        {{"--load-c", "1e100"}, {"overflow", "reliable digits"}},
+        {{"--load-r", "1e-15", "--freq", "1000"}, {"overflow", "1000 Hz"}},
         // Whatever the value holds, the message stays one short line.
         {{"--R6", "1\n"}, {"--R6", "'1\\n'"}},
         {{"--R6", "\n\r\t\x1b[2J"}, {"--R6", "'\\n\\r\\t\\x1b[2J'"}},

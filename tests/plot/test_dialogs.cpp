@@ -486,7 +486,7 @@ TEST_F(Dialogs, RangeThatOverflowsTheComputationIsRefused) {
     EXPECT_EQ(result, QDialog::Rejected);
     ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(" | ").toStdString();
     const QString head = "Avec ces valeurs le calcul déborde : à ";
-    const QString tail = " Hz le gain ou la phase n'est plus un nombre. Les valeurs précédentes sont gardées.";
+    const QString tail = " Hz le gain ou la phase n'est plus un nombre, ou n'a plus de chiffres sûrs. Les valeurs précédentes sont gardées.";
     const QString& m = messages.texts[0];
     ASSERT_TRUE(m.startsWith(head) && m.endsWith(tail)) << m.toStdString();
     bool read = false;
