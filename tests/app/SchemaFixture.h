@@ -45,9 +45,10 @@
 
 namespace SchemaTest {
 
-// The folder holding images/, found from this file: the switch pictures are
-// looked up from there, whatever folder the tests run in.
-inline QString SourceRoot() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../.."); }
+// The folder holding images/, as the build names it (a compiler cache may
+// make __FILE__ relative): the switch pictures are looked up from there,
+// whatever folder the tests run in.
+inline QString SourceRoot() { return QStringLiteral(TONESTACK_SOURCE_DIR); }
 
 // Accepts every message box that a handler opens and keeps its text. A box
 // nobody expected fails the test through `texts`, not by hanging it.

@@ -121,7 +121,7 @@ QByteArray Wmf(int width, int height, const QByteArray& records) {
 // ---- checking ------------------------------------------------------------------
 
 QString Fixture(const QString& name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../fixtures/pictures/") + name);
+    return QDir(QStringLiteral(PICTURE_FIXTURES_DIR)).filePath(name);
 }
 
 QByteArray ReadFixture(const QString& name) {
