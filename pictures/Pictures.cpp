@@ -164,6 +164,16 @@ JpegShape JpegScans(const QByteArray& bytes) {
     return shape;
 }
 
+// The reason a JPEG costs too much to decode, else empty.
+QString JpegTooComplex(const QByteArray& bytes) {
+    const JpegShape shape = JpegScans(bytes);
+    const double work = double(shape.scans) * double(std::max<qint64>(shape.pixels, 1 << 20));
+    if (shape.scans <= MaxJpegScans && work <= MaxJpegScanPixels) return {};
+    return QString::fromUtf8("Image JPEG trop complexe : %1 passes de décodage sur %2 pixels.")
+        .arg(shape.scans)
+        .arg(QLocale(QLocale::French).toString(shape.pixels));
+}
+
 // The raster kinds through Qt's reader for that one format: the size its
 // header declares is checked before a single pixel is decoded.
 Loaded Raster(const QByteArray& bytes, Kind kind) {
@@ -186,14 +196,8 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
     const QSize declared = reader.size();
     if (declared.isValid() && Render::Oversized(declared.width(), declared.height()))
         return Render::Refuse(Render::TooLargeMessage(declared.width(), declared.height()));
-    if (kind == Kind::Jpg) {
-        const JpegShape shape = JpegScans(bytes);
-        const double work = double(shape.scans) * double(std::max<qint64>(shape.pixels, 1 << 20));
-        if (shape.scans > MaxJpegScans || work > MaxJpegScanPixels)
-            return Render::Refuse(QString::fromUtf8("Image JPEG trop complexe : %1 passes de décodage sur %2 pixels.")
-                                      .arg(shape.scans)
-                                      .arg(QLocale(QLocale::French).toString(shape.pixels)));
-    }
+    if (kind == Kind::Jpg)
+        if (const QString refusal = JpegTooComplex(bytes); !refusal.isEmpty()) return Render::Refuse(refusal);
     QImage image;
     if (!reader.read(&image) || image.isNull()) return Render::Refuse(BadMessage(kind));
     // A header may state one size and the data another.
@@ -263,6 +267,27 @@ double Dpi(double requested) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->logicalDotsPerInch();
     return 96;
+}
+
+QString EmbeddedRefusal(const QByteArray& bytes, const QByteArray& format, QSize& size) {
+    const std::optional<Kind> known = KindOf(QString::fromLatin1(format));
+    // One of the raster kinds read here, or another Qt reads.
+    const Kind kind = known && !QtFormat(*known).isEmpty() ? *known : Kind::Svg;
+    std::optional<QSize> claimed;
+    if (kind != Kind::Svg) claimed = ClaimedSize(bytes, kind);
+    if (claimed && Oversized(claimed->width(), claimed->height()))
+        return TooLargeMessage(claimed->width(), claimed->height());
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    // Qt's GIF reader decodes the frames to tell the size.
+    size = kind == Kind::Gif ? claimed.value_or(QSize()) : reader.size();
+    if (size.isValid() && Oversized(size.width(), size.height())) return TooLargeMessage(size.width(), size.height());
+    if (kind == Kind::Jpg) return JpegTooComplex(bytes);
+    return {};
 }
 
 Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {

@@ -38,6 +38,11 @@ bool Oversized(double width, double height);
 // when that is 0 (96 without a screen).
 double Dpi(double requested);
 
+// A picture embedded in an SVG document, which QtSvg decodes with Qt's reader
+// for `format` (as that reader names it): the reason it is refused before
+// that, else empty, and the size its header declares (invalid when unknown).
+QString EmbeddedRefusal(const QByteArray& bytes, const QByteArray& format, QSize& size);
+
 // `svg` drawn into a transparent image of `size` pixels, or of the document's
 // own size when `size` is empty. `bad` is the refusal when it does not parse.
 // The drawing stops at the decoding's deadline (Deadline()).

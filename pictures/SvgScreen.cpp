@@ -1,6 +1,10 @@
 #include "SvgScreen.h"
 
+#include "PicturesRender.h"
+
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QLocale>
 #include <QXmlStreamReader>
 
@@ -62,77 +66,111 @@ bool Inside(QStringView target) {
     return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
 }
 
-// The elements as a tree with the `<use>` references laid over it.
-struct Element {
-    int parent = -1;
-    int firstChild = -1;
-    int lastChild = -1;
-    int next = -1;
-    int target = -1; // the element a <use> refers to
+// A piece of the document quoted in a message: short, on one line.
+QString Quoted(QStringView text) {
+    QString quoted = text.left(60).toString();
+    for (QChar& c : quoted)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+    return quoted;
+}
+
+// What QtSvg may take out of the data: URI of an <image>. This version of it
+// decodes the base64 after the last "base64,"; later ones decode the URI as
+// a URL. Both are looked at.
+std::vector<QByteArray> Payloads(QStringView uri) {
+    std::vector<QByteArray> payloads;
+    const qsizetype marker = uri.lastIndexOf(QLatin1String("base64,"));
+    if (marker >= 0) payloads.push_back(QByteArray::fromBase64(uri.mid(marker + 7).toLatin1()));
+    const QByteArray url = QByteArray::fromPercentEncoding(uri.mid(5).toUtf8());
+    const qsizetype comma = url.indexOf(',');
+    if (comma >= 0) {
+        QByteArray payload = url.mid(comma + 1);
+        if (url.left(comma).trimmed().toLower().endsWith(";base64")) payload = QByteArray::fromBase64(payload);
+        if (payloads.empty() || payload != payloads.front()) payloads.push_back(payload);
+    }
+    return payloads;
+}
+
+// The picture an <image> carries, looked at as QtSvg's reader will: it takes
+// any format Qt reads, SVG included, which nothing would screen. A nested
+// document is refused outright; a raster picture has its declared size
+// checked, and counted in `pixels`. An <image> QtSvg cannot decode it takes
+// for a file name, so it is refused too.
+QString EmbeddedImage(QStringView href, qint64& pixels) {
+    const QStringView uri = href.trimmed();
+    const QString unreadable =
+        QString::fromUtf8("Image SVG incorrecte : une image incorporée est illisible (%1).").arg(Quoted(href));
+    if (!uri.startsWith(QLatin1String("data:"))) return unreadable;
+    bool readable = false;
+    for (QByteArray& payload : Payloads(uri)) {
+        QBuffer buffer(&payload);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader(&buffer).format();
+        if (format.startsWith("svg"))
+            return QString::fromUtf8("L'image SVG contient un document SVG incorporé (élément <image>) : refusée.");
+        if (format.isEmpty()) continue;
+        readable = true;
+        QSize size;
+        const QString refusal = Render::EmbeddedRefusal(payload, format, size);
+        if (!refusal.isEmpty()) return refusal;
+        // A size the header does not tell counts as the largest picture.
+        pixels += size.isValid() ? qint64(size.width()) * size.height() : MaxPixels;
+        if (pixels > MaxEmbeddedPixels)
+            return TooComplex(QString::fromUtf8("images incorporées de plus de %1 pixels en tout")
+                                  .arg(QLocale(QLocale::French).toString(MaxEmbeddedPixels)));
+    }
+    return readable ? QString() : unreadable;
+}
+
+// A graph in compressed rows: the edges of node v are edges[begin[v]] up to
+// edges[begin[v + 1]].
+struct Graph {
+    std::vector<int> begin;
+    std::vector<int> edges;
 };
 
-// How many elements and how deep the document is once every <use> stands for
-// what it refers to: a post-order walk of the tree and its references with an
-// explicit stack. A reference back into the walk is a loop.
-QString Expand(std::vector<Element>& elements) {
-    const int n = static_cast<int>(elements.size());
-    std::vector<qint64> size(n, 0);
-    std::vector<int> depth(n, 0);
+Graph Build(int nodes, const std::vector<std::pair<int, int>>& arcs) {
+    Graph g;
+    g.begin.assign(nodes + 1, 0);
+    for (const auto& [from, to] : arcs) ++g.begin[from + 1];
+    for (int v = 0; v < nodes; ++v) g.begin[v + 1] += g.begin[v];
+    g.edges.resize(arcs.size());
+    std::vector<int> filled(g.begin.begin(), g.begin.end() - 1);
+    for (const auto& [from, to] : arcs) g.edges[filled[from]++] = to;
+    return g;
+}
+
+// Every node finished once after all it reaches (a post-order walk with an
+// explicit stack: the graphs are as deep as the document is hostile). An
+// edge back into the walk is a loop. `finish` refuses, or says nothing.
+template <typename Finish>
+QString Walk(const Graph& g, const QString& loop, Finish finish) {
+    const int nodes = static_cast<int>(g.begin.size()) - 1;
     enum State : unsigned char { Unseen, Open, Done };
-    std::vector<State> state(n, Unseen);
-    // A frame: the element, and how far along its edges the walk is (its
-    // children, then its reference).
+    std::vector<State> state(nodes, Unseen);
     struct Frame {
-        int element;
-        int child;
-        bool referenceTaken;
+        int node;
+        int edge; // the next one to take
     };
     std::vector<Frame> stack;
-    for (int root = 0; root < n; ++root) {
-        if (state[root] != Unseen || elements[root].parent >= 0) continue;
-        stack.push_back({root, elements[root].firstChild, false});
-        state[root] = Open;
+    for (int start = 0; start < nodes; ++start) {
+        if (state[start] != Unseen) continue;
+        state[start] = Open;
+        stack.push_back({start, g.begin[start]});
         while (!stack.empty()) {
             Frame& f = stack.back();
-            int nextElement = -1;
-            if (f.child >= 0) {
-                nextElement = f.child;
-                f.child = elements[f.child].next;
-            } else if (!f.referenceTaken && elements[f.element].target >= 0) {
-                f.referenceTaken = true;
-                nextElement = elements[f.element].target;
-                if (state[nextElement] == Open)
-                    return QString::fromUtf8("Image SVG incorrecte : un élément <use> fait référence à lui-même.");
-            } else {
-                // All its edges walked: its own count.
-                const int e = f.element;
-                qint64 total = 1;
-                int deepest = 0;
-                for (int c = elements[e].firstChild; c >= 0; c = elements[c].next) {
-                    total += size[c];
-                    deepest = std::max(deepest, depth[c]);
-                }
-                if (elements[e].target >= 0) {
-                    total += size[elements[e].target];
-                    deepest = std::max(deepest, depth[elements[e].target]);
-                }
-                size[e] = std::min(total, MaxExpandedElements + 1);
-                depth[e] = deepest + 1;
-                if (size[e] > MaxExpandedElements)
-                    return TooComplex(QString::fromUtf8("plus de %1 éléments une fois les <use> développés")
-                                          .arg(QLocale(QLocale::French).toString(MaxExpandedElements)));
-                if (depth[e] > MaxDepth)
-                    return TooComplex(QString::fromUtf8("plus de %1 niveaux d'éléments imbriqués ou de <use>")
-                                          .arg(MaxDepth));
-                state[e] = Done;
+            if (f.edge == g.begin[f.node + 1]) {
+                const QString refusal = finish(f.node);
+                if (!refusal.isEmpty()) return refusal;
+                state[f.node] = Done;
                 stack.pop_back();
                 continue;
             }
-            if (state[nextElement] == Done) continue;
-            if (state[nextElement] == Open)
-                return QString::fromUtf8("Image SVG incorrecte : un élément <use> fait référence à lui-même.");
-            state[nextElement] = Open;
-            stack.push_back({nextElement, elements[nextElement].firstChild, false});
+            const int to = g.edges[f.edge++];
+            if (state[to] == Open) return loop;
+            if (state[to] == Done) continue;
+            state[to] = Open;
+            stack.push_back({to, g.begin[to]});
         }
     }
     return {};
@@ -150,10 +188,25 @@ Screened Screen(const QByteArray& bytes, const QString& bad) {
     if (s.document.size() > MaxDocumentBytes)
         return {{}, QString::fromUtf8("Image SVG trop grande : plus de %1 Mio.").arg(Mib(MaxDocumentBytes))};
 
-    std::vector<Element> elements;
-    std::vector<int> open;            // the elements enclosing the reader's place
-    QHash<QString, int> ids;          // id → element
-    std::vector<std::pair<int, QString>> uses; // <use> → the id it names
+    // The elements, and after them the names they are known by: QtSvg takes
+    // `id` or else `xml:id`, and when a name is given twice, the element
+    // read so far or the last one, depending on where the reference stands.
+    // A reference here stands for every element of that name.
+    int elements = 0;
+    std::vector<int> open;                     // the elements enclosing the reader's place
+    QHash<QString, int> names;                 // name → its number
+    std::vector<std::pair<int, int>> children; // element → child
+    std::vector<std::pair<int, int>> uses;     // <use> → the name it refers to
+    std::vector<std::pair<int, int>> linked;   // element → the name it takes its content from
+    std::vector<std::pair<int, int>> named;    // name → element
+    const auto name = [&](QStringView text) {
+        const QString key = text.toString();
+        if (const auto found = names.constFind(key); found != names.constEnd()) return *found;
+        const int n = static_cast<int>(names.size());
+        names.insert(key, n);
+        return n;
+    };
+    qint64 embeddedPixels = 0;
     QXmlStreamReader xml(s.document);
     // As QtSvg reads it: prefixes are part of the names.
     xml.setNamespaceProcessing(false);
@@ -168,52 +221,94 @@ Screened Screen(const QByteArray& bytes, const QString& bad) {
             continue;
         }
         if (token != QXmlStreamReader::StartElement) continue;
-        if (static_cast<int>(elements.size()) >= MaxElements)
+        if (elements >= MaxElements)
             return {{}, TooComplex(QString::fromUtf8("plus de %1 éléments")
                                        .arg(QLocale(QLocale::French).toString(MaxElements)))};
         if (static_cast<int>(open.size()) >= MaxDepth)
             return {{}, TooComplex(QString::fromUtf8("plus de %1 niveaux d'éléments imbriqués ou de <use>")
                                        .arg(MaxDepth))};
-        const int e = static_cast<int>(elements.size());
-        Element element;
-        if (!open.empty()) {
-            Element& parent = elements[open.back()];
-            element.parent = open.back();
-            if (parent.lastChild >= 0)
-                elements[parent.lastChild].next = e;
-            else
-                parent.firstChild = e;
-            parent.lastChild = e;
-        }
-        elements.push_back(element);
+        const int e = elements++;
+        if (!open.empty()) children.emplace_back(open.back(), e);
         open.push_back(e);
 
-        const QStringView name = local(xml.qualifiedName());
+        const QStringView element = local(xml.qualifiedName());
         for (const QXmlStreamAttribute& a : xml.attributes()) {
             if (a.value().size() > MaxAttributeBytes)
                 return {{}, TooComplex(QString::fromUtf8("un attribut de plus de %1 Mio").arg(Mib(MaxAttributeBytes)))};
             const QStringView attribute = local(a.qualifiedName());
-            if (a.qualifiedName() == QLatin1String("id")) {
-                ids.insert(a.value().toString(), e);
-            } else if (attribute == QLatin1String("href") && name != QLatin1String("a")) {
+            if (a.qualifiedName() == QLatin1String("id") || a.qualifiedName() == QLatin1String("xml:id")) {
+                if (!a.value().isEmpty()) named.emplace_back(name(a.value()), e);
+            } else if (attribute == QLatin1String("href") && element != QLatin1String("a")) {
                 // A picture is drawn from itself alone: no file, device, pipe
                 // or address it names is ever opened. Links of <a> are never
                 // followed when drawing.
                 if (!Inside(a.value()))
                     return {{}, QString::fromUtf8("L'image SVG fait référence à un fichier ou une adresse "
                                                   "extérieurs (%1) : refusée.")
-                                    .arg(a.value().left(60).toString())};
-                if (name == QLatin1String("use") && a.value().trimmed().startsWith(QLatin1Char('#')))
-                    uses.emplace_back(e, a.value().trimmed().mid(1).toString());
+                                    .arg(Quoted(a.value()))};
+                const QStringView target = a.value().trimmed();
+                if (element == QLatin1String("image")) {
+                    const QString refusal = EmbeddedImage(a.value(), embeddedPixels);
+                    if (!refusal.isEmpty()) return {{}, refusal};
+                } else if (target.startsWith(QLatin1Char('#'))) {
+                    // A gradient takes its stops from the one it names,
+                    // which may take them from another.
+                    (element == QLatin1String("use") ? uses : linked).emplace_back(e, name(target.mid(1)));
+                }
             }
         }
     }
     if (xml.hasError()) return {{}, bad};
-    for (const auto& [use, id] : uses) {
-        const auto found = ids.constFind(id);
-        if (found != ids.constEnd()) elements[use].target = *found;
-    }
-    const QString refusal = Expand(elements);
+
+    // Names are nodes after the elements, each leading to every element of
+    // that name.
+    const int nodes = elements + static_cast<int>(names.size());
+    std::vector<std::pair<int, int>> arcs = children;
+    for (const auto& [e, n] : uses) arcs.emplace_back(e, elements + n);
+    for (const auto& [n, e] : named) arcs.emplace_back(elements + n, e);
+    const Graph drawing = Build(nodes, arcs);
+
+    // How many elements and how deep the document is once every <use> stands
+    // for what it names.
+    std::vector<qint64> size(nodes, 0);
+    std::vector<int> depth(nodes, 0);
+    const auto expanded = [&](int v) {
+        const bool isName = v >= elements;
+        qint64 total = isName ? 0 : 1;
+        int deepest = 0;
+        for (int k = drawing.begin[v]; k < drawing.begin[v + 1]; ++k) {
+            total += size[drawing.edges[k]];
+            deepest = std::max(deepest, depth[drawing.edges[k]]);
+        }
+        size[v] = std::min(total, MaxExpandedElements + 1);
+        depth[v] = deepest + (isName ? 0 : 1);
+        if (size[v] > MaxExpandedElements)
+            return TooComplex(QString::fromUtf8("plus de %1 éléments une fois les <use> développés")
+                                  .arg(QLocale(QLocale::French).toString(MaxExpandedElements)));
+        if (depth[v] > MaxDepth)
+            return TooComplex(QString::fromUtf8("plus de %1 niveaux d'éléments imbriqués ou de <use>").arg(MaxDepth));
+        return QString();
+    };
+    QString refusal =
+        Walk(drawing, QString::fromUtf8("Image SVG incorrecte : un élément <use> fait référence à lui-même."), expanded);
+    if (!refusal.isEmpty()) return {{}, refusal};
+
+    // How long the chains of gradients taking their stops from one another
+    // are: QtSvg walks them by recursion, searching each step in the list of
+    // the steps before.
+    arcs = std::move(linked);
+    for (auto& arc : arcs) arc.second += elements;
+    for (const auto& [n, e] : named) arcs.emplace_back(elements + n, e);
+    const Graph links = Build(nodes, arcs);
+    std::vector<int> chain(nodes, 0);
+    refusal = Walk(links, QString::fromUtf8("Image SVG incorrecte : un dégradé fait référence à lui-même."), [&](int v) {
+        int longest = 0;
+        for (int k = links.begin[v]; k < links.begin[v + 1]; ++k) longest = std::max(longest, chain[links.edges[k]]);
+        chain[v] = longest + (v < elements ? 1 : 0);
+        if (chain[v] > MaxLinkChain)
+            return TooComplex(QString::fromUtf8("plus de %1 dégradés enchaînés les uns aux autres").arg(MaxLinkChain));
+        return QString();
+    });
     if (!refusal.isEmpty()) return {{}, refusal};
     return s;
 }

@@ -7,11 +7,14 @@
 #include "SvgScreen.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,63 @@ QByteArray Gzip(const QByteArray& text, qint64 padding = 0) {
     return out;
 }
 
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&b, format)) << format;
+    return bytes;
+}
+
+QByteArray Png(const QImage& image) {
+    return Encoded(image, "PNG");
+}
+
+// An <image> covering the picture, or at the corner, its bytes in a data: URI.
+QByteArray Embedded(const QByteArray& bytes, const QByteArray& mime = "image/svg+xml",
+                    const QByteArray& place = "width='40' height='40'") {
+    return "<image " + place + " xlink:href='data:" + mime + ";base64," + bytes.toBase64() + "'/>";
+}
+
+// `count` uses, each of the one before, named by xml:id.
+QByteArray XmlIdUseChain(int count) {
+    QByteArray body = "<defs><rect xml:id='u0' width='10' height='10' fill='red'/>";
+    for (int i = 1; i <= count; ++i)
+        body += "<use xml:id='u" + QByteArray::number(i) + "' xlink:href='#u" + QByteArray::number(i - 1) + "'/>";
+    return Svg(body + "</defs><use xlink:href='#u" + QByteArray::number(count) + "'/>");
+}
+
+// A chain of uses that QtSvg follows as it reads, each use taking the element
+// of that name already read; every name is then given again to an empty
+// group, which the uses never see.
+QByteArray RenamedUseChain(int count) {
+    QByteArray chain = UseChain(count);
+    QByteArray empty;
+    for (int i = 0; i <= count; ++i) empty += "<g id='u" + QByteArray::number(i) + "'/>";
+    return chain.insert(chain.lastIndexOf("</svg>"), empty);
+}
+
+// `count` gradients, each taking its stops from the next by xlink:href, the
+// last one holding them: QtSvg walks the chain once it has read them all.
+QByteArray GradientChain(int count) {
+    QByteArray body = "<defs>";
+    for (int i = 0; i < count; ++i)
+        body += "<linearGradient id='g" + QByteArray::number(i) + "' xlink:href='#g" + QByteArray::number(i + 1) + "'/>";
+    body += "<linearGradient id='g" + QByteArray::number(count) +
+            "'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>";
+    return Svg(body + "</defs><rect width='40' height='40' fill='url(#g0)'/>");
+}
+
+// A PNG header declaring `width` × `height`, without its pixels.
+QByteArray PngHeader(quint32 width, quint32 height) {
+    QByteArray png = Png(QImage(1, 1, QImage::Format_RGB32));
+    for (int k = 0; k < 4; ++k) {
+        png[16 + k] = char(width >> (24 - 8 * k));
+        png[20 + k] = char(height >> (24 - 8 * k));
+    }
+    return png;
+}
+
 } // namespace
 
 TEST(SvgScreen, RefusedWithTheirReason) {
@@ -134,6 +194,10 @@ TEST(SvgScreen, WhatRealDrawingsUseStillDraws) {
         b.open(QIODevice::WriteOnly);
         dot.save(&b, "PNG");
     }
+    const QByteArray corner = "x='0' y='30' width='2' height='2'";
+    // One blue pixel (Qt writes no GIF).
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000" "0000ff000000"
+                                               "2c00000000010001000002024401003b");
     struct Case {
         const char* name;
         QByteArray svg;
@@ -149,6 +213,16 @@ TEST(SvgScreen, WhatRealDrawingsUseStillDraws) {
          Svg("<image x='0' y='30' width='2' height='2' xlink:href='data:image/png;base64," + png.toBase64() + "'/>" +
              square),
          {8, 8}},
+        {"an embedded JPEG", Svg(Embedded(Encoded(dot, "JPEG"), "image/jpeg", corner) + square), {8, 8}},
+        {"an embedded GIF", Svg(Embedded(gif, "image/gif", corner) + square), {8, 8}},
+        {"an embedded bitmap", Svg(Embedded(Encoded(dot, "BMP"), "image/bmp", corner) + square), {8, 8}},
+        {"a use of an element named by xml:id",
+         Svg("<defs><g xml:id='s'>" + square + "</g></defs><use xlink:href='#s' x='20' y='20'/>"), {28, 28}},
+        {"a gradient taking its stops from another",
+         Svg("<defs><linearGradient id='a' xlink:href='#b'/><linearGradient id='b'><stop offset='0' "
+             "stop-color='#ff0000'/><stop offset='1' stop-color='#ff0000'/></linearGradient></defs>"
+             "<rect x='5' y='5' width='10' height='10' fill='url(#a)'/>"),
+         {8, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +234,100 @@ TEST(SvgScreen, WhatRealDrawingsUseStillDraws) {
     }
     const Pictures::Loaded embedded = Pictures::FromBytes(cases[5].svg, "svg", 96);
     EXPECT_EQ(QColor(embedded.image.pixel(1, 31)), QColor(0, 0, 255));
+}
+
+// An SVG document carried inside another, in an <image>: QtSvg hands it to
+// its own image reader, which nothing screens, so it is refused whatever it
+// holds, however it is carried. A file an <image> would name is never drawn,
+// however the name is spelled.
+TEST(SvgScreen, NoFileReachesThePictureThroughAnEmbeddedDocument) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QColor secret(0, 200, 0);
+    QImage local(40, 40, QImage::Format_RGB32);
+    local.fill(secret);
+    const QByteArray png = Png(local);
+    const QString path = dir.filePath("local.png");
+    for (const QString& name : {path, dir.filePath("DATA:local"), dir.filePath("#local")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png);
+    }
+    // A QtSvg that fails to decode a data: URI opens it as a file name.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    const QByteArray inner = Svg("<image width='40' height='40' xlink:href='" + path.toUtf8() + "'/>");
+    struct Case {
+        const char* name;
+        QByteArray svg;
+        const char* reason; // a part of the refusal
+    } cases[] = {
+        {"nested once", Svg(Embedded(inner)), "SVG incorporé"},
+        {"nested twice", Svg(Embedded(Svg(Embedded(inner)))), "SVG incorporé"},
+        {"nested and compressed", Svg(Embedded(Gzip(inner), "image/svg+xml-compressed")), "SVG incorporé"},
+        {"nested under a raster type", Svg(Embedded(inner, "image/png")), "SVG incorporé"},
+        {"nested with its type left out", Svg("<image width='40' height='40' xlink:href='data:;base64," +
+                                              inner.toBase64() + "'/>"),
+         "SVG incorporé"},
+        {"nested, percent-encoded", Svg("<image width='40' height='40' xlink:href='data:image/svg+xml," +
+                                        inner.toPercentEncoding() + "'/>"),
+         "SVG incorporé"},
+        {"a data URI in capitals", Svg("<image width='40' height='40' xlink:href='DATA:local'/>"), "incorporée"},
+        {"a name within the document", Svg("<image width='40' height='40' xlink:href='#local'/>"), "incorporée"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pictures::Loaded loaded = Pictures::FromBytes(c.svg, "svg", 96);
+        if (!loaded.image.isNull()) {
+            EXPECT_NE(QColor(loaded.image.pixel(20, 20)), secret) << "the local file was drawn";
+        }
+        EXPECT_TRUE(loaded.image.isNull());
+        EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
+    }
+    ASSERT_TRUE(QDir::setCurrent(previous));
+}
+
+// What only the reader's limits stopped before, a crash or its clock, is
+// refused for its reason before QtSvg sees it. Read by the reader program:
+// a document that gets past the screening must not take the tests down.
+TEST(SvgScreen, WhatTheLimitsAloneStoppedIsRefusedForItsReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage square(8192, 4096, QImage::Format_Mono);
+    square.fill(0);
+    const QByteArray large = Embedded(Png(square), "image/png");
+    struct Case {
+        const char* name;
+        QByteArray svg;
+        const char* reason; // a part of the refusal
+    } cases[] = {
+        // Nearly as long as an attribute may be.
+        {"a chain of uses in an embedded document", Svg(Embedded(UseChain(70000))), "SVG incorporé"},
+        {"a compressed bomb in an embedded document",
+         Svg(Embedded(Gzip(Svg("<rect width='5' height='5'/>"), 40 << 20))), "SVG incorporé"},
+        {"a chain of uses named by xml:id", XmlIdUseChain(100000), "niveaux"},
+        {"a chain of uses whose names are given again", RenamedUseChain(90000), "niveaux"},
+        {"a chain of gradients", GradientChain(100000), "dégradés"},
+        {"an embedded picture declared too large", Svg(Embedded(PngHeader(100000, 100000), "image/png")),
+         "trop grande"},
+        {"embedded pictures too large together", Svg(large.repeated(5)), "images incorporées"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("hostile%1.svg").arg(++i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.svg);
+        file.close();
+        QElapsedTimer clock;
+        clock.start();
+        const Pictures::Loaded loaded = Pictures::Load(path, 96);
+        EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
+        EXPECT_TRUE(loaded.image.isNull());
+        EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
+    }
 }
 
 // Drawing through the engine that watches the clock gives the very pixels a
