@@ -1,7 +1,10 @@
 #include "DrawingProgram.h"
 
+#include "Echo.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +37,18 @@ int RunDrawingProgram(char** argv, const std::string& command) {
     if (program.empty()) {
         std::cerr << "tonestack-cli " << command << ": the drawing program " << DrawingProgramName
                   << " was not found: the installation is incomplete\n";
+        return 2;
+    }
+    const std::string self = std::to_string(::getpid());
+    const char* mark = std::getenv(HandOverMark);
+    if (mark && mark == self) {
+        std::cerr << "tonestack-cli " << command << ": the drawing program " << Echo(program, 160)
+                  << " is this tool itself, not its drawing build: the installation is broken\n";
+        return 2;
+    }
+    if (::setenv(HandOverMark, self.c_str(), 1) != 0) {
+        std::cerr << "tonestack-cli " << command << ": cannot start " << Echo(program, 160) << ": "
+                  << std::strerror(errno) << '\n';
         return 2;
     }
     std::cout.flush();

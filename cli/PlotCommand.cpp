@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,14 +36,14 @@ namespace {
 
 // A PNG is the client area as on screen: the canvas with the status bar lying
 // over it, the same picture the program copies and prints. An SVG is the
-// program's own export of the plot, as vectors. Written beside its name and
-// renamed once whole: a failed write leaves an older picture as it was.
-// `path` is bytes, as the user gave them. Nothing on success, else why.
-std::optional<std::string> Save(Plot::PlotWindow* w, const std::string& path, bool svg) {
+// program's own export of the plot, as vectors. `path` is bytes, as the user
+// gave them.
+WholeFile::Piece Picture(Plot::PlotWindow* w, const std::string& path, bool svg) {
     const QByteArray document = svg ? Export::SvgDocument(*w) : QByteArray();
-    return WholeFile::Write(path, [&](QIODevice& file) {
-        return svg ? !document.isEmpty() && WholeFile::WriteAll(file, document) : Plot::WindowImage(w).save(&file, "PNG");
-    });
+    return {path, [w, svg, document](QIODevice& file) {
+                return svg ? !document.isEmpty() && WholeFile::WriteAll(file, document)
+                           : Plot::WindowImage(w).save(&file, "PNG");
+            }};
 }
 
 // Metafiles take their size in pixels at this resolution: the tool's pictures
@@ -166,8 +167,9 @@ void DrawAsConfirmed(const PlotOptions& o) {
 }
 
 int RunPlot(const PlotOptions& o, int argc, char** argv) {
-    // Pictures need no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures need no display: drawn off screen whatever platform the
+    // environment names (an X platform without a server aborts the toolkit).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     std::optional<OthersMuted> muted(std::in_place);
     QApplication app(argc, argv);
     // Read before the folder is made: a refused picture leaves nothing behind.
@@ -179,10 +181,12 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
         return 2;
     }
     // The folder's name is taken as the bytes given, whatever their encoding.
+    const std::filesystem::path outDir(o.outDir);
     std::error_code made;
-    std::filesystem::create_directories(std::filesystem::path(o.outDir), made);
-    if (made || !std::filesystem::is_directory(std::filesystem::path(o.outDir)))
-        return CannotWrite(o.outDir, "cannot be created");
+    std::filesystem::create_directories(outDir, made);
+    if (!made && !std::filesystem::is_directory(outDir, made) && !made)
+        made = std::make_error_code(std::errc::not_a_directory);
+    if (made) return CannotWrite(o.outDir, "cannot be created (" + made.message() + ")");
     const PlotWindows windows;
     DrawAsConfirmed(o);
     PutOverlays(o, pictures);
@@ -191,9 +195,12 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     const std::string suffix = o.svg ? ".svg" : ".png";
     const std::string mag = folder + "magnitude" + suffix;
     const std::string ph = folder + "phase" + suffix;
-    for (const auto& [window, path] : {std::pair<Plot::PlotWindow*, std::string>{FL_module, mag}, {FL_phase, ph}}) {
-        if (const auto why = Save(window, path, o.svg)) return CannotWrite(path, "cannot be written (" + *why + ")");
-    }
+    // Both pictures or neither: a magnitude plot beside the phase plot of
+    // another drawing would pass for a pair. A failed write leaves the older
+    // pictures as they were.
+    const std::vector<WholeFile::Piece> plots = {Picture(FL_module, mag, o.svg), Picture(FL_phase, ph, o.svg)};
+    if (const auto failed = WholeFile::WriteTogether(plots))
+        return CannotWrite(plots[failed->which].path, "cannot be written (" + failed->why + ")");
     std::cout << mag << '\n' << ph << '\n';
     return 0;
 }

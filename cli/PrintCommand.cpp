@@ -34,8 +34,8 @@ struct CombinedWindow {
 } // namespace
 
 int RunPrint(const PrintOptions& o, int argc, char** argv) {
-    // Printing needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Printing needs no display, whatever platform the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     std::optional<OthersMuted> muted(std::in_place);
     QApplication app(argc, argv);
     // Read before the partial file beside the PDF is made: a refused picture

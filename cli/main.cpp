@@ -5,12 +5,12 @@
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
-#elif defined(TONESTACK_DRAW_FROM_BINDIR)
-#include "DrawingProgram.h"
 #endif
+#include "DrawingProgram.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -136,6 +136,11 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef TONESTACK_WITH_PLOT
+    // Handed over by tonestack-cli, or started by hand: either way the
+    // programs this one starts (the picture reader) are no hand-over.
+    ::unsetenv(Cli::HandOverMark);
+#endif
     const int status = Run(argc, argv);
     // What the commands wrote themselves (help texts, the pictures' names).
     errno = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -119,9 +120,18 @@ Replacement::Replacement(const std::string& given) {
 Replacement::~Replacement() {
     if (partialFd >= 0) ::close(partialFd);
     if (!committed && !partial.empty()) ::unlink(partial.c_str());
+    // The older file, once replaced for good.
+    if (committed && !kept.empty()) ::unlink(kept.c_str());
 }
 
 std::optional<std::string> Replacement::Commit(bool pdf) {
+    if (const auto failure = Ready(pdf)) return failure;
+    if (::rename(partial.c_str(), target.c_str()) != 0) return std::string(std::strerror(errno));
+    committed = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> Replacement::Ready(bool pdf) {
     if (!why.empty()) return why;
     if (const auto failure = NotWhole(partial, pdf)) return failure;
     // A partial file is readable by its owner only.
@@ -133,17 +143,61 @@ std::optional<std::string> Replacement::Commit(bool pdf) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::chmod(partial.c_str(), mode) != 0 || ::rename(partial.c_str(), target.c_str()) != 0)
-        return std::string(std::strerror(errno));
+    if (::chmod(partial.c_str(), mode) != 0) return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+std::optional<std::string> Replacement::Replace() {
+    if (!why.empty()) return why;
+    bool aside = false;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        // Made something else since the partial file was: only a file is kept aside.
+        if (!S_ISREG(st.st_mode)) return std::string(S_ISDIR(st.st_mode) ? IsFolder : NotWritableKind);
+        const auto [folder, name] = Split(target);
+        std::string second = folder + "/." + (name.size() <= 200 ? name : std::string("tonestack")) + ".XXXXXX";
+        const int fd = ::mkostemp(second.data(), O_CLOEXEC);
+        if (fd < 0) return std::string(std::strerror(errno));
+        ::close(fd);
+        // A second link keeps the older file in its place until the rename;
+        // where the file system has no links, it is moved aside meanwhile.
+        ::unlink(second.c_str());
+        if (::link(target.c_str(), second.c_str()) != 0) {
+            if (::rename(target.c_str(), second.c_str()) != 0) {
+                const int e = errno;
+                ::unlink(second.c_str());
+                return std::string(std::strerror(e));
+            }
+            aside = true;
+        }
+        kept = second;
+    }
+    if (::rename(partial.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        // The older file is still in its place, or goes back there; if it
+        // cannot, it stays under its second name rather than be lost.
+        if (!kept.empty() && (aside ? ::rename(kept.c_str(), target.c_str()) : ::unlink(kept.c_str())) == 0)
+            kept.clear();
+        return std::string(std::strerror(e));
+    }
     committed = true;
     return std::nullopt;
 }
 
+void Replacement::PutBack() {
+    if (!committed) return;
+    if (kept.empty() ? ::unlink(target.c_str()) == 0 : ::rename(kept.c_str(), target.c_str()) == 0) kept.clear();
+    // The partial file's name went with the rename; an older file that
+    // could not go back stays under its second name.
+    committed = false;
+    partial.clear();
+}
+
 namespace {
 
-std::optional<std::string> WriteOpened(const std::string& path, QIODevice::OpenMode mode,
-                                       const std::function<bool(QIODevice&)>& write) {
-    Replacement replacement(path);
+// The partial file of `replacement` written by `write`, checked whole.
+std::optional<std::string> Fill(const Replacement& replacement, QIODevice::OpenMode mode,
+                                const std::function<bool(QIODevice&)>& write) {
     if (!replacement.Why().empty()) return replacement.Why();
     QFile file(replacement.Partial());
     if (!file.open(mode)) return file.errorString().toStdString();
@@ -157,10 +211,35 @@ std::optional<std::string> WriteOpened(const std::string& path, QIODevice::OpenM
     struct stat st {};
     if (::stat(QFile::encodeName(replacement.Partial()).constData(), &st) != 0 || st.st_size != given)
         return std::string(CutShort);
+    return std::nullopt;
+}
+
+std::optional<std::string> WriteOpened(const std::string& path, QIODevice::OpenMode mode,
+                                       const std::function<bool(QIODevice&)>& write) {
+    Replacement replacement(path);
+    if (const auto failure = Fill(replacement, mode, write)) return failure;
     return replacement.Commit(false);
 }
 
 } // namespace
+
+std::optional<PieceFailure> WriteTogether(const std::vector<Piece>& pieces) {
+    std::vector<std::unique_ptr<Replacement>> replacements;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        replacements.push_back(std::make_unique<Replacement>(pieces[i].path));
+        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
+        if (const auto failure = Fill(*replacements.back(), mode, pieces[i].write)) return PieceFailure{i, *failure};
+    }
+    for (std::size_t i = 0; i < replacements.size(); ++i)
+        if (const auto failure = replacements[i]->Ready(false)) return PieceFailure{i, *failure};
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        if (const auto failure = replacements[i]->Replace()) {
+            for (std::size_t done = i; done-- > 0;) replacements[done]->PutBack();
+            return PieceFailure{i, *failure};
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> Write(const std::string& path, const std::function<bool(QIODevice&)>& write) {
     return WriteOpened(path, QIODevice::WriteOnly | QIODevice::Truncate, write);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace WholeFile {
 
@@ -34,9 +35,18 @@ public:
     // (or those of a new file of the user) and renamed over it. Why not, or nothing.
     std::optional<std::string> Commit(bool pdf);
 
+    // The commit in two steps, for files replaced together. Ready checks the
+    // partial file and gives it its permissions as Commit does; Replace
+    // renames it over its file, keeping the file it replaces under another
+    // name until the Replacement ends, for PutBack to restore.
+    std::optional<std::string> Ready(bool pdf);
+    std::optional<std::string> Replace();
+    void PutBack();
+
 private:
     std::string target;  // bytes
     std::string partial; // bytes
+    std::string kept;    // bytes: the replaced file's second name, empty when there is none
     QString partialForQt;
     int partialFd = -1;  // open while a name of /proc stands for it
     std::optional<mode_t> replaced;
@@ -53,6 +63,19 @@ std::optional<std::string> Write(const std::string& path, const std::function<bo
 // the system takes only part of fails with no reason named, where a direct
 // write of the rest gets the system's own.
 std::optional<std::string> WriteBytes(const std::string& path, const QByteArray& bytes);
+// Files that go together (the two plots of one drawing), replaced all or
+// none: each is written whole to its partial file before any takes its
+// file's place, and a file whose place cannot be taken gives the ones
+// already replaced back their older files. Which one failed and why, or nothing.
+struct Piece {
+    std::string path; // bytes
+    std::function<bool(QIODevice&)> write;
+};
+struct PieceFailure {
+    std::size_t which;
+    std::string why;
+};
+std::optional<PieceFailure> WriteTogether(const std::vector<Piece>& pieces);
 inline constexpr char WriterFailed[] = "the writer failed";
 inline constexpr char NotWritableKind[] = "it is not a regular file";
 inline constexpr char IsFolder[] = "it is a folder";

@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +32,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,8 +57,10 @@ std::string Joined(const std::vector<std::string>& args) {
 }
 
 // stdout and stderr are read together so that a long table cannot block the
-// child on a full pipe while we wait on the other one.
-Outcome RunTool(const std::vector<std::string>& commandAndArgs, const std::string& program = TONESTACK_CLI) {
+// child on a full pipe while we wait on the other one. A child still running
+// after `limitMs` (when given) is killed, and did not exit normally.
+Outcome RunTool(const std::vector<std::string>& commandAndArgs, const std::string& program = TONESTACK_CLI,
+                int limitMs = -1) {
     std::vector<std::string> all = {program};
     all.insert(all.end(), commandAndArgs.begin(), commandAndArgs.end());
     std::vector<char*> argv;
@@ -83,10 +89,24 @@ Outcome RunTool(const std::vector<std::string>& commandAndArgs, const std::strin
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    bool killed = false;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if (limitMs >= 0 && !killed) {
+            using std::chrono::milliseconds;
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
+        }
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready == 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -1097,6 +1117,11 @@ std::string FileText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
 #ifdef TONESTACK_CLI_HAS_PLOT
 
 // --format picks the pictures' format; PNG as before when it is left out.
@@ -1164,15 +1189,148 @@ TEST(CliPlot, PicturesThatCannotBeWrittenFailOnOneLine) {
         }
         EXPECT_EQ(ours, 1u) << what << "\nstderr: " << r.err;
     }
-    // A folder that cannot be made.
+    // A folder that cannot be made, with the system's reason.
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/file") << "x";
-    const Outcome r = Plot({"--out", dir + "/file/sub", "--format", "svg"});
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("cannot be created"), std::string::npos) << r.err;
+    const struct {
+        std::string out;
+        int why;
+    } folders[] = {
+        {dir + "/file/sub", ENOTDIR},
+        {dir + "/file", ENOTDIR},
+        {dir + "/" + std::string(300, 'd') + "/sub", ENAMETOOLONG},
+    };
+    for (const auto& f : folders) {
+        const Outcome r = Plot({"--out", f.out, "--format", "svg"});
+        const std::string what = Shown(f.out);
+        EXPECT_EQ(r.status, 2) << what << "\nstderr: " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << r.err;
+        EXPECT_NE(r.err.find(std::string("cannot be created (") + std::strerror(f.why) + ")\n"), std::string::npos)
+            << what << "\nstderr: " << r.err;
+    }
     std::filesystem::remove_all(dir);
+}
+
+// While it lives, a file that the children of this process write stops at
+// `bytes`, as on a disk with that much room: the signal that would kill them
+// for it is ignored (and stays so through their exec), so that their write
+// fails with the system's reason.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        ignoredBefore = std::signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0) << std::strerror(errno);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, ignoredBefore);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before {};
+    void (*ignoredBefore)(int) = SIG_DFL;
+};
+
+// The two pictures are a pair: when one cannot be written, neither replaces
+// the older one, nothing is left beside them, and the one that failed is named
+// with the system's reason.
+TEST(CliPlot, BothPicturesOrNeither) {
+    namespace fs = std::filesystem;
+    const std::string dir = testing::TempDir() + "tonestack-cli-pair";
+    struct Case {
+        const char* name;
+        std::string format;
+        std::vector<std::string> size;
+        bool danglingPhase; // phase's name a link into a missing folder; else room for the smaller picture only
+    };
+    // At these sizes the phase picture is the larger: the magnitude picture,
+    // written first, fits.
+    const Case cases[] = {
+        {"room for the smaller PNG", "png", {}, false},
+        {"room for the smaller SVG", "svg", {"--width", "300", "--height", "200"}, false},
+        {"no place for the phase PNG", "png", {"--width", "300", "--height", "200"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--out", dir, "--format", c.format};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        const std::string magnitude = dir + "/magnitude." + c.format, phase = dir + "/phase." + c.format;
+        // Their sizes where there is room.
+        fs::remove_all(dir);
+        ASSERT_EQ(Plot(args).status, 0);
+        const auto magnitudeSize = fs::file_size(magnitude), phaseSize = fs::file_size(phase);
+        ASSERT_NE(magnitudeSize, phaseSize);
+
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteFile(magnitude, "older magnitude");
+        std::string failing;
+        Outcome r;
+        if (c.danglingPhase) {
+            fs::create_symlink(dir + "/missing/phase." + c.format, phase);
+            failing = phase;
+            r = Plot(args);
+        } else {
+            WriteFile(phase, "older phase");
+            failing = magnitudeSize > phaseSize ? magnitude : phase;
+            const FileSizeLimit room((magnitudeSize + phaseSize) / 2);
+            r = Plot(args);
+        }
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("'" + failing + "'"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::strerror(c.danglingPhase ? ENOENT : EFBIG)), std::string::npos) << r.err;
+        // A picture in place of an older file is shown by its first bytes.
+        EXPECT_EQ(FileText(magnitude).substr(0, 20), "older magnitude");
+        if (c.danglingPhase)
+            EXPECT_FALSE(fs::exists(phase)) << "the link now names a file";
+        else
+            EXPECT_EQ(FileText(phase).substr(0, 20), "older phase");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"magnitude." + c.format, "phase." + c.format}));
+    }
+    fs::remove_all(dir);
+}
+
+// The drawing commands need no display: a platform named in the environment
+// that has none to offer changes nothing.
+TEST(CliPlot, DrawingNeedsNoDisplayWhateverThePlatformNamed) {
+    namespace fs = std::filesystem;
+    const std::string dir = testing::TempDir() + "tonestack-cli-platform";
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const char* platform : {"xcb", "wayland", "no-such-platform"}) {
+        setenv("QT_QPA_PLATFORM", platform, 1);
+        fs::remove_all(dir);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"plot", "--out", dir, "--width", "200", "--height", "150"}, {"print", "--pdf", dir + ".pdf"}}) {
+            const std::string what = std::string(platform) + Joined(args);
+            const Outcome r = RunTool(args);
+            EXPECT_EQ(r.status, 0) << what << "\nstderr: " << r.err;
+            EXPECT_EQ(r.err, "") << what;
+        }
+        EXPECT_TRUE(fs::exists(dir + "/phase.png")) << platform;
+        EXPECT_TRUE(fs::exists(dir + ".pdf")) << platform;
+        fs::remove(dir + ".pdf");
+    }
+    for (const auto& [name, value] : saved)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    fs::remove_all(dir);
 }
 #endif
 
@@ -1201,11 +1359,6 @@ std::string Bitmap(int width, int height, int claimedWidth = 0) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) put(54 + y * row + x * 3, 0x11c9e9, 3);
     return b;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 // Every refusal is one line and status 2 before anything is written: no
@@ -1886,6 +2039,57 @@ TEST(CliPlot, WithoutTheDrawingProgramPlotFailsOnOneLine) {
     EXPECT_EQ(RunTool({"response", "--freq", "1000"}, alone.string()).status, 0);
     fs::remove_all(dir);
 }
+
+#ifdef TONESTACK_CLI_HAS_PLOT
+// tonestack-cli in the drawing program's place, copied or linked, would hand
+// the command over to itself forever: it says so on one line instead.
+TEST(CliPlot, TheToolInTheDrawingProgramsPlaceFailsOnOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "tonestack-cli-itself";
+    const fs::path tool = dir / "tonestack-cli", draw = dir / "tonestack-draw";
+    struct Case {
+        const char* name;
+        void (*put)(const fs::path& tool, const fs::path& draw);
+    };
+    const Case cases[] = {
+        {"a copy", [](const fs::path& t, const fs::path& d) { fs::copy_file(t, d); }},
+        {"a symbolic link", [](const fs::path& t, const fs::path& d) { fs::create_symlink(t.filename(), d); }},
+        {"a hard link", [](const fs::path& t, const fs::path& d) { fs::create_hard_link(t, d); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(TONESTACK_CLI, tool);
+        c.put(tool, draw);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"plot", "--out", (dir / "out").string()}, {"print", "--pdf", (dir / "out.pdf").string()}}) {
+            const std::string what = std::string(c.name) + ":" + Joined(args);
+            const Outcome r = RunTool(args, tool.string(), 20000);
+            EXPECT_EQ(r.status, 2) << what << "\nstderr: " << Shown(r.err);
+            EXPECT_EQ(r.out, "") << what;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\nstderr: " << Shown(r.err);
+            EXPECT_NE(r.err.find("is this tool itself"), std::string::npos) << what << "\nstderr: " << Shown(r.err);
+            EXPECT_NE(r.err.find(draw.string()), std::string::npos) << what << ": the file is not named\n" << r.err;
+        }
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "out.pdf")) << c.name;
+    }
+    fs::remove_all(dir);
+}
+
+// The mark of a hand-over left in the environment by someone else (another
+// process's id) is no reason to refuse.
+TEST(CliPlot, AStaleHandOverMarkIsIgnored) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-stale-mark";
+    std::filesystem::remove_all(dir);
+    setenv("TONESTACK_CLI_HANDED_OVER", std::to_string(getpid()).c_str(), 1);
+    const Outcome r = Plot({"--out", dir, "--width", "200", "--height", "150"});
+    unsetenv("TONESTACK_CLI_HANDED_OVER");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/phase.png"));
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 TEST(Cli, UnknownCommandIsRefusedOnOneLine) {
     for (const std::string& command : std::vector<std::string>{"bogus", "bad\ncommand", std::string(100000, 'x')}) {
