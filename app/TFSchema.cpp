@@ -320,7 +320,8 @@ public:
     std::optional<long double> PotTotal(const QString& text, const QString& name) {
         const QString part = QString::fromUtf8("La valeur totale du potentiomètre %1").arg(name);
         return Refusing(Number(text, QString::fromUtf8("Potentiomètre %1").arg(name), NumberText::Unit::Ohm, part),
-                        [](long double v) { return v < 0; }, text, part + QString::fromUtf8(" ne peut pas être négative"));
+                        [](long double v) { return v < 0; }, text,
+                        part + QString::fromUtf8(" ne peut pas être négative"));
     }
     // A capacitance of 0 would divide by zero in every impedance of the sweep.
     std::optional<long double> Capacitance(const QString& text, const QString& name) {

@@ -591,7 +591,8 @@ Loaded Load(const std::string& path, Pipes pipes) {
             l.error = errno ? errno : EIO;
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             l.timedOut = true;
             break;

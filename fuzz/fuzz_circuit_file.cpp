@@ -63,7 +63,8 @@ void AsPipe(std::string_view bytes) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     const int room = ::fcntl(ends[1], F_GETPIPE_SZ);
-    if (room > 0 && bytes.size() > static_cast<std::size_t>(room)) bytes = bytes.substr(0, static_cast<std::size_t>(room));
+    if (room > 0 && bytes.size() > static_cast<std::size_t>(room))
+        bytes = bytes.substr(0, static_cast<std::size_t>(room));
     if (WriteAll(ends[1], bytes)) {
         ::close(ends[1]);
         ends[1] = -1;

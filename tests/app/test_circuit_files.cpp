@@ -394,7 +394,7 @@ TEST_F(CircuitFiles_, ANamedPipeIsRefusedAtOnceWhicheverWayItIsOpened) {
         EXPECT_FALSE(guard.Stop()) << "the window waited on the pipe";
         EXPECT_LT(took, std::chrono::seconds(3));
         ASSERT_TRUE(message);
-        EXPECT_EQ(*message, refusal);
+        EXPECT_EQ(message->toStdString(), refusal.toStdString());
         EXPECT_EQ(Written::Now(), before);
         EXPECT_EQ(Boxes(), boxes);
         EXPECT_EQ(Gains(), gains);
@@ -451,7 +451,8 @@ TEST_F(CircuitFiles_, AUnitOfAnotherKindIsRefusedInTheBoxesAndTheFiles) {
             return {&TFSchema::EditRB, QString::fromUtf8("La valeur totale du potentiomètre GRAVES ") + ohms};
         case CircuitFile::MidPot:
             return {&TFSchema::EditRM, QString::fromUtf8("La valeur totale du potentiomètre MEDIUMS ") + ohms};
-        case CircuitFile::SourceR: return {&TFSchema::EditRSource, QString::fromUtf8("La résistance R source ") + ohms};
+        case CircuitFile::SourceR:
+            return {&TFSchema::EditRSource, QString::fromUtf8("La résistance R source ") + ohms};
         case CircuitFile::LoadR:
             return {&TFSchema::EditRCharge, QString::fromUtf8("La résistance de charge R charge ") + ohms};
         case CircuitFile::LoadC:
@@ -505,8 +506,7 @@ TEST_F(CircuitFiles_, AUnitOfAnotherKindIsRefusedInTheBoxesAndTheFiles) {
             const Written before = Written::Now();
             QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
             if (!c.bare) {
-                ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(" | ").toStdString();
-                EXPECT_EQ(messages.texts[0], message.arg(text));
+                EXPECT_EQ(messages.texts.join(" | ").toStdString(), message.arg(text).toStdString());
                 EXPECT_EQ(Written::Now(), before);
             } else {
                 EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
@@ -524,8 +524,7 @@ TEST_F(CircuitFiles_, AUnitOfAnotherKindIsRefusedInTheBoxesAndTheFiles) {
         const Written before = Written::Now();
         const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
         if (!c.bare) {
-            ASSERT_TRUE(refusal);
-            EXPECT_EQ(*refusal, message.arg(text));
+            EXPECT_EQ(refusal.value_or("(taken)").toStdString(), message.arg(text).toStdString());
             EXPECT_EQ(Written::Now(), before);
         } else {
             EXPECT_FALSE(refusal) << refusal->toStdString();

@@ -213,7 +213,8 @@ TEST(CircuitFileValues, AUnitOfAnotherKindIsRefused) {
     for (const UnitCases::Case& c : UnitCases::cases) {
         const std::string key(CircuitFile::Keys()[c.field].name);
         SCOPED_TRACE(key + "=" + c.text);
-        const CircuitFile::Parsed parsed = CircuitFile::Parse(WithLine(key, key + "=" + CircuitFile::QuoteValue(c.text)));
+        const CircuitFile::Parsed parsed =
+            CircuitFile::Parse(WithLine(key, key + "=" + CircuitFile::QuoteValue(c.text)));
         ASSERT_FALSE(parsed.problem);
         ASSERT_EQ(parsed.texts.text[c.field], c.text);
         const CircuitFile::Checked checked = CircuitFile::Check(parsed.texts);
@@ -435,7 +436,8 @@ TEST(CircuitFileLoad, PipesAreRefusedOrReadWithinTheLimits) {
         std::atomic<bool> done = false, guarded = false;
         std::thread guard([&] {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(c.seconds + 5);
-            while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (done) return;
             guarded = true;
             const int w = ::open(fifo.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -458,8 +460,12 @@ TEST(CircuitFileLoad, PipesAreRefusedOrReadWithinTheLimits) {
         EXPECT_EQ(l.timedOut, c.timedOut);
         EXPECT_EQ(l.tooLarge, c.tooLarge);
         EXPECT_EQ(l.bytes.size(), c.bytes);
-        if (c.writer == Text && !c.notRegular) EXPECT_EQ(l.bytes, text);
-        if (c.writer == Silent) EXPECT_GE(took, std::chrono::milliseconds(CircuitFile::PipeTimeLimitMs));
+        if (c.writer == Text && !c.notRegular) {
+            EXPECT_EQ(l.bytes, text);
+        }
+        if (c.writer == Silent) {
+            EXPECT_GE(took, std::chrono::milliseconds(CircuitFile::PipeTimeLimitMs));
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -2093,9 +2093,10 @@ TEST(CliOptions, AUnitOfAnotherKindIsRefused) {
         const CircuitFile::Key& k = CircuitFile::Keys()[c.field];
         const std::string option = "--" + std::string(k.name);
         SCOPED_TRACE(option + " " + c.text);
-        const std::string takes = CircuitFile::UnitOf(k.kind) == NumberText::Unit::Ohm     ? "takes \xce\xa9, ohm, R or no unit"
-                                  : CircuitFile::UnitOf(k.kind) == NumberText::Unit::Farad ? "takes F or no unit"
-                                                                                           : "takes no unit";
+        const NumberText::Unit unit = CircuitFile::UnitOf(k.kind);
+        const std::string takes = unit == NumberText::Unit::Ohm     ? "takes \xce\xa9, ohm, R or no unit"
+                                  : unit == NumberText::Unit::Farad ? "takes F or no unit"
+                                                                    : "takes no unit";
         // By option, and by the file that holds it.
         std::string file = whole;
         const std::size_t at = file.find("\n" + std::string(k.name) + "=") + 1;
@@ -2123,8 +2124,9 @@ TEST(CliOptions, AUnitOfAnotherKindIsRefused) {
 namespace {
 
 // The tool run while a named pipe is there to stall it: a run still going
-// after `seconds` has its pipe opened and closed by a writer, which lets a
-// reader stuck on it go, and is reported as having waited.
+// after `seconds` is reported as having waited, and its pipe is let go: the
+// writer the test holds (`held`, when it holds one) is closed, and another
+// opens and closes it, so that a reader stuck on it sees its end.
 struct TimedOutcome {
     Outcome outcome;
     double seconds = 0;
@@ -2132,15 +2134,20 @@ struct TimedOutcome {
 };
 
 TimedOutcome RunBeside(const std::string& fifo, const std::vector<std::string>& args, const std::string& program,
-                       int seconds) {
+                       int seconds, std::atomic<int>* held = nullptr) {
     TimedOutcome t;
     std::atomic<bool> done = false;
     std::atomic<bool> waited = false;
     std::thread guard([&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (done) return;
         waited = true;
+        if (held) {
+            const int w = held->exchange(-1);
+            if (w >= 0) ::close(w);
+        }
         const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (w >= 0) ::close(w);
     });
@@ -2182,12 +2189,12 @@ TEST(CliCircuitFile, PipesAreReadWithinTheLimitsAndNeverWaitedOn) {
     // A writer that holds it without writing: refused after the time limit.
     {
         const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        std::atomic<int> writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(writer, 0);
         ::close(reader);
         const std::vector<std::string> args = {"response", "--circuit", fifo, "--freq", "100"};
-        const TimedOutcome t = RunBeside(fifo, args, TONESTACK_CLI, limit + 5);
-        ::close(writer);
+        const TimedOutcome t = RunBeside(fifo, args, TONESTACK_CLI, limit + 5, &writer);
+        if (const int w = writer.exchange(-1); w >= 0) ::close(w);
         EXPECT_FALSE(t.waited);
         EXPECT_GE(t.seconds, limit - 0.1);
         EXPECT_LT(t.seconds, limit + 3);
@@ -2209,7 +2216,8 @@ TEST(CliCircuitFile, PipesAreReadWithinTheLimitsAndNeverWaitedOn) {
         EXPECT_EQ(t.outcome.out, direct.out) << option;
     }
     // An endless pipe stops at the size limit.
-    const Outcome endless = RunTool({"-c", "exec \"$0\" response --circuit <(yes) --freq 100", TONESTACK_CLI}, "/bin/bash");
+    const Outcome endless =
+        RunTool({"-c", "exec \"$0\" response --circuit <(yes) --freq 100", TONESTACK_CLI}, "/bin/bash");
     ExpectRefusal(endless, "<(yes)", {"larger than 64 KiB"});
 
     // A device is not read at all.
