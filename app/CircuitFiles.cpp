@@ -119,10 +119,16 @@ struct Opened {
 };
 
 std::optional<QString> ReadFile(const QString& path, Opened& o) {
+    // Regular files only: a named pipe would hold the whole program, and the
+    // work in it, until something wrote to it.
     const CircuitFile::Loaded loaded = CircuitFile::Load(QFile::encodeName(path).toStdString());
     if (loaded.error)
         return QString::fromUtf8("Impossible de lire le fichier %1 : %2")
             .arg(Shown(path), WholeFile::French(std::strerror(loaded.error)));
+    if (loaded.notRegular)
+        return QString::fromUtf8("Impossible de lire le fichier %1 : ce n'est pas un fichier ordinaire (tube, "
+                                 "périphérique ou dossier)")
+            .arg(Shown(path));
     if (loaded.tooLarge) return FileProblem(path, CircuitFile::Problem{CircuitFile::Problem::TooLarge});
     const CircuitFile::Parsed parsed = CircuitFile::Parse(loaded.bytes);
     if (parsed.problem) return FileProblem(path, *parsed.problem);
@@ -139,6 +145,9 @@ std::optional<QString> ReadFile(const QString& path, Opened& o) {
         const NumberText::Reading r = CircuitFile::ReadNumber(text);
         if (r.refusal != NumberText::Refusal::None)
             return TypedText::Refused(r, QString::fromStdString(text), QString::fromUtf8(bounds[i].second));
+        if (r.unit != NumberText::Unit::None)
+            return QString::fromUtf8("La %1 est un nombre de hertz, sans unité (valeur lue : '%2').")
+                .arg(QString::fromUtf8(bounds[i].second).toLower(), TypedText::Echo(QString::fromStdString(text)));
         *values[i] = r.value;
     }
     if (const QString refusal = TypedText::BoundsRefusal(o.from, o.to); !refusal.isEmpty()) return refusal;

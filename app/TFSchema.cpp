@@ -282,7 +282,6 @@ namespace UnSchema {
 class Reading {
 public:
     // `name` says which box a refusal is about: the message box hides the window.
-    std::optional<long double> Number(const QLineEdit* box, const QString& name) { return Number(box->text(), name); }
     std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
         return Resistance(box->text(), name);
     }
@@ -293,26 +292,42 @@ public:
         return Capacitance(box->text(), name);
     }
     // The same for a box's text that is not in its box yet (a circuit file's).
-    std::optional<long double> Number(const QString& text, const QString& name) {
+    // `part` opens the message of a unit of another kind: "La capacité C2".
+    std::optional<long double> Number(const QString& text, const QString& name, NumberText::Unit unit,
+                                      const QString& part) {
         if (!message.isEmpty()) return std::nullopt;
         const NumberText::Reading r = TypedText::ReadValue(text);
-        if (r.refusal == NumberText::Refusal::None) return r.value;
-        message = TypedText::Refused(r, text, name);
-        return std::nullopt;
+        if (r.refusal != NumberText::Refusal::None) {
+            message = TypedText::Refused(r, text, name);
+            return std::nullopt;
+        }
+        // 47kΩ in a capacitor's box is a slip, not 47 000 farads.
+        if (!NumberText::UnitFits(r.unit, unit)) {
+            message = QString::fromUtf8("%1 s'écrit %2 ou sans unité (valeur saisie : '%3').")
+                          .arg(part,
+                               unit == NumberText::Unit::Farad ? QString::fromUtf8("en farads (F)")
+                                                               : QString::fromUtf8("en ohms (Ω, ohm ou R)"),
+                               TypedText::Echo(text));
+            return std::nullopt;
+        }
+        return r.value;
     }
     std::optional<long double> Resistance(const QString& text, const QString& name) {
-        return Refusing(Number(text, name), [](long double v) { return v < 0; }, text,
-                        QString::fromUtf8("La résistance %1 ne peut pas être négative").arg(name));
+        const QString part = QString::fromUtf8("La résistance %1").arg(name);
+        return Refusing(Number(text, name, NumberText::Unit::Ohm, part), [](long double v) { return v < 0; }, text,
+                        part + QString::fromUtf8(" ne peut pas être négative"));
     }
     std::optional<long double> PotTotal(const QString& text, const QString& name) {
-        return Refusing(Number(text, QString::fromUtf8("Potentiomètre %1").arg(name)),
+        const QString part = QString::fromUtf8("La valeur totale du potentiomètre %1").arg(name);
+        return Refusing(Number(text, QString::fromUtf8("Potentiomètre %1").arg(name), NumberText::Unit::Ohm, part),
                         [](long double v) { return v < 0; }, text,
-                        QString::fromUtf8("La valeur totale du potentiomètre %1 ne peut pas être négative").arg(name));
+                        part + QString::fromUtf8(" ne peut pas être négative"));
     }
     // A capacitance of 0 would divide by zero in every impedance of the sweep.
     std::optional<long double> Capacitance(const QString& text, const QString& name) {
-        return Refusing(Number(text, name), [](long double v) { return !(v > 0); }, text,
-                        QString::fromUtf8("La capacité %1 doit être supérieure à 0").arg(name));
+        const QString part = QString::fromUtf8("La capacité %1").arg(name);
+        return Refusing(Number(text, name, NumberText::Unit::Farad, part), [](long double v) { return !(v > 0); }, text,
+                        part + QString::fromUtf8(" doit être supérieure à 0"));
     }
     void Refuse(const QString& why) {
         if (message.isEmpty()) message = why;
@@ -379,7 +394,7 @@ void SourceLoad(Reading& r, const QString& source, const QString& load, const QS
     const auto rs = r.Resistance(source, "R source");
     std::optional<long double> rl;
     if (!NoLoadText(load)) {
-        rl = r.Number(load, "R charge");
+        rl = r.Number(load, "R charge", NumberText::Unit::Ohm, QString::fromUtf8("La résistance de charge R charge"));
         // A load of 0 ohm shorts the output.
         if (rl && !(*rl > 0)) {
             r.Refuse(QString::fromUtf8("La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : pas "
@@ -389,7 +404,8 @@ void SourceLoad(Reading& r, const QString& source, const QString& load, const QS
         }
         if (!rl) return;
     }
-    const auto cl = r.Number(capacitance, "C charge");
+    const auto cl = r.Number(capacitance, "C charge", NumberText::Unit::Farad,
+                             QString::fromUtf8("La capacité de charge C charge"));
     if (cl && *cl < 0) {
         r.Refuse(QString::fromUtf8("La capacité de charge C charge ne peut pas être négative (valeur saisie : '%1').")
                      .arg(TypedText::Echo(capacitance)));

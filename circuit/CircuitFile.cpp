@@ -4,9 +4,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CircuitFile {
 
@@ -211,6 +216,17 @@ Problem At(Problem::What what, int line, std::string_view section = {}, std::str
 
 const std::array<Key, Count>& Keys() { return keys; }
 
+NumberText::Unit UnitOf(Kind kind) {
+    switch (kind) {
+    case Kind::Resistance:
+    case Kind::PotTotal:
+    case Kind::Load: return NumberText::Unit::Ohm;
+    case Kind::Capacitance:
+    case Kind::LoadCapacitance: return NumberText::Unit::Farad;
+    default: return NumberText::Unit::None;
+    }
+}
+
 Texts Defaults() {
     Texts t;
     for (int f = 0; f < Count; ++f) t.text[f] = std::string(keys[f].defaultText);
@@ -399,6 +415,7 @@ std::optional<int> ReadSetting(std::string_view text, Refusal* why) {
         return std::nullopt;
     };
     if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
+    if (r.refusal == NumberText::Refusal::None && r.unit != NumberText::Unit::None) return refuse(Refusal::WrongUnit);
     if (r.refusal == NumberText::Refusal::Range || r.value < 0 || r.value > 10) return refuse(Refusal::NotSetting);
     const long double tenths = r.value * 10;
     const long double whole = std::nearbyint(tenths);
@@ -498,6 +515,7 @@ Checked Check(const Texts& texts) {
             const NumberText::Reading r = ReadNumber(text);
             if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
             if (r.refusal == NumberText::Refusal::Range) return refuse(Refusal::Range);
+            if (!NumberText::UnitFits(r.unit, UnitOf(keys[f].kind))) return refuse(Refusal::WrongUnit);
             if (!(r.value > 0)) return refuse(Refusal::NotPositive);
             u.loadR = r.value;
             break;
@@ -510,6 +528,7 @@ Checked Check(const Texts& texts) {
             const NumberText::Reading r = ReadNumber(text);
             if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
             if (r.refusal == NumberText::Refusal::Range) return refuse(Refusal::Range);
+            if (!NumberText::UnitFits(r.unit, UnitOf(keys[f].kind))) return refuse(Refusal::WrongUnit);
             const bool positive = keys[f].kind == Kind::Capacitance || keys[f].kind == Kind::Frequency;
             if (positive && !(r.value > 0)) return refuse(Refusal::NotPositive);
             if (!positive && r.value < 0) return refuse(Refusal::Negative);
@@ -533,23 +552,58 @@ Checked Check(const Texts& texts) {
     return c;
 }
 
-Loaded Load(const std::string& path) {
+Loaded Load(const std::string& path, Pipes pipes) {
     Loaded l;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever
+    // if none comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         l.error = errno ? errno : EIO;
         return l;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        l.error = errno ? errno : EIO;
+    } else if (S_ISDIR(st.st_mode)) {
+        l.error = EISDIR;
+    } else {
+        l.pipe = S_ISFIFO(st.st_mode);
+        l.notRegular = !S_ISREG(st.st_mode) && !(l.pipe && pipes == Pipes::Taken);
+    }
+    if (l.error || l.notRegular) {
+        ::close(fd);
+        return l;
+    }
+    // Only a pipe ever says "not yet"; its writer has until the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PipeTimeLimitMs);
     // One byte past the limit says "too large" without reading the rest.
     l.bytes.resize(MaxBytes + 1);
     std::size_t got = 0;
     while (got < l.bytes.size()) {
-        const std::size_t n = std::fread(l.bytes.data() + got, 1, l.bytes.size() - got, f);
-        if (n == 0) break;
-        got += n;
+        const ssize_t n = ::read(fd, l.bytes.data() + got, l.bytes.size() - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) break; // the end, or a pipe nobody writes to
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            l.error = errno ? errno : EIO;
+            break;
+        }
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            l.timedOut = true;
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) {
+            l.error = errno ? errno : EIO;
+            break;
+        }
     }
-    if (std::ferror(f)) l.error = errno ? errno : EIO;
-    std::fclose(f);
+    ::close(fd);
     l.bytes.resize(got);
     if (got > MaxBytes) l.tooLarge = true;
     return l;

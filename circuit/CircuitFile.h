@@ -69,6 +69,10 @@ struct Key {
 
 const std::array<Key, Count>& Keys();
 
+// The unit a value of this kind may be written with; Unit::None for those
+// that take none (a frequency, a setting, a switch, a law).
+NumberText::Unit UnitOf(Kind kind);
+
 // The file's texts, by field, as written (after the file's own quoting).
 struct Texts {
     std::array<std::string, Count> text;
@@ -122,6 +126,7 @@ enum class Refusal {
     Negative,        // a resistance or pot total below 0
     NotPositive,     // a capacitance, a frequency or a load resistance of 0 or less
     NotSetting,      // a number, but not 0..10 in steps of 0.1
+    WrongUnit,       // a unit of another kind than the key's: 47kΩ for a capacitance
     BothZero,        // R6 and R21 both 0 with the switch closed
     ParallelTooLarge,// R6 and R21 too large to be put in parallel
     Bounds,          // the lower bound not below the upper one
@@ -165,13 +170,29 @@ std::string SwitchText(bool closed);
 std::string TaperText(Controls::Taper t); // "lin", "log10", ...
 std::string FrequencyText(long double hz); // the shortest text that reads back the same
 
+// How long a pipe may take to come to its end. A shell's <(...) writes a
+// circuit file in far less; a pipe that a writer holds open without writing
+// is given up after it.
+inline constexpr int PipeTimeLimitMs = 5000;
+
+// Whether a named pipe (or /dev/stdin on one) is read. The windows take
+// regular files only: a pipe would freeze them, and what was typed in them
+// with it. The command line may read a shell's <(...).
+enum class Pipes { Refused, Taken };
+
 // A file's bytes, at most MaxBytes + 1 of them read: a larger file (or an
-// endless one, a pipe, /dev/zero) is TooLarge without being read whole.
+// endless pipe) is TooLarge without being read whole. The file is opened
+// without waiting and read only when it is a regular file, or a pipe where
+// pipes are taken: a device, a socket or a pipe elsewhere is not read at
+// all. A pipe with no writer ends at once, empty.
 struct Loaded {
     std::string bytes;
     bool tooLarge = false;
-    int error = 0; // errno of a file that cannot be opened or read
+    int error = 0;           // errno of a file that cannot be opened or read (EISDIR for a folder)
+    bool notRegular = false; // neither a regular file nor a pipe taken: not read
+    bool pipe = false;       // read from a pipe
+    bool timedOut = false;   // a pipe that did not end within PipeTimeLimitMs
 };
-Loaded Load(const std::string& path);
+Loaded Load(const std::string& path, Pipes pipes = Pipes::Refused);
 
 } // namespace CircuitFile

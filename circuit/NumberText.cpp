@@ -53,11 +53,15 @@ constexpr Prefix prefixes[] = {
     {"m", -3},  {"k", 3},   {"K", 3},  {"M", 6},  {"G", 9}, {"R", 0},
 };
 
-constexpr std::string_view units[] = {
-    "F",
-    "\xce\xa9",     // Ω, the Greek letter
-    "\xe2\x84\xa6", // Ω, the ohm sign
-    "R",
+struct UnitText {
+    std::string_view text;
+    Unit unit;
+};
+constexpr UnitText units[] = {
+    {"F", Unit::Farad},
+    {"\xce\xa9", Unit::Ohm},     // Ω, the Greek letter
+    {"\xe2\x84\xa6", Unit::Ohm}, // Ω, the ohm sign
+    {"R", Unit::Ohm},
 };
 
 // The prefix at text[i] and its length, or nothing. "meg" is looked for
@@ -69,11 +73,18 @@ std::optional<Prefix> PrefixAt(std::string_view text, std::size_t i) {
     return std::nullopt;
 }
 
-// The unit's length at text[i], or 0.
-std::size_t UnitAt(std::string_view text, std::size_t i) {
-    if (WordAt(text, i, "ohm")) return 3;
-    for (std::string_view u : units)
-        if (text.substr(i, u.size()) == u) return u.size();
+// The unit's length at text[i], or 0; `unit` says which one it is.
+std::size_t UnitAt(std::string_view text, std::size_t i, Unit& unit) {
+    if (WordAt(text, i, "ohm")) {
+        unit = Unit::Ohm;
+        return 3;
+    }
+    for (const UnitText& u : units) {
+        if (text.substr(i, u.text.size()) == u.text) {
+            unit = u.unit;
+            return u.text.size();
+        }
+    }
     return 0;
 }
 
@@ -133,6 +144,7 @@ Reading Scan(std::string_view text, std::string_view separator, bool engineering
         if (exponentNegative) exponent = -exponent;
         exponentGiven = true;
     }
+    Unit unit = Unit::None;
     if (engineering && i < n) {
         if (const std::optional<Prefix> p = PrefixAt(text, i)) {
             i += p->text.size();
@@ -143,15 +155,18 @@ Reading Scan(std::string_view text, std::string_view separator, bool engineering
                 takeDigits();
             }
             // After R, which is a unit itself, a second one is a slip.
-            if (p->text != "R") i += UnitAt(text, i);
+            if (p->text == "R")
+                unit = Unit::Ohm;
+            else
+                i += UnitAt(text, i, unit);
         } else {
-            i += UnitAt(text, i);
+            i += UnitAt(text, i, unit);
         }
     }
     if (i != n) return syntax;
 
     // Zero times any power of ten is zero, however far the exponent runs.
-    if (!nonZero) return {negative ? -0.0L : 0.0L, Refusal::None};
+    if (!nonZero) return {negative ? -0.0L : 0.0L, Refusal::None, unit};
 
     if (exponent != 0) {
         plain += 'e';
@@ -164,10 +179,12 @@ Reading Scan(std::string_view text, std::string_view separator, bool engineering
     if (r.ec == std::errc::result_out_of_range) return range;
     if (r.ec != std::errc() || r.ptr != last) return syntax;
     if (!std::isfinite(v) || !InDoubleRange(v)) return range;
-    return {v, Refusal::None};
+    return {v, Refusal::None, unit};
 }
 
 } // namespace
+
+bool UnitFits(Unit given, Unit wanted) { return given == Unit::None || given == wanted; }
 
 Reading ScanReal(std::string_view text, std::string_view separator) { return Scan(text, separator, false); }
 

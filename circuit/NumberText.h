@@ -14,10 +14,24 @@ enum class Refusal {
     Range,  // of the form, but not a number the network's doubles hold
 };
 
+// What a unit written after a value names: a part's unit must be its own,
+// so that 47kΩ in a capacitor's place is a slip caught, not 47 000 farads.
+enum class Unit {
+    None,  // no unit written
+    Ohm,   // Ω (either code point), ohm, R (4R7 and 100R as well)
+    Farad, // F
+};
+
 struct Reading {
     long double value = 0;
     Refusal refusal = Refusal::Syntax;
+    Unit unit = Unit::None; // the unit written, when read
 };
+
+// Whether a value written with the unit `given` may stand for a quantity in
+// `wanted`: a bare number or a prefix alone always may; a quantity with no
+// unit of its own (a frequency, a setting) takes none.
+bool UnitFits(Unit given, Unit wanted);
 
 // [+-]? (digits [sep digits*]? | sep digits) ([eE][+-]?digits)? and nothing
 // else, not even blanks. `separator` is the decimal separator in UTF-8: "." or
@@ -39,7 +53,7 @@ std::optional<long double> ReadReal(std::string_view text, std::string_view sepa
 // decimal point (4k7 = 4700, 2M2, 4n7), and so may R (4R7 = 4.7 ohms; 100R
 // is 100). Nothing may stand between the parts, not even a blank. The value
 // is the decimal one rounded once, so 4k7 is exactly what 4.7e3L is, and the
-// range is ScanReal's.
+// range is ScanReal's. The unit is read, not checked: the caller knows the part.
 Reading ScanValue(std::string_view text, std::string_view separator = ".");
 
 // Blanks (spaces, tabs) around [+-]?digits, within int.

@@ -25,36 +25,65 @@ struct Arg {
     throw UsageError(Echo(a.name) + ": '" + Echo(a.value) + "' " + why);
 }
 
-long double Number(const Arg& a) {
+// What a value of `wanted` is called, and the units it takes: "a capacitance
+// takes F or no unit".
+std::string UnitsTaken(NumberText::Unit wanted, const char* what) {
+    const std::string a = std::string("a ") + what + " takes ";
+    switch (wanted) {
+    case NumberText::Unit::Ohm: return a + "\xce\xa9, ohm, R or no unit";
+    case NumberText::Unit::Farad: return a + "F or no unit";
+    case NumberText::Unit::None: break;
+    }
+    return a + "no unit";
+}
+
+std::string UnitName(NumberText::Unit u) { return u == NumberText::Unit::Farad ? "capacitance" : "resistance"; }
+
+// What a circuit file's value of this kind is, as the options' messages call it.
+const char* QuantityOf(CircuitFile::Kind kind) {
+    switch (kind) {
+    case CircuitFile::Kind::Capacitance:
+    case CircuitFile::Kind::LoadCapacitance: return "capacitance";
+    case CircuitFile::Kind::Load: return "load resistance";
+    case CircuitFile::Kind::Setting: return "setting";
+    case CircuitFile::Kind::Frequency: return "frequency";
+    default: return "resistance";
+    }
+}
+
+// `what` names the quantity wanted ("capacitance"), whose unit is `wanted`.
+long double Number(const Arg& a, NumberText::Unit wanted, const char* what) {
     const NumberText::Reading r = NumberText::ScanValue(a.value, ".");
     if (r.refusal == NumberText::Refusal::Syntax)
         Refuse(a, "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)");
     if (r.refusal == NumberText::Refusal::Range) Refuse(a, "is out of range (0, or a size from 2.2e-308 to 1.8e308)");
+    if (!NumberText::UnitFits(r.unit, wanted))
+        Refuse(a, "has a unit of " + UnitName(r.unit) + "; " + UnitsTaken(wanted, what));
     return r.value;
 }
 
 long double Capacitance(const Arg& a) {
-    long double v = Number(a);
+    long double v = Number(a, NumberText::Unit::Farad, "capacitance");
     if (v <= 0) Refuse(a, "must be a capacitance above 0");
     return v;
 }
 
 long double Resistance(const Arg& a) {
-    long double v = Number(a);
+    long double v = Number(a, NumberText::Unit::Ohm, "resistance");
     if (v < 0) Refuse(a, "must be a resistance of 0 or more");
     return v;
 }
 
 long double Frequency(const Arg& a, const std::string& text) {
     Arg one{a.name, text};
-    long double v = Number(one);
+    long double v = Number(one, NumberText::Unit::None, "frequency");
     if (v <= 0) Refuse(one, "must be a frequency above 0");
     return v;
 }
 
 // A knob setting 0..10 in tenths, as hundredths of the travel.
 int Setting(const Arg& a) {
-    long double v = Number(a);
+    long double v = Number(a, NumberText::Unit::None, "setting");
     if (v < 0 || v > 10) Refuse(a, "must be a setting from 0 to 10");
     long double tenths = v * 10;
     long double whole = std::nearbyint(tenths);
@@ -102,12 +131,12 @@ void AddCircuit(std::map<std::string, Handler>& h, Circuit& c) {
             c.loadR.reset();
             return;
         }
-        const long double v = Number(a);
+        const long double v = Number(a, NumberText::Unit::Ohm, "load resistance");
         if (!(v > 0)) Refuse(a, "must be a load resistance above 0, or none");
         c.loadR = v;
     };
     h["--load-c"] = [&c](const Arg& a) {
-        const long double v = Number(a);
+        const long double v = Number(a, NumberText::Unit::Farad, "capacitance");
         if (v < 0) Refuse(a, "must be a capacitance of 0 or more");
         c.loadC = v;
     };
@@ -196,6 +225,11 @@ std::string ValueProblem(const CircuitFile::Texts& texts, const CircuitFile::Val
         if (k.kind == CircuitFile::Kind::Load) return key + ": " + value + "must be above 0, or none";
         return key + ": " + value + "must be above 0";
     case R::NotSetting: return key + ": " + value + "must be a setting from 0 to 10 in steps of 0.1";
+    case R::WrongUnit: {
+        const NumberText::Unit given = CircuitFile::ReadNumber(texts.text[p.field]).unit;
+        return key + ": " + value + "has a unit of " + UnitName(given) + "; " +
+               UnitsTaken(CircuitFile::UnitOf(k.kind), QuantityOf(k.kind));
+    }
     case R::BothZero: return "[circuit] switch: 'closed' puts R6 and R21 in parallel, and both are 0";
     case R::ParallelTooLarge: return "[circuit] R6 and R21 are too large to be put in parallel";
     case R::Bounds: return "[range] from: " + value + "must be below to '" + Echo(texts.text[CircuitFile::To]) + "'";
@@ -206,9 +240,16 @@ std::string ValueProblem(const CircuitFile::Texts& texts, const CircuitFile::Val
 // The circuit file of --circuit: its circuit and range, and its texts as written.
 void LoadCircuitFile(const Arg& a, Circuit& c, Range& r, CircuitFile::Texts* texts) {
     if (a.value.empty()) Refuse(a, "must name a circuit file");
-    const CircuitFile::Loaded loaded = CircuitFile::Load(a.value);
+    // A pipe is taken: a shell's <(...) gives one.
+    const CircuitFile::Loaded loaded = CircuitFile::Load(a.value, CircuitFile::Pipes::Taken);
     const std::string file = Echo(a.name) + ": '" + Echo(a.value) + "': ";
     if (loaded.error) throw UsageError(file + std::strerror(loaded.error));
+    if (loaded.notRegular) throw UsageError(file + "neither a regular file nor a pipe: not a circuit file");
+    if (loaded.timedOut)
+        throw UsageError(file + "the pipe did not end within " + std::to_string(CircuitFile::PipeTimeLimitMs / 1000) +
+                         " s: not a circuit file");
+    if (loaded.pipe && loaded.bytes.empty())
+        throw UsageError(file + "the pipe ended empty (nothing writes to it): not a circuit file");
     const CircuitFile::Parsed parsed = CircuitFile::Parse(loaded.bytes);
     if (parsed.problem) throw UsageError(file + FileProblem(*parsed.problem));
     const CircuitFile::Checked checked = CircuitFile::Check(parsed.texts);

@@ -6,6 +6,8 @@
 #include "CircuitFile.h"
 #include "CircuitFiles.h"
 #include "DialogDriver.h"
+#include "NumberText.h"
+#include "UnitCases.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +18,13 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -321,6 +330,207 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
     ASSERT_FALSE(messages.texts.isEmpty());
     EXPECT_EQ(messages.texts.last(), QString::fromUtf8("La capacité C4 doit être supérieure à 0 (valeur saisie : '0')."));
     EXPECT_EQ(Written::Now(), before);
+}
+
+// A named pipe where a circuit file is expected: refused at once, whichever
+// way the windows open it, nothing changed. A guard lets a reader stuck on
+// the pipe go (a writer opens and closes it), so that a program that waits
+// fails here instead of hanging the suite.
+class PipeGuard {
+public:
+    explicit PipeGuard(const QString& fifo) : path(QFile::encodeName(fifo)) {
+        thread = std::thread([this] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (done) return;
+            waited = true;
+            const int w = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (w >= 0) ::close(w);
+        });
+    }
+    ~PipeGuard() { Stop(); }
+    // True when the guard had to let a reader go.
+    bool Stop() {
+        done = true;
+        if (thread.joinable()) thread.join();
+        return waited;
+    }
+
+private:
+    const QByteArray path;
+    std::atomic<bool> done = false, waited = false;
+    std::thread thread;
+};
+
+TEST_F(CircuitFiles_, ANamedPipeIsRefusedAtOnceWhicheverWayItIsOpened) {
+    expectMessages = true;
+    const QString fifo = dir.filePath("tube.tonestack");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString refusal = QString::fromUtf8("Impossible de lire le fichier %1 : ce n'est pas un fichier ordinaire "
+                                              "(tube, périphérique ou dossier)")
+                                .arg(QDir::toNativeSeparators(fifo));
+    const Written before = Written::Now();
+    const QStringList boxes = Boxes();
+    const std::vector<long double> gains = Gains();
+    const std::pair<const char*, std::function<std::optional<QString>()>> ways[] = {
+        {"Ouvrir un circuit", [&] { return CircuitFiles::OpenFrom(fifo); }},
+        {"Comparer avec un circuit", [&] { return CircuitFiles::CompareWith(fifo); }},
+        {"the menu", [&]() -> std::optional<QString> {
+             messages.texts.clear();
+             const auto dialog = Answer(fifo);
+             MenuItem(FL_module->Ouvriruncircuit1);
+             EXPECT_EQ(dialog->seen, 1);
+             if (messages.texts.size() != 1) return QString::number(messages.texts.size()) + " messages";
+             return messages.texts[0];
+         }},
+    };
+    for (const auto& [what, open] : ways) {
+        SCOPED_TRACE(what);
+        PipeGuard guard(fifo);
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<QString> message = open();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(guard.Stop()) << "the window waited on the pipe";
+        EXPECT_LT(took, std::chrono::seconds(3));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->toStdString(), refusal.toStdString());
+        EXPECT_EQ(Written::Now(), before);
+        EXPECT_EQ(Boxes(), boxes);
+        EXPECT_EQ(Gains(), gains);
+    }
+    EXPECT_FALSE(Model::HasReference()) << "no reference came of the pipe";
+}
+
+// The same at start: the program starts as without a file, after one message.
+TEST(CircuitFileAtStart, ANamedPipeIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("tube.tonestack");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray arg = QFile::encodeName(fifo);
+    const char* argv[] = {"tonestack", arg.constData()};
+    Application::DestroyForms();
+    Application::CreateForms(true);
+    Messages messages;
+    PipeGuard guard(fifo);
+    const auto start = std::chrono::steady_clock::now();
+    Application::ShowFirst(2, argv);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(guard.Stop()) << "the program waited on the pipe";
+    EXPECT_LT(took, std::chrono::seconds(3));
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(QString::fromUtf8("ce n'est pas un fichier ordinaire")))
+        << messages.texts[0].toStdString();
+    EXPECT_TRUE(FC_trans->isVisible());
+    EXPECT_FALSE(FL_module->isVisible());
+    EXPECT_FALSE(Sweep::RangeSet());
+    Application::DestroyForms();
+}
+
+// A value's unit must be its part's, in a box as in a circuit file: 47kΩ in
+// a capacitor's box is refused with a message naming the part and what it
+// takes, and changes nothing; the part's own unit reads as the bare number.
+TEST_F(CircuitFiles_, AUnitOfAnotherKindIsRefusedInTheBoxesAndTheFiles) {
+    expectMessages = true;
+    struct Part {
+        QLineEdit* TFSchema::*box; // nullptr: a value without a box
+        const char* message;       // %1: the value
+    };
+    const QString ohms = QString::fromUtf8("s'écrit en ohms (Ω, ohm ou R) ou sans unité (valeur saisie : '%1').");
+    const QString farads = QString::fromUtf8("s'écrit en farads (F) ou sans unité (valeur saisie : '%1').");
+    const auto part = [&](CircuitFile::Field f) -> std::pair<QLineEdit* TFSchema::*, QString> {
+        switch (f) {
+        case CircuitFile::R6: return {&TFSchema::EditR1, QString::fromUtf8("La résistance R6 ") + ohms};
+        case CircuitFile::R26: return {&TFSchema::EditR26, QString::fromUtf8("La résistance R26 ") + ohms};
+        case CircuitFile::C2: return {&TFSchema::EditC2, QString::fromUtf8("La capacité C2 ") + farads};
+        case CircuitFile::C3: return {&TFSchema::EditC3, QString::fromUtf8("La capacité C3 ") + farads};
+        case CircuitFile::C4: return {&TFSchema::EditC4, QString::fromUtf8("La capacité C4 ") + farads};
+        case CircuitFile::TreblePot:
+            return {&TFSchema::EditRa, QString::fromUtf8("La valeur totale du potentiomètre AIGUS ") + ohms};
+        case CircuitFile::BassPot:
+            return {&TFSchema::EditRB, QString::fromUtf8("La valeur totale du potentiomètre GRAVES ") + ohms};
+        case CircuitFile::MidPot:
+            return {&TFSchema::EditRM, QString::fromUtf8("La valeur totale du potentiomètre MEDIUMS ") + ohms};
+        case CircuitFile::SourceR:
+            return {&TFSchema::EditRSource, QString::fromUtf8("La résistance R source ") + ohms};
+        case CircuitFile::LoadR:
+            return {&TFSchema::EditRCharge, QString::fromUtf8("La résistance de charge R charge ") + ohms};
+        case CircuitFile::LoadC:
+            return {&TFSchema::EditCCharge, QString::fromUtf8("La capacité de charge C charge ") + farads};
+        case CircuitFile::Treble:
+            return {nullptr, QString::fromUtf8("Le réglage du potentiomètre AIGUS doit aller de 0 à 10 par pas de "
+                                               "0,1 (valeur lue : '%1').")};
+        case CircuitFile::Bass:
+            return {nullptr, QString::fromUtf8("Le réglage du potentiomètre GRAVES doit aller de 0 à 10 par pas de "
+                                               "0,1 (valeur lue : '%1').")};
+        case CircuitFile::From:
+            return {nullptr, QString::fromUtf8("La borne inférieure est un nombre de hertz, sans unité (valeur lue : "
+                                               "'%1').")};
+        case CircuitFile::To:
+            return {nullptr, QString::fromUtf8("La borne supérieure est un nombre de hertz, sans unité (valeur lue : "
+                                               "'%1').")};
+        default: ADD_FAILURE() << "a field without its message"; return {nullptr, {}};
+        }
+    };
+    // What the model holds of a part after "Tracé" or an opened file.
+    const auto held = [](CircuitFile::Field f) -> long double {
+        const UserCircuit::Circuit& c = Model::Circuit();
+        switch (f) {
+        case CircuitFile::R6: return c.R6;
+        case CircuitFile::R26: return c.R26;
+        case CircuitFile::C2: return c.C2;
+        case CircuitFile::C3: return c.C3;
+        case CircuitFile::C4: return c.C4;
+        case CircuitFile::TreblePot: return c.treblePot;
+        case CircuitFile::BassPot: return c.bassPot;
+        case CircuitFile::MidPot: return c.midPot;
+        case CircuitFile::SourceR: return c.sourceR;
+        case CircuitFile::LoadR: return c.loadR.value_or(-1);
+        case CircuitFile::LoadC: return c.loadC;
+        case CircuitFile::To: return Sweep::p2;
+        default: return -1;
+        }
+    };
+    const std::string whole = CircuitFile::Write(CircuitFile::Defaults());
+    for (const UnitCases::Case& c : UnitCases::cases) {
+        const std::string key(CircuitFile::Keys()[c.field].name);
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(key + " " + c.text);
+        const auto [box, message] = part(c.field);
+        const long double bare = c.bare ? NumberText::ScanValue(c.bare, ".").value : 0;
+        // In its box, read by "Tracé".
+        if (box) {
+            SetUp();
+            messages.texts.clear();
+            Type(FSchema->*box, text);
+            const Written before = Written::Now();
+            QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+            if (!c.bare) {
+                EXPECT_EQ(messages.texts.join(" | ").toStdString(), message.arg(text).toStdString());
+                EXPECT_EQ(Written::Now(), before);
+            } else {
+                EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+                EXPECT_EQ(held(c.field), bare);
+            }
+        }
+        // In a circuit file, opened.
+        SetUp();
+        messages.texts.clear();
+        std::string file = whole;
+        const std::size_t at = file.find("\n" + key + "=") + 1;
+        file.replace(at, file.find('\n', at) - at, key + "=" + CircuitFile::QuoteValue(c.text));
+        const QString path = dir.filePath("units.tonestack");
+        Put(path, QByteArray::fromStdString(file));
+        const Written before = Written::Now();
+        const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
+        if (!c.bare) {
+            EXPECT_EQ(refusal.value_or("(taken)").toStdString(), message.arg(text).toStdString());
+            EXPECT_EQ(Written::Now(), before);
+        } else {
+            EXPECT_FALSE(refusal) << refusal->toStdString();
+            EXPECT_EQ(held(c.field), bare);
+        }
+    }
 }
 
 // A file written before the source, the load and the laws had keys opens

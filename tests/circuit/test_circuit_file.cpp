@@ -1,16 +1,23 @@
 // The circuit file's reader and writer without Qt: what it takes, what it
 // refuses and why, its values, and its bounded reading of files.
 #include "CircuitFile.h"
+#include "UnitCases.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +207,34 @@ TEST(CircuitFileValues, ValuesTheBoxesWouldRefuseAreRefusedByField) {
     EXPECT_FALSE(CircuitFile::Check(t).problem) << "R21 alone at 0 is only refused in parallel";
 }
 
+// A value's unit must be its own kind's: 47kΩ for a capacitor is refused by
+// field, and a unit of the right kind reads as the bare number would.
+TEST(CircuitFileValues, AUnitOfAnotherKindIsRefused) {
+    for (const UnitCases::Case& c : UnitCases::cases) {
+        const std::string key(CircuitFile::Keys()[c.field].name);
+        SCOPED_TRACE(key + "=" + c.text);
+        const CircuitFile::Parsed parsed =
+            CircuitFile::Parse(WithLine(key, key + "=" + CircuitFile::QuoteValue(c.text)));
+        ASSERT_FALSE(parsed.problem);
+        ASSERT_EQ(parsed.texts.text[c.field], c.text);
+        const CircuitFile::Checked checked = CircuitFile::Check(parsed.texts);
+        if (!c.bare) {
+            ASSERT_TRUE(checked.problem);
+            EXPECT_EQ(checked.problem->field, c.field);
+            EXPECT_EQ(checked.problem->why, Refusal::WrongUnit);
+            continue;
+        }
+        ASSERT_FALSE(checked.problem) << "refused as " << static_cast<int>(checked.problem->why);
+        CircuitFile::Texts bare = parsed.texts;
+        bare.text[c.field] = c.bare;
+        const CircuitFile::Checked expected = CircuitFile::Check(bare);
+        ASSERT_FALSE(expected.problem);
+        EXPECT_EQ(checked.values.circuit, expected.values.circuit);
+        EXPECT_EQ(checked.values.from, expected.values.from);
+        EXPECT_EQ(checked.values.to, expected.values.to);
+    }
+}
+
 // The source, the load and the laws: each key away from its default goes
 // through the writer and comes back as the same text and the same circuit.
 TEST(CircuitFileValues, TheStageAndTheLawsGoThroughTheFile) {
@@ -306,13 +341,132 @@ TEST(CircuitFileLoad, ReadsNoMoreThanTheLimit) {
     EXPECT_FALSE(a.tooLarge);
     EXPECT_EQ(a.bytes.size(), CircuitFile::MaxBytes);
     EXPECT_TRUE(b.tooLarge);
-    // An endless file costs no more than the limit.
+    // A device is not read at all, pipes taken or not: /dev/zero would never end.
     const auto start = std::chrono::steady_clock::now();
-    const CircuitFile::Loaded zero = CircuitFile::Load("/dev/zero");
-    EXPECT_TRUE(zero.tooLarge);
+    for (const CircuitFile::Pipes pipes : {CircuitFile::Pipes::Refused, CircuitFile::Pipes::Taken}) {
+        const CircuitFile::Loaded zero = CircuitFile::Load("/dev/zero", pipes);
+        EXPECT_TRUE(zero.notRegular);
+        EXPECT_TRUE(zero.bytes.empty());
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_NE(CircuitFile::Load((dir / "absent").string()).error, 0);
     EXPECT_NE(CircuitFile::Load(dir.string()).error, 0) << "a folder is no file";
+    std::filesystem::remove_all(dir);
+}
+
+// A named pipe with a writer: the test holds the writing end, and a reading
+// end of its own until the reader under test has opened it (without one, what
+// is written has nowhere to go).
+class Fifo {
+public:
+    explicit Fifo(const std::filesystem::path& p) : path(p.string()) {
+        if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path;
+    }
+    ~Fifo() {
+        CloseReader();
+        if (writer >= 0) ::close(writer);
+        ::unlink(path.c_str());
+    }
+    bool OpenWriter() {
+        reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        // Blocking from here: the endless writer waits on a full pipe.
+        if (writer >= 0) ::fcntl(writer, F_SETFL, 0);
+        return reader >= 0 && writer >= 0;
+    }
+    void CloseWriter() {
+        if (writer >= 0) ::close(writer);
+        writer = -1;
+    }
+    void CloseReader() {
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    }
+    const std::string path;
+    int reader = -1, writer = -1;
+};
+
+// The windows take regular files only; the command line takes a pipe too, as
+// far as the limits let it: its end within the time limit, MaxBytes at most.
+// Nothing here may wait on the pipe: each case is timed, and a reader stuck on
+// it is let go by a guard that opens and closes a writer, failing the case
+// rather than the whole run.
+TEST(CircuitFileLoad, PipesAreRefusedOrReadWithinTheLimits) {
+    std::signal(SIGPIPE, SIG_IGN); // the endless writer sees the reader go
+    const auto dir = std::filesystem::temp_directory_path() / ("circuit_fifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string text = CircuitFile::Write(CircuitFile::Defaults());
+    enum Writer { None, Text, Silent, Endless };
+    struct Case {
+        const char* what;
+        CircuitFile::Pipes pipes;
+        Writer writer;
+        // What comes out.
+        bool notRegular, timedOut, tooLarge;
+        std::size_t bytes;
+        int seconds; // at most
+    };
+    using P = CircuitFile::Pipes;
+    const Case cases[] = {
+        {"no writer, windows", P::Refused, None, true, false, false, 0, 1},
+        {"no writer, command line", P::Taken, None, false, false, false, 0, 1},
+        {"a file written in, windows", P::Refused, Text, true, false, false, 0, 1},
+        {"a file written in, command line", P::Taken, Text, false, false, false, text.size(), 1},
+        {"a silent writer", P::Taken, Silent, false, true, false, 0, CircuitFile::PipeTimeLimitMs / 1000 + 2},
+        {"an endless writer", P::Taken, Endless, false, false, true, CircuitFile::MaxBytes + 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fifo fifo(dir / "circuit.tonestack");
+        std::atomic<bool> stop = false;
+        std::thread feeder;
+        if (c.writer != None) {
+            ASSERT_TRUE(fifo.OpenWriter());
+            if (c.writer == Text) {
+                ASSERT_EQ(::write(fifo.writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+                fifo.CloseWriter();
+            } else if (c.writer == Endless) {
+                feeder = std::thread([&fifo, &stop] {
+                    const std::string block(4096, ';');
+                    while (!stop && ::write(fifo.writer, block.data(), block.size()) > 0) {
+                    }
+                });
+            }
+        }
+        std::atomic<bool> done = false, guarded = false;
+        std::thread guard([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(c.seconds + 5);
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (done) return;
+            guarded = true;
+            const int w = ::open(fifo.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (w >= 0) ::close(w);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const CircuitFile::Loaded l = CircuitFile::Load(fifo.path, c.pipes);
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        guard.join();
+        // The readers gone, a writer blocked on the full pipe gets EPIPE.
+        fifo.CloseReader();
+        stop = true;
+        if (feeder.joinable()) feeder.join();
+        EXPECT_FALSE(guarded) << "the reader waited on the pipe";
+        EXPECT_LT(took, std::chrono::seconds(c.seconds));
+        EXPECT_EQ(l.error, 0);
+        EXPECT_TRUE(l.pipe);
+        EXPECT_EQ(l.notRegular, c.notRegular);
+        EXPECT_EQ(l.timedOut, c.timedOut);
+        EXPECT_EQ(l.tooLarge, c.tooLarge);
+        EXPECT_EQ(l.bytes.size(), c.bytes);
+        if (c.writer == Text && !c.notRegular) {
+            EXPECT_EQ(l.bytes, text);
+        }
+        if (c.writer == Silent) {
+            EXPECT_GE(took, std::chrono::milliseconds(CircuitFile::PipeTimeLimitMs));
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -294,6 +294,35 @@ TEST(ScanValue, Table) {
     }
 }
 
+// The unit written is read with the value, whatever the prefix, so that the
+// caller can refuse one of another part's kind; a bare number or a prefix
+// alone has none, and fits any part.
+TEST(ScanValue, TheUnitWrittenIsReadAndFitsItsOwnKindOnly) {
+    using NumberText::Unit;
+    const auto name = [](Unit u) { return u == Unit::Ohm ? "ohm" : u == Unit::Farad ? "farad" : "none"; };
+    const std::string omega = "\xce\xa9", ohmSign = "\xe2\x84\xa6";
+    const std::pair<std::string, Unit> cases[] = {
+        {"47k", Unit::None},          {"100n", Unit::None},        {"250000", Unit::None},
+        {"2.5e-10", Unit::None},      {"1meg", Unit::None},        {"4k7", Unit::None},
+        {"0", Unit::None},            {"47k" + omega, Unit::Ohm},  {"1M" + ohmSign, Unit::Ohm},
+        {"2M2ohm", Unit::Ohm},        {"500kOHM", Unit::Ohm},      {"100R", Unit::Ohm},
+        {"4R7", Unit::Ohm},           {"0" + omega, Unit::Ohm},    {"1e3" + omega, Unit::Ohm},
+        {"100nF", Unit::Farad},       {"4n7F", Unit::Farad},       {"1F", Unit::Farad},
+        {"0F", Unit::Farad},          {"2.2e-9F", Unit::Farad},    {"1fF", Unit::Farad},
+    };
+    for (const auto& [text, unit] : cases) {
+        SCOPED_TRACE(text);
+        const NumberText::Reading r = NumberText::ScanValue(text, ".");
+        ASSERT_EQ(r.refusal, Refusal::None);
+        EXPECT_STREQ(name(r.unit), name(unit));
+        for (const Unit wanted : {Unit::None, Unit::Ohm, Unit::Farad})
+            EXPECT_EQ(NumberText::UnitFits(r.unit, wanted), unit == Unit::None || unit == wanted)
+                << "as a " << name(wanted);
+    }
+    // The plain reader takes no unit at all.
+    EXPECT_EQ(NumberText::ScanReal("1", ".").unit, Unit::None);
+}
+
 // What the plain reader takes, the engineers' reader takes to the same value.
 TEST(ScanValue, PlainNumbersReadAsScanRealReadsThem) {
     const std::string texts[] = {"0",     "-0",      "250000", "2.5e-10", "+1e+3",  ".5",         "1.",

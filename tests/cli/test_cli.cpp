@@ -1,15 +1,18 @@
 // Runs the real tonestack-cli binary and checks what it prints: the rows
 // against the worked example and the reference nodal solve, the summary
 // against the fitting rules, and the refusals of bad input.
+#include "CircuitFile.h"
 #include "DirectSolve.h"
 #include "Network.h"
 #include "Options.h"
 #include "UnComplex_Log.h"
+#include "../support/UnitCases.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,12 +30,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -2281,5 +2286,150 @@ TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
     const Outcome refused = RunTool({"circuit", "--C2", "0"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
+    std::filesystem::remove_all(dir);
+}
+
+// A unit of another kind than the value's is refused on one line naming the
+// option, or the file's key, and what it takes; the unit of its own kind
+// gives what the bare number gives.
+TEST(CliOptions, AUnitOfAnotherKindIsRefused) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-units";
+    std::filesystem::create_directories(dir);
+    const std::string whole = RunTool({"circuit"}).out;
+    ASSERT_FALSE(whole.empty());
+    for (const UnitCases::Case& c : UnitCases::cases) {
+        const CircuitFile::Key& k = CircuitFile::Keys()[c.field];
+        const std::string option = "--" + std::string(k.name);
+        SCOPED_TRACE(option + " " + c.text);
+        const NumberText::Unit unit = CircuitFile::UnitOf(k.kind);
+        const std::string takes = unit == NumberText::Unit::Ohm     ? "takes \xce\xa9, ohm, R or no unit"
+                                  : unit == NumberText::Unit::Farad ? "takes F or no unit"
+                                                                    : "takes no unit";
+        // By option, and by the file that holds it.
+        std::string file = whole;
+        const std::size_t at = file.find("\n" + std::string(k.name) + "=") + 1;
+        file.replace(at, file.find('\n', at) - at, std::string(k.name) + "=" + c.text);
+        const std::string path = WriteText(dir + "/units.tonestack", file);
+        const Outcome byOption = Response({option, c.text, "--columns", "4"});
+        const Outcome byFile = Response({"--circuit", path, "--columns", "4"});
+        if (!c.bare) {
+            ExpectRefusal(byOption, "option", {option + ": '" + c.text + "' has a unit of", takes});
+            ExpectRefusal(byFile, "file", {"[" + std::string(k.section) + "] " + std::string(k.name) + ": '" + c.text +
+                                               "' has a unit of",
+                                           takes});
+            continue;
+        }
+        const Outcome bare = Response({option, c.bare, "--columns", "4"});
+        ASSERT_EQ(bare.status, 0) << bare.err;
+        EXPECT_EQ(byOption.status, 0) << byOption.err;
+        EXPECT_EQ(byOption.out, bare.out);
+        EXPECT_EQ(byFile.status, 0) << byFile.err;
+        EXPECT_EQ(byFile.out, bare.out);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The tool run while a named pipe is there to stall it: a run still going
+// after `seconds` is reported as having waited, and its pipe is let go: the
+// writer the test holds (`held`, when it holds one) is closed, and another
+// opens and closes it, so that a reader stuck on it sees its end.
+struct TimedOutcome {
+    Outcome outcome;
+    double seconds = 0;
+    bool waited = false;
+};
+
+TimedOutcome RunBeside(const std::string& fifo, const std::vector<std::string>& args, const std::string& program,
+                       int seconds, std::atomic<int>* held = nullptr) {
+    TimedOutcome t;
+    std::atomic<bool> done = false;
+    std::atomic<bool> waited = false;
+    std::thread guard([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done) return;
+        waited = true;
+        if (held) {
+            const int w = held->exchange(-1);
+            if (w >= 0) ::close(w);
+        }
+        const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (w >= 0) ::close(w);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    t.outcome = RunTool(args, program);
+    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = true;
+    guard.join();
+    t.waited = waited;
+    return t;
+}
+
+} // namespace
+
+// A circuit file from a pipe: a shell's <(...) is read; a named pipe nobody
+// writes to is refused at once, one a writer holds without writing within the
+// time limit; neither is ever waited on for good. A device is no file.
+TEST(CliCircuitFile, PipesAreReadWithinTheLimitsAndNeverWaitedOn) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-pipes";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/tube.tonestack";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int limit = CircuitFile::PipeTimeLimitMs / 1000;
+
+    // Nothing writes to it: refused, each way a circuit file is given.
+    const std::vector<std::string> ways[] = {{"response", "--circuit", fifo, "--freq", "100"},
+                                             {"response", "--reference", fifo, "--freq", "100"},
+                                             {"circuit", "--circuit", fifo},
+                                             {"netlist", "--circuit", fifo}};
+    for (const auto& args : ways) {
+        const TimedOutcome t = RunBeside(fifo, args, TONESTACK_CLI, limit + 5);
+        const std::string what = Joined(args);
+        EXPECT_FALSE(t.waited) << what << ": waited on the pipe";
+        EXPECT_LT(t.seconds, limit) << what;
+        ExpectRefusal(t.outcome, what, {args[1] + ": '" + fifo + "': the pipe ended empty"});
+    }
+
+    // A writer that holds it without writing: refused after the time limit.
+    {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        std::atomic<int> writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ::close(reader);
+        const std::vector<std::string> args = {"response", "--circuit", fifo, "--freq", "100"};
+        const TimedOutcome t = RunBeside(fifo, args, TONESTACK_CLI, limit + 5, &writer);
+        if (const int w = writer.exchange(-1); w >= 0) ::close(w);
+        EXPECT_FALSE(t.waited);
+        EXPECT_GE(t.seconds, limit - 0.1);
+        EXPECT_LT(t.seconds, limit + 3);
+        ExpectRefusal(t.outcome, "a silent writer",
+                      {"--circuit: '" + fifo + "': the pipe did not end within " + std::to_string(limit) + " s"});
+    }
+
+    // A shell's <(...): the file through a pipe reads as the file itself.
+    const std::string file = WriteText(dir + "/a.tonestack", RunTool({"circuit", "--R6", "47k", "--bass", "3"}).out);
+    for (const std::string option : {"--circuit", "--reference"}) {
+        const Outcome direct = Response({option, file, "--freq", "100,1000"});
+        ASSERT_EQ(direct.status, 0) << direct.err;
+        const std::vector<std::string> args = {
+            "-c", "exec \"$0\" response " + option + " <(cat \"$1\") --freq 100,1000", TONESTACK_CLI, file};
+        const TimedOutcome t = RunBeside(fifo, args, "/bin/bash", limit + 5);
+        EXPECT_FALSE(t.waited);
+        EXPECT_EQ(t.outcome.status, 0) << option << ": " << t.outcome.err;
+        EXPECT_EQ(t.outcome.err, "") << option;
+        EXPECT_EQ(t.outcome.out, direct.out) << option;
+    }
+    // An endless pipe stops at the size limit.
+    const Outcome endless =
+        RunTool({"-c", "exec \"$0\" response --circuit <(yes) --freq 100", TONESTACK_CLI}, "/bin/bash");
+    ExpectRefusal(endless, "<(yes)", {"larger than 64 KiB"});
+
+    // A device is not read at all.
+    const Outcome zero = Response({"--circuit", "/dev/zero", "--freq", "100"});
+    ExpectRefusal(zero, "/dev/zero", {"--circuit: '/dev/zero': neither a regular file nor a pipe"});
     std::filesystem::remove_all(dir);
 }
