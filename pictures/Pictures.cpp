@@ -207,10 +207,10 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
 namespace Render {
 
 namespace {
-QDeadlineTimer decodingDeadline{QDeadlineTimer::Forever};
+TimeLimit decodingDeadline{QDeadlineTimer(QDeadlineTimer::Forever)};
 } // namespace
 
-QDeadlineTimer Deadline() {
+TimeLimit Deadline() {
     return decodingDeadline;
 }
 
@@ -238,7 +238,8 @@ QString TooLargeMessage(double width, double height) {
 }
 
 QString DrawnTooLongMessage() {
-    return QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s.").arg(DrawingLimitMs / 1000);
+    return QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s de temps processeur.")
+        .arg(DrawingLimitMs / 1000);
 }
 
 QString BadMetafileMessage() {
@@ -295,7 +296,7 @@ Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
 } // namespace Render
 
 Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) {
-    Render::decodingDeadline = QDeadlineTimer(Render::DrawingLimitMs);
+    Render::decodingDeadline = TimeLimit::ProcessorTime(Render::DrawingLimitMs);
     const std::optional<Kind> kind = KindOf(extension);
     if (!kind) return Render::Refuse(Render::UnknownExtensionMessage(extension));
     if (bytes.size() > MaxFileBytes)
