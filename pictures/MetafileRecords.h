@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 namespace Metafile {
 
@@ -49,6 +50,15 @@ Emf CheckEmf(const QByteArray& bytes);
 // overflows (undefined behaviour, and a wrong size). No record can hold such
 // a bitmap; the reader refuses it before that check runs.
 bool EmfBitmapSidesFit(const char* record, std::uint32_t size);
+
+// The pictures EMF records carry whole as their bitmaps, their headers'
+// compression saying JPEG or PNG: the converter hands them on as they are, for
+// QtSvg's image reader to decode. `emf` as CheckEmf returns it.
+struct EmbeddedPicture {
+    bool png = false; // else JPEG
+    QByteArray bytes;
+};
+std::vector<EmbeddedPicture> EmfEmbeddedPictures(const QByteArray& emf);
 
 // Whether the counts an EMF record gives of its polygons, region rectangles
 // or dash lengths are no more than its `size` bytes could hold. libUEMF's

@@ -4,6 +4,7 @@
 #include "DeadlinePainter.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
+#include "RasterScreen.h"
 #include "SvgScreen.h"
 
 #include <QBuffer>
@@ -124,46 +125,6 @@ std::optional<QSize> ClaimedSize(const QByteArray& bytes, Kind kind) {
     return std::nullopt;
 }
 
-// A progressive JPEG is decoded once per scan, over the whole picture: a few
-// kilobytes of empty scans cost minutes. Encoders write a dozen or so; the
-// bound is on scans times pixels, with a ceiling for small pictures.
-constexpr int MaxJpegScans = 1000;
-constexpr double MaxJpegScanPixels = 2e9;
-
-struct JpegShape {
-    int scans = 0;
-    qint64 pixels = 0;
-};
-
-// The scans and the size of a JPEG, walked from marker to marker without
-// decoding: segments by their length, entropy-coded data byte by byte.
-JpegShape JpegScans(const QByteArray& bytes) {
-    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    JpegShape shape;
-    qsizetype at = 2;
-    while (at + 3 < n) {
-        if (d[at] != 0xFF) { // inside entropy-coded data
-            ++at;
-            continue;
-        }
-        const uchar marker = d[at + 1];
-        // Stuffed bytes, fill bytes and restart markers carry no length.
-        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += marker == 0xFF ? 1 : 2;
-            continue;
-        }
-        if (marker == 0xD9) break; // the end
-        const int length = (d[at + 2] << 8) | d[at + 3];
-        if (length < 2) break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && at + 8 < n) shape.pixels = qint64((d[at + 7] << 8) | d[at + 8]) * ((d[at + 5] << 8) | d[at + 6]);
-        if (marker == 0xDA) ++shape.scans;
-        at += 2 + length;
-    }
-    return shape;
-}
-
 // The raster kinds through Qt's reader for that one format: the size its
 // header declares is checked before a single pixel is decoded.
 Loaded Raster(const QByteArray& bytes, Kind kind) {
@@ -186,14 +147,12 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
     const QSize declared = reader.size();
     if (declared.isValid() && Render::Oversized(declared.width(), declared.height()))
         return Render::Refuse(Render::TooLargeMessage(declared.width(), declared.height()));
-    if (kind == Kind::Jpg) {
-        const JpegShape shape = JpegScans(bytes);
-        const double work = double(shape.scans) * double(std::max<qint64>(shape.pixels, 1 << 20));
-        if (shape.scans > MaxJpegScans || work > MaxJpegScanPixels)
-            return Render::Refuse(QString::fromUtf8("Image JPEG trop complexe : %1 passes de décodage sur %2 pixels.")
-                                      .arg(shape.scans)
-                                      .arg(QLocale(QLocale::French).toString(shape.pixels)));
-    }
+    const QString screened = kind == Kind::Jpg   ? RasterScreen::Jpeg(bytes)
+                             : kind == Kind::Png ? RasterScreen::Png(bytes)
+                             : kind == Kind::Bmp ? RasterScreen::Bmp(bytes)
+                             : kind == Kind::Ico ? RasterScreen::Ico(bytes)
+                                                 : QString();
+    if (!screened.isEmpty()) return Render::Refuse(screened);
     QImage image;
     if (!reader.read(&image) || image.isNull()) return Render::Refuse(BadMessage(kind));
     // A header may state one size and the data another.
