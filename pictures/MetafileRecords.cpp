@@ -474,7 +474,7 @@ Wmf CheckWmf(const QByteArray& bytes) {
         if (function == 0x001E) { // SAVEDC
             saveWork += saved;
             if (++saved > MaxSavedStates || saveWork > MaxSaveWork) {
-                wmf.verdict = Verdict::TooDeep;
+                wmf.verdict = saved > MaxSavedStates ? Verdict::TooDeep : Verdict::TooMuchSaving;
                 return wmf;
             }
         } else if (function == 0x0127) { // RESTOREDC: back by so many, or to the one numbered so

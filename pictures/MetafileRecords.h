@@ -15,7 +15,9 @@ namespace Metafile {
 // needs them, and each one costs the players time and memory.
 inline constexpr int MaxRecords = 200000;
 
-enum class Verdict { Good, Malformed, TooManyRecords, TooDeep };
+// TooDeep: more than MaxSavedStates saved at once; TooMuchSaving: saves
+// whose work adds up past MaxSaveWork.
+enum class Verdict { Good, Malformed, TooManyRecords, TooDeep, TooMuchSaving };
 
 // Drawing states a WMF may have saved and not restored at once, and the sum
 // over its saves of the states already saved: the player walks its whole
