@@ -2,6 +2,7 @@
 // crash, garbage, endless output), the caller gets a French reason in bounded
 // time; and the windows go on while a picture is read, keeping the picture
 // they had when the new one is refused.
+#include "DeadlinePainter.h"
 #include "DialogDriver.h"
 #include "ModalHelper.h"
 #include "PlotFixture.h"
@@ -16,11 +17,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <optional>
 
@@ -174,6 +177,39 @@ TEST_F(ReaderProgram, AReaderIsHeldToItsProcessorTimeNotToTheClock) {
     EXPECT_TRUE(spun->image.isNull());
     EXPECT_TRUE(spun->error.contains(QString::fromUtf8("plus de 5 s de temps processeur"))) << spun->error.toStdString();
     EXPECT_LT(clock.elapsed(), Pictures::WallLimitMs);
+}
+
+// The reader's own drawing deadline is on its processor time too: a drawing
+// kept waiting between its shapes runs out of clock, not of processor, and the
+// processor's time does run out once it is spent.
+TEST(TimeLimit, WaitingSpendsNoProcessorTime) {
+    const auto draw = [](QPainter& painter) {
+        for (int i = 0; i < 6; ++i) {
+            QThread::msleep(100);
+            painter.fillRect(i * 10, 0, 10, 10, Qt::red);
+        }
+    };
+    QImage onTheClock(60, 10, QImage::Format_ARGB32), onTheProcessor(60, 10, QImage::Format_ARGB32);
+    onTheClock.fill(Qt::transparent);
+    onTheProcessor.fill(Qt::transparent);
+    EXPECT_FALSE(Pictures::PaintWithin(onTheClock, QDeadlineTimer(300), draw));
+    EXPECT_EQ(qAlpha(onTheClock.pixel(55, 5)), 0);
+    EXPECT_TRUE(Pictures::PaintWithin(onTheProcessor, Pictures::TimeLimit::ProcessorTime(300), draw));
+    EXPECT_EQ(QColor(onTheProcessor.pixel(55, 5)), QColor(Qt::red));
+
+    const auto processorMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
+    const double start = processorMs();
+    const Pictures::TimeLimit limit = Pictures::TimeLimit::ProcessorTime(100);
+    QElapsedTimer clock;
+    clock.start();
+    volatile double spin = 0;
+    while (!limit.HasExpired() && clock.elapsed() < 10000) spin = spin + 1;
+    EXPECT_TRUE(limit.HasExpired());
+    EXPECT_GE(processorMs() - start, 100);
 }
 
 // The cost of the child for a small bitmap: it must not be felt.
