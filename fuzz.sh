@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with clang-14 (AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for SECONDS on
 # its seed corpus. A crash, a sanitizer report, a failed check, an input
-# taking longer or allocating more than the picture reader's own limits stops
+# taking more processor time or memory than the picture reader's own limits stops
 # that target, leaves the input in build-fuzz/artifacts/ and makes the exit
 # status 1.
 #
@@ -169,15 +169,17 @@ cmake --build build-fuzz -- -j2 || exit 1
 # ---- the runs ----------------------------------------------------------------
 
 # The picture targets run under the limits the reader runs under (in
-# Pictures.h): an input over its time or memory is a finding.
+# Pictures.h): an input over its memory, or over its processor time (checked
+# by the target itself), is a finding; libFuzzer's timeout, on the wall clock,
+# is the reader's wall-clock limit.
 limit() { sed -n "s/.*inline constexpr int $1 = \([0-9]*\);.*/\1/p" pictures/Pictures.h; }
-time_ms=$(limit TimeLimitMs)
+wall_ms=$(limit WallLimitMs)
 memory_mib=$(limit MemoryLimitMiB)
-if [ -z "$time_ms" ] || [ -z "$memory_mib" ]; then
-    echo "fuzz.sh: cannot read TimeLimitMs and MemoryLimitMiB from pictures/Pictures.h" >&2
+if [ -z "$wall_ms" ] || [ -z "$memory_mib" ]; then
+    echo "fuzz.sh: cannot read WallLimitMs and MemoryLimitMiB from pictures/Pictures.h" >&2
     exit 1
 fi
-picture_limits=(-timeout=$(((time_ms + 999) / 1000)) -rss_limit_mb="$memory_mib" -malloc_limit_mb="$memory_mib")
+picture_limits=(-timeout=$(((wall_ms + 999) / 1000)) -rss_limit_mb="$memory_mib" -malloc_limit_mb="$memory_mib")
 
 # The picture fixtures of the tests seed their target, under a name of their
 # own so that they are replaced as the fixtures change; the raster target's

@@ -2,11 +2,14 @@
 // the raster kinds through Qt's readers (the first byte picks bmp, ico, png,
 // jpg or gif), SVG, EMF or WMF, the rest of the bytes being the file. Besides
 // the sanitizers, an answer must be either a picture within the size limit and
-// no message, or no picture and one line of message.
+// no message, or no picture and one line of message, and come within the
+// reader's processor time.
 #include "Pictures.h"
 
 #include <QGuiApplication>
 #include <QString>
+
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,12 @@ namespace {
 // fuzzer's output would be nothing else. Fatal messages still stop the run.
 void Quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) Finding("Qt fatal message", message);
+}
+
+double ProcessorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 } // namespace
@@ -53,7 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         --size;
     }
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const double startedMs = ProcessorMs();
     const Pictures::Loaded loaded = Pictures::FromBytes(bytes, extension, 96);
+    // The reader's own bound; libFuzzer's timeout, on the wall clock, is for
+    // an input that waits on nothing.
+    const double usedMs = ProcessorMs() - startedMs;
+    if (usedMs > Pictures::TimeLimitMs) Finding("over the reader's processor time", QString("%1 ms").arg(usedMs));
     if (loaded.error.isEmpty()) {
         if (loaded.image.isNull()) Finding("neither a picture nor a message");
         if (loaded.image.width() > Pictures::MaxSide || loaded.image.height() > Pictures::MaxSide)

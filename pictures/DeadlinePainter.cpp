@@ -5,6 +5,8 @@
 #include <QPaintEngine>
 #include <QTextItem>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -18,7 +20,7 @@ namespace {
 // the image, as long as the deadline is ahead.
 class Engine : public QPaintEngine {
 public:
-    Engine(QImage& target, QDeadlineTimer until) : QPaintEngine(AllFeatures), image(target), deadline(until) {}
+    Engine(QImage& target, TimeLimit until) : QPaintEngine(AllFeatures), image(target), deadline(until) {}
 
     bool late = false;
 
@@ -345,19 +347,19 @@ private:
     }
 
     bool Go() {
-        if (!late && deadline.hasExpired()) late = true;
+        if (!late && deadline.HasExpired()) late = true;
         return !late;
     }
 
     QImage& image;
-    QDeadlineTimer deadline;
+    TimeLimit deadline;
     QPainter inner;
 };
 
 // The image's size and resolution, drawn through the engine above.
 class Device : public QPaintDevice {
 public:
-    Device(QImage& target, QDeadlineTimer until) : image(target), engine(target, until) {}
+    Device(QImage& target, TimeLimit until) : image(target), engine(target, until) {}
     QPaintEngine* paintEngine() const override { return &engine; }
     bool Late() const { return engine.late; }
 
@@ -387,7 +389,28 @@ private:
 
 } // namespace
 
-bool PaintWithin(QImage& image, QDeadlineTimer deadline, const std::function<void(QPainter&)>& draw) {
+namespace {
+
+qint64 ProcessorNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
+TimeLimit TimeLimit::ProcessorTime(qint64 ms) {
+    TimeLimit limit;
+    limit.processorNs = ProcessorNs() + ms * 1000000;
+    return limit;
+}
+
+bool TimeLimit::HasExpired() const {
+    if (processorNs >= 0) return ProcessorNs() >= processorNs;
+    return wall.hasExpired();
+}
+
+bool PaintWithin(QImage& image, TimeLimit deadline, const std::function<void(QPainter&)>& draw) {
     Device device(image, deadline);
     QPainter painter;
     if (!painter.begin(&device)) return false;

@@ -13,8 +13,24 @@
 
 namespace Pictures {
 
+// When a piece of work must stop: at a point on the wall clock, or once this
+// process has used so much processor time (what the reader is held to, so
+// that a busy machine slows a picture down without refusing it).
+class TimeLimit {
+public:
+    TimeLimit(QDeadlineTimer until) : wall(until) {}
+    // `ms` more of this process's processor time, all its threads counted.
+    static TimeLimit ProcessorTime(qint64 ms);
+    bool HasExpired() const;
+
+private:
+    TimeLimit() = default;
+    QDeadlineTimer wall{QDeadlineTimer::Forever};
+    qint64 processorNs = -1; // the process's processor clock at the end, or -1
+};
+
 // `draw` run on a painter over `image`; false when the deadline came first
 // (the image then holds only part of the picture).
-bool PaintWithin(QImage& image, QDeadlineTimer deadline, const std::function<void(QPainter&)>& draw);
+bool PaintWithin(QImage& image, TimeLimit deadline, const std::function<void(QPainter&)>& draw);
 
 } // namespace Pictures

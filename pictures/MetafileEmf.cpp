@@ -4,6 +4,7 @@
 #include "MetafileEmfRepair.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
+#include "RasterScreen.h"
 
 #include <QtEndian>
 
@@ -83,6 +84,17 @@ Loaded Emf(const QByteArray& bytes, double dpi) {
     Metafile::Emf emf = Metafile::CheckEmf(bytes);
     if (emf.verdict == Metafile::Verdict::TooManyRecords) return Refuse(TooManyRecordsMessage());
     if (emf.verdict != Metafile::Verdict::Good || !RecordsSafe(emf.bytes)) return Refuse(BadMetafileMessage());
+    // Its JPEG and PNG pictures are decoded by QtSvg's reader, which takes
+    // any kind it recognises: each must be what its header says, and pass
+    // what a file of its kind passes.
+    for (const Metafile::EmbeddedPicture& picture : Metafile::EmfEmbeddedPictures(emf.bytes)) {
+        const bool png = picture.bytes.startsWith("\x89PNG\r\n\x1a\n");
+        if (png != picture.png || (!png && !picture.bytes.startsWith("\xFF\xD8\xFF"))) return Refuse(BadMetafileMessage());
+        const QString refusal = png ? RasterScreen::Png(picture.bytes) : RasterScreen::Jpeg(picture.bytes);
+        if (!refusal.isEmpty())
+            return Refuse(QString::fromUtf8("Métafichier refusé pour une image qu'il contient : %1%2")
+                              .arg(refusal.left(1).toLower(), refusal.mid(1)));
+    }
 
     const double perMmX = PerMm(emf.deviceWidth, emf.deviceMmWidth);
     const double perMmY = PerMm(emf.deviceHeight, emf.deviceMmHeight);

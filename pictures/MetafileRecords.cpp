@@ -309,6 +309,32 @@ bool EmfBitmapSidesFit(const char* record, std::uint32_t size) {
     return true;
 }
 
+std::vector<EmbeddedPicture> EmfEmbeddedPictures(const QByteArray& emf) {
+    constexpr quint32 Jpeg = 4, Png = 5; // BI_JPEG, BI_PNG
+    std::vector<EmbeddedPicture> pictures;
+    const char* data = emf.constData();
+    qsizetype at = 0;
+    while (emf.size() - at >= 8) {
+        const char* record = data + at;
+        const quint32 size = qFromLittleEndian<quint32>(record + 4);
+        if (size < 8 || size > quint64(emf.size() - at)) break;
+        for (const int field : BitmapHeaderOffsets(qFromLittleEndian<quint32>(record))) {
+            // The header's offset and length, then the bits'.
+            if (static_cast<quint32>(field) + 16 > size) continue;
+            const quint32 header = qFromLittleEndian<quint32>(record + field);
+            const quint32 bitsAt = qFromLittleEndian<quint32>(record + field + 8);
+            const quint32 bitsSize = qFromLittleEndian<quint32>(record + field + 12);
+            if (header > size || size - header < 20) continue;
+            const quint32 compression = qFromLittleEndian<quint32>(record + header + 16);
+            if (compression != Jpeg && compression != Png) continue;
+            if (bitsAt > size || bitsSize > size - bitsAt) continue; // no bits within: the converter refuses it
+            pictures.push_back({compression == Png, QByteArray(record + bitsAt, bitsSize)});
+        }
+        at += size;
+    }
+    return pictures;
+}
+
 bool EmfCountsFit(const char* record, std::uint32_t size) {
     if (size < 8) return true;
     // A count at `field` of items of `item` bytes each, all within the record.
@@ -448,7 +474,7 @@ Wmf CheckWmf(const QByteArray& bytes) {
         if (function == 0x001E) { // SAVEDC
             saveWork += saved;
             if (++saved > MaxSavedStates || saveWork > MaxSaveWork) {
-                wmf.verdict = Verdict::TooDeep;
+                wmf.verdict = saved > MaxSavedStates ? Verdict::TooDeep : Verdict::TooMuchSaving;
                 return wmf;
             }
         } else if (function == 0x0127) { // RESTOREDC: back by so many, or to the one numbered so

@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 namespace Metafile {
 
@@ -14,7 +15,9 @@ namespace Metafile {
 // needs them, and each one costs the players time and memory.
 inline constexpr int MaxRecords = 200000;
 
-enum class Verdict { Good, Malformed, TooManyRecords, TooDeep };
+// TooDeep: more than MaxSavedStates saved at once; TooMuchSaving: saves
+// whose work adds up past MaxSaveWork.
+enum class Verdict { Good, Malformed, TooManyRecords, TooDeep, TooMuchSaving };
 
 // Drawing states a WMF may have saved and not restored at once, and the sum
 // over its saves of the states already saved: the player walks its whole
@@ -49,6 +52,15 @@ Emf CheckEmf(const QByteArray& bytes);
 // overflows (undefined behaviour, and a wrong size). No record can hold such
 // a bitmap; the reader refuses it before that check runs.
 bool EmfBitmapSidesFit(const char* record, std::uint32_t size);
+
+// The pictures EMF records carry whole as their bitmaps, their headers'
+// compression saying JPEG or PNG: the converter hands them on as they are, for
+// QtSvg's image reader to decode. `emf` as CheckEmf returns it.
+struct EmbeddedPicture {
+    bool png = false; // else JPEG
+    QByteArray bytes;
+};
+std::vector<EmbeddedPicture> EmfEmbeddedPictures(const QByteArray& emf);
 
 // Whether the counts an EMF record gives of its polygons, region rectangles
 // or dash lengths are no more than its `size` bytes could hold. libUEMF's

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QImage>
 #include <QImageReader>
 #include <QBuffer>
@@ -656,6 +657,13 @@ Loaded Wmf(const QByteArray& bytes, double dpi) {
         return Refuse(QString::fromUtf8("Métafichier trop complexe : trop d'états de dessin sauvegardés (%1 au plus "
                                         "à la fois).")
                           .arg(Metafile::MaxSavedStates));
+    // Each save walks the states already saved: the work is their sum over
+    // the saves, however few are held at once.
+    if (wmf.verdict == Metafile::Verdict::TooMuchSaving)
+        return Refuse(QString::fromUtf8("Métafichier trop complexe : ses sauvegardes d'états de dessin demandent trop "
+                                        "de travail en tout (chaque sauvegarde reprend les états déjà sauvegardés ; "
+                                        "%1 reprises au plus).")
+                          .arg(QLocale(QLocale::French).toString(qint64(Metafile::MaxSaveWork))));
     if (wmf.verdict != Metafile::Verdict::Good) return Refuse(BadMetafileMessage());
 
     Device device;

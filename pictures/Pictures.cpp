@@ -4,6 +4,7 @@
 #include "DeadlinePainter.h"
 #include "MetafileRecords.h"
 #include "PicturesRender.h"
+#include "RasterScreen.h"
 #include "SvgScreen.h"
 
 #include <QBuffer>
@@ -124,54 +125,15 @@ std::optional<QSize> ClaimedSize(const QByteArray& bytes, Kind kind) {
     return std::nullopt;
 }
 
-// A progressive JPEG is decoded once per scan, over the whole picture: a few
-// kilobytes of empty scans cost minutes. Encoders write a dozen or so; the
-// bound is on scans times pixels, with a ceiling for small pictures.
-constexpr int MaxJpegScans = 1000;
-constexpr double MaxJpegScanPixels = 2e9;
-
-struct JpegShape {
-    int scans = 0;
-    qint64 pixels = 0;
-};
-
-// The scans and the size of a JPEG, walked from marker to marker without
-// decoding: segments by their length, entropy-coded data byte by byte.
-JpegShape JpegScans(const QByteArray& bytes) {
-    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    JpegShape shape;
-    qsizetype at = 2;
-    while (at + 3 < n) {
-        if (d[at] != 0xFF) { // inside entropy-coded data
-            ++at;
-            continue;
-        }
-        const uchar marker = d[at + 1];
-        // Stuffed bytes, fill bytes and restart markers carry no length.
-        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += marker == 0xFF ? 1 : 2;
-            continue;
-        }
-        if (marker == 0xD9) break; // the end
-        const int length = (d[at + 2] << 8) | d[at + 3];
-        if (length < 2) break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && at + 8 < n) shape.pixels = qint64((d[at + 7] << 8) | d[at + 8]) * ((d[at + 5] << 8) | d[at + 6]);
-        if (marker == 0xDA) ++shape.scans;
-        at += 2 + length;
+// What the raster kinds' screening refuses before their decoders see them.
+QString Screened(const QByteArray& bytes, Kind kind) {
+    switch (kind) {
+    case Kind::Jpg: return RasterScreen::Jpeg(bytes);
+    case Kind::Png: return RasterScreen::Png(bytes);
+    case Kind::Bmp: return RasterScreen::Bmp(bytes);
+    case Kind::Ico: return RasterScreen::Ico(bytes);
+    default: return {};
     }
-    return shape;
-}
-
-// The reason a JPEG costs too much to decode, else empty.
-QString JpegTooComplex(const QByteArray& bytes) {
-    const JpegShape shape = JpegScans(bytes);
-    const double work = double(shape.scans) * double(std::max<qint64>(shape.pixels, 1 << 20));
-    if (shape.scans <= MaxJpegScans && work <= MaxJpegScanPixels) return {};
-    return QString::fromUtf8("Image JPEG trop complexe : %1 passes de décodage sur %2 pixels.")
-        .arg(shape.scans)
-        .arg(QLocale(QLocale::French).toString(shape.pixels));
 }
 
 // The raster kinds through Qt's reader for that one format: the size its
@@ -196,8 +158,7 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
     const QSize declared = reader.size();
     if (declared.isValid() && Render::Oversized(declared.width(), declared.height()))
         return Render::Refuse(Render::TooLargeMessage(declared.width(), declared.height()));
-    if (kind == Kind::Jpg)
-        if (const QString refusal = JpegTooComplex(bytes); !refusal.isEmpty()) return Render::Refuse(refusal);
+    if (const QString screened = Screened(bytes, kind); !screened.isEmpty()) return Render::Refuse(screened);
     QImage image;
     if (!reader.read(&image) || image.isNull()) return Render::Refuse(BadMessage(kind));
     // A header may state one size and the data another.
@@ -211,10 +172,10 @@ Loaded Raster(const QByteArray& bytes, Kind kind) {
 namespace Render {
 
 namespace {
-QDeadlineTimer decodingDeadline{QDeadlineTimer::Forever};
+TimeLimit decodingDeadline{QDeadlineTimer(QDeadlineTimer::Forever)};
 } // namespace
 
-QDeadlineTimer Deadline() {
+TimeLimit Deadline() {
     return decodingDeadline;
 }
 
@@ -242,7 +203,8 @@ QString TooLargeMessage(double width, double height) {
 }
 
 QString DrawnTooLongMessage() {
-    return QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s.").arg(DrawingLimitMs / 1000);
+    return QString::fromUtf8("Image trop complexe : son dessin prend plus de %1 s de temps processeur.")
+        .arg(DrawingLimitMs / 1000);
 }
 
 QString BadMetafileMessage() {
@@ -286,8 +248,9 @@ QString EmbeddedRefusal(const QByteArray& bytes, const QByteArray& format, QSize
     // Qt's GIF reader decodes the frames to tell the size.
     size = kind == Kind::Gif ? claimed.value_or(QSize()) : reader.size();
     if (size.isValid() && Oversized(size.width(), size.height())) return TooLargeMessage(size.width(), size.height());
-    if (kind == Kind::Jpg) return JpegTooComplex(bytes);
-    return {};
+    // What a file of its kind would be refused for, its pixels read by the
+    // same decoders.
+    return Screened(bytes, kind);
 }
 
 Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
@@ -320,7 +283,7 @@ Loaded Svg(const QByteArray& svg, QSize size, const QString& bad) {
 } // namespace Render
 
 Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) {
-    Render::decodingDeadline = QDeadlineTimer(Render::DrawingLimitMs);
+    Render::decodingDeadline = TimeLimit::ProcessorTime(Render::DrawingLimitMs);
     const std::optional<Kind> kind = KindOf(extension);
     if (!kind) return Render::Refuse(Render::UnknownExtensionMessage(extension));
     if (bytes.size() > MaxFileBytes)

@@ -17,10 +17,15 @@ namespace Pictures {
 inline constexpr int MaxSide = 8192;
 inline constexpr qint64 MaxPixels = qint64(MaxSide) * 4096;
 
-// One picture is decoded in a child process given this much wall-clock time
+// One picture is decoded in a child process given this much processor time
 // and address space; past either the child is stopped and the picture refused.
-// The fuzz targets run the in-process reader under the same two limits.
+// Processor time is what a decoding costs whatever else the machine runs: on
+// a busy one a valid picture takes longer to come, not a refusal. The
+// wall-clock limit, far longer, only ends a reader that waits on nothing. The
+// fuzz targets hold the in-process reader to the same processor time and
+// memory.
 inline constexpr int TimeLimitMs = 5000;
+inline constexpr int WallLimitMs = 30000;
 // Larger files are refused before they are read.
 inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 inline constexpr int MemoryLimitMiB = 2048;
@@ -35,8 +40,8 @@ struct Loaded {
 // Metafiles take their own size in pixels at `dpi` dots per inch (0: the
 // primary screen's, 96 without one). The file is read here and decoded by the
 // reader program in a child process, so that no decoder's crash, hang or
-// runaway allocation reaches the caller; this waits for it, at most about
-// TimeLimitMs.
+// runaway allocation reaches the caller; this waits for it, until it has used
+// TimeLimitMs of processor time or WallLimitMs have passed.
 Loaded Load(const QString& path, double dpi = 0);
 // The same for a name given as bytes, whatever their encoding (the command
 // line's).

@@ -2,6 +2,7 @@
 // What the readers of the different kinds share: their refusals, the check of
 // a size before anything is allocated for it, and the one path by which an SVG
 // document becomes pixels (SVG files and the EMF converter's output).
+#include "DeadlinePainter.h"
 #include "Pictures.h"
 
 #include <QByteArray>
@@ -15,7 +16,8 @@ namespace Pictures::Render {
 // of MaxSide in 32-bit pixels, with a little room.
 inline constexpr int AllocationLimitMiB = 260;
 
-// A picture's drawing stops after this long, before the reader's own limit.
+// A picture's drawing stops after this much processor time, before the
+// reader's own limit.
 inline constexpr int DrawingLimitMs = TimeLimitMs - 1000;
 
 Loaded Refuse(const QString& message);
@@ -48,9 +50,9 @@ QString EmbeddedRefusal(const QByteArray& bytes, const QByteArray& format, QSize
 // The drawing stops at the decoding's deadline (Deadline()).
 Loaded Svg(const QByteArray& svg, QSize size, const QString& bad);
 
-// When the decoding of the picture under way must be done: DrawingLimitMs
-// after it began.
-QDeadlineTimer Deadline();
+// When the decoding of the picture under way must be done: once it has used
+// DrawingLimitMs of processor time.
+TimeLimit Deadline();
 
 // The metafile players, each refusing what it cannot take.
 Loaded Emf(const QByteArray& bytes, double dpi);

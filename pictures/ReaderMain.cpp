@@ -48,9 +48,8 @@ void Limits() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1) _exit(1);
     if (LimitAddressSpace) Limit(RLIMIT_AS, rlim_t(Pictures::MemoryLimitMiB) << 20);
-    // The caller stops the reader at its wall-clock limit; this catches a
-    // reader spinning on the processor should the caller be stuck itself.
-    Limit(RLIMIT_CPU, rlim_t(Pictures::TimeLimitMs / 1000 + 2));
+    // Set by the caller already; again for a reader run by hand.
+    Pictures::Protocol::LimitProcessorTime();
     Limit(RLIMIT_FSIZE, 0);
     Limit(RLIMIT_CORE, 0);
 }

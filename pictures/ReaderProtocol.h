@@ -14,8 +14,12 @@
 //
 // Numbers are little-endian. Both sides check every field: the caller treats
 // a reader gone wrong like any other hostile input.
+#include "Pictures.h"
+
 #include <QByteArray>
 #include <QtGlobal>
+
+#include <sys/resource.h>
 
 namespace Pictures::Protocol {
 
@@ -28,6 +32,17 @@ inline constexpr quint32 Straight = 3;
 inline constexpr int HeaderBytes = 16;
 // A reason longer than this is cut: it is shown in a message box.
 inline constexpr quint32 MaxReasonBytes = 4096;
+
+// The reader's processor time as the system bounds it, counted from its
+// start: SIGXCPU ends it at TimeLimitMs, SIGKILL a second later should it
+// outlive that. The caller sets it on whatever reader it starts, the reader
+// on itself when run by hand. Async-signal-safe: it runs between fork and
+// exec.
+static_assert(TimeLimitMs % 1000 == 0, "the system counts processor time in whole seconds");
+inline void LimitProcessorTime() {
+    const rlimit limit{rlim_t(TimeLimitMs / 1000), rlim_t(TimeLimitMs / 1000 + 1)};
+    setrlimit(RLIMIT_CPU, &limit);
+}
 
 // The name of the reader program, beside the program or in its own folder.
 inline constexpr char ProgramName[] = "tonestack-picture-reader";

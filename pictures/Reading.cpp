@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,15 @@ namespace {
 QString& ChosenReader() {
     static QString path;
     return path;
+}
+
+int& ChosenWallLimit() {
+    static int ms = 0;
+    return ms;
+}
+
+int WallLimit() {
+    return ChosenWallLimit() > 0 ? ChosenWallLimit() : WallLimitMs;
 }
 
 QString ExtensionOf(const QString& path) {
@@ -42,9 +52,14 @@ QString ShownName(const QString& path) {
     return path.left(MaxShown / 2 - 2) + QString::fromUtf8("…") + path.right(MaxShown / 2 - 1);
 }
 
-QString TimedOutMessage() {
-    return QString::fromUtf8("Le décodage de cette image prend trop de temps (plus de %1 s) : image refusée.")
+QString TooMuchProcessorMessage() {
+    return QString::fromUtf8("Le décodage de cette image demande trop de calcul (plus de %1 s de temps processeur) : "
+                             "image refusée.")
         .arg(TimeLimitMs / 1000);
+}
+
+QString TimedOutMessage() {
+    return QString::fromUtf8("Le lecteur d'images n'a pas répondu en %1 s : image refusée.").arg(WallLimit() / 1000);
 }
 
 QString ReaderFailedMessage() {
@@ -194,11 +209,17 @@ void Setup(QProcess& process, const Job& job) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setStandardErrorFile(QProcess::nullDevice());
+    // Bound before the reader runs a single instruction of its own, whatever
+    // program it is.
+    process.setChildProcessModifier(&Protocol::LimitProcessorTime);
 }
 
 Loaded Ended(const Answer& answer, const QProcess& process) {
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && answer.Complete())
         return answer.Result();
+    // A crashed process's exit code is the signal that ended it.
+    if (process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGXCPU)
+        return Render::Refuse(TooMuchProcessorMessage());
     if (process.exitStatus() == QProcess::CrashExit || !answer.Complete()) return Render::Refuse(ReaderFailedMessage());
     return answer.Result();
 }
@@ -248,6 +269,10 @@ void SetReaderProgram(const QString& path) {
     ChosenReader() = path;
 }
 
+void SetReaderWallLimit(int ms) {
+    ChosenWallLimit() = ms;
+}
+
 Loaded Load(const QString& path, double dpi) {
     return LoadBytes(QFile::encodeName(path).toStdString(), dpi);
 }
@@ -256,7 +281,7 @@ Loaded LoadBytes(const std::string& path, double dpi) {
     const Job job = Prepare(path, QFile::decodeName(QByteArray::fromStdString(path)), dpi);
     if (job.refused) return *job.refused;
     if (ReaderProgram().isEmpty()) return NoReader();
-    QDeadlineTimer deadline(TimeLimitMs);
+    QDeadlineTimer deadline(WallLimit());
     QProcess process;
     Setup(process, job);
     process.start(QIODevice::ReadWrite);
@@ -316,7 +341,7 @@ Reading::Reading(const QString& path, double dpi, QObject* parent) : QObject(par
     });
     child->timer.setSingleShot(true);
     connect(&child->timer, &QTimer::timeout, this, [this] { Finish(Render::Refuse(TimedOutMessage())); });
-    child->timer.start(TimeLimitMs);
+    child->timer.start(WallLimit());
     process.start(QIODevice::ReadWrite);
     process.write(job.bytes);
     process.closeWriteChannel();

@@ -1,7 +1,8 @@
 #pragma once
 // A picture file decoded by the reader program in a child process: whatever a
 // decoder does with a hostile file, the caller gets a picture or a French
-// reason within about Pictures::TimeLimitMs.
+// reason once the reader has used Pictures::TimeLimitMs of processor time, or
+// after Pictures::WallLimitMs at most.
 #include "Pictures.h"
 
 #include <QObject>
@@ -33,5 +34,9 @@ private:
 // tools outside the program's folder set it.
 QString ReaderProgram();
 void SetReaderProgram(const QString& path);
+
+// The wall-clock limit on a reader, WallLimitMs unless `ms` is positive:
+// tests of readers that wait on nothing shorten it.
+void SetReaderWallLimit(int ms);
 
 } // namespace Pictures

@@ -640,17 +640,22 @@ TEST(Metafiles, SavedStatesAreBoundedByTheirDepth) {
     const auto restore = [](int which) { return WmfRecord(0x0127, {which & 0xFFFF}); };
     const QByteArray red = meta::Brush(qRgb(255, 0, 0)) + meta::Select(0) + meta::NullPen() + meta::Select(1) +
                            meta::Rectangle(0, 0, 20, 20);
+    // The refusal says which bound was passed: the states held at once, or
+    // the work of all the saves.
+    const char* const atOnce = "états de dessin sauvegardés (256 au plus à la fois)";
+    const char* const inAll = "sauvegardes d'états de dessin demandent trop de travail";
     struct Case {
         const char* name;
         QByteArray records;
-        bool refused;
+        const char* refusal; // a part of the reason, or null when it plays
     } cases[] = {
-        {"saves never restored, past the bound", Repeat(save, Metafile::MaxSavedStates + 1), true},
-        {"saves never restored, at the bound", Repeat(save, Metafile::MaxSavedStates), false},
-        {"pairs of save and restore", Repeat(save + restore(-1), 20000), false},
-        {"piles of saves undone by number", Repeat(Repeat(save, 200) + restore(1), 20), false},
-        {"piles of saves undone by number, too many", Repeat(Repeat(save, 250) + restore(1), 100), true},
-        {"saves undone by number, then past the bound", Repeat(save, 200) + restore(100) + Repeat(save, 158), true},
+        {"saves never restored, past the bound", Repeat(save, Metafile::MaxSavedStates + 1), atOnce},
+        {"saves never restored, at the bound", Repeat(save, Metafile::MaxSavedStates), nullptr},
+        {"pairs of save and restore", Repeat(save + restore(-1), 20000), nullptr},
+        {"piles of saves undone by number", Repeat(Repeat(save, 200) + restore(1), 20), nullptr},
+        {"piles of saves undone by number, too many", Repeat(Repeat(save, 250) + restore(1), 100), inAll},
+        {"piles of 200 saves, never more at once, too many", Repeat(Repeat(save, 200) + restore(1), 120), inAll},
+        {"saves undone by number, then past the bound", Repeat(save, 200) + restore(100) + Repeat(save, 158), atOnce},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -658,8 +663,8 @@ TEST(Metafiles, SavedStatesAreBoundedByTheirDepth) {
         clock.start();
         const Pictures::Loaded loaded = Pictures::FromBytes(Wmf(20, 20, c.records + red), "wmf", 96);
         EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
-        if (c.refused) {
-            EXPECT_TRUE(loaded.error.contains(QString::fromUtf8("états de dessin sauvegardés"))) << loaded.error.toStdString();
+        if (c.refusal) {
+            EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.refusal))) << loaded.error.toStdString();
             EXPECT_LT(clock.elapsed(), 1000);
         } else {
             ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();

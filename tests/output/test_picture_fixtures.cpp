@@ -1,6 +1,6 @@
 // Pictures made to hurt a reader, and pictures that must load, read as the
 // program reads a picture the user chose: Pictures::Load at 96 dpi. A hostile
-// picture is refused, in French, within the reader's time limit and with a
+// picture is refused, in French, within the reader's limits and with a
 // reason that says what was wrong; a valid one gives the picture it shows,
 // the same on every run.
 //
@@ -44,12 +44,14 @@ namespace {
 
 const QString Fixtures = QStringLiteral(PICTURE_FIXTURES_DIR);
 
-// The reader's own limit, and what starting it, handing it the file and
-// taking back its answer may add.
-constexpr qint64 AllowedMs = Pictures::TimeLimitMs + 2000;
+// The reader's own limit on its processor time, and what starting it may add
+// (a second of its own, past which the system kills it); its wall-clock
+// limit, and what handing it the file and taking back its answer may add.
+constexpr qint64 AllowedProcessorMs = Pictures::TimeLimitMs + 1000;
+constexpr qint64 AllowedMs = Pictures::WallLimitMs + 2000;
 // A caller still busy this long after starting is stopped: the case has
 // failed by then, and the run goes on.
-constexpr qint64 WatchdogMs = 2 * Pictures::TimeLimitMs;
+constexpr qint64 WatchdogMs = Pictures::WallLimitMs + 5000;
 // Readings at once: the hostile ones mostly wait for the time limit.
 constexpr int Parallel = 4;
 // The caller's address space, so that a reader without a memory limit fails
@@ -96,6 +98,7 @@ struct Outcome {
     enum How { Returned, Crashed, Exited, Killed } how = Killed;
     int code = 0;           // the signal or the exit status
     qint64 elapsedMs = 0;   // Load's time as its caller saw it, or until stopped
+    qint64 processorMs = 0; // the reader's processor time, as its caller reaped it
     QString error;
     bool nullImage = true;
     QSize size;
@@ -105,7 +108,8 @@ struct Outcome {
         switch (how) {
         case Returned:
             return (nullImage ? "refused" : "loaded " + std::to_string(size.width()) + "x" + std::to_string(size.height())) +
-                   " in " + std::to_string(elapsedMs) + " ms" + (error.isEmpty() ? "" : ": \"" + Std(error) + "\"");
+                   " in " + std::to_string(elapsedMs) + " ms (" + std::to_string(processorMs) + " ms of processor)" +
+                   (error.isEmpty() ? "" : ": \"" + Std(error) + "\"");
         case Crashed:
             return "the caller died of signal " + std::to_string(code) + " (" + strsignal(code) + ") after " +
                    std::to_string(elapsedMs) + " ms";
@@ -157,11 +161,16 @@ constexpr int Perturbation = 0x5A;
     timer.start();
     const Pictures::Loaded loaded = Pictures::Load(job.c->path, 96);
     const qint64 elapsed = timer.elapsed();
+    // The reader is this caller's only child, reaped by now.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const qint64 processor = (qint64(children.ru_utime.tv_sec) + children.ru_stime.tv_sec) * 1000 +
+                             (children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1000;
 
     QFile out(job.resultPath);
     if (!out.open(QIODevice::WriteOnly)) _exit(3);
     QDataStream s(&out);
-    s << elapsed << loaded.error << loaded.image.isNull() << loaded.image.size();
+    s << elapsed << processor << loaded.error << loaded.image.isNull() << loaded.image.size();
     const bool pixels = job.c->expect == Expect::Loads && !loaded.image.isNull();
     s << pixels;
     if (pixels) {
@@ -183,7 +192,7 @@ void ReadResult(Job& job) {
     }
     QDataStream s(&in);
     bool pixels = false;
-    s >> o.elapsedMs >> o.error >> o.nullImage >> o.size >> pixels;
+    s >> o.elapsedMs >> o.processorMs >> o.error >> o.nullImage >> o.size >> pixels;
     if (pixels) {
         o.image = QImage(o.size, QImage::Format_ARGB32);
         for (int y = 0; y < o.size.height(); ++y) {
@@ -298,6 +307,7 @@ void Check(const Case& c, const std::vector<const Outcome*>& runs) {
         SCOPED_TRACE(o->Describe());
         ASSERT_TRUE(o->how == Outcome::Returned) << "the caller of Load did not come back";
         if (run == 0) {
+            EXPECT_LE(o->processorMs, AllowedProcessorMs);
             EXPECT_LE(o->elapsedMs, AllowedMs);
         }
         switch (c.expect) {

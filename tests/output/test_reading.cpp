@@ -2,6 +2,7 @@
 // crash, garbage, endless output), the caller gets a French reason in bounded
 // time; and the windows go on while a picture is read, keeping the picture
 // they had when the new one is refused.
+#include "DeadlinePainter.h"
 #include "DialogDriver.h"
 #include "ModalHelper.h"
 #include "PlotFixture.h"
@@ -16,11 +17,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
+
+#include <optional>
 
 namespace {
 
@@ -52,9 +57,16 @@ QByteArray SmallPng(QColor colour) {
 
 class ReaderProgram : public testing::Test {
 protected:
-    void TearDown() override { Pictures::SetReaderProgram({}); }
+    void TearDown() override {
+        Pictures::SetReaderProgram({});
+        Pictures::SetReaderWallLimit(0);
+    }
     QTemporaryDir dir;
 };
+
+// A reader that waits on nothing is stopped at the wall-clock limit, which
+// these tests shorten to this: the real one is far too long to wait for.
+constexpr int ShortWallMs = 2000;
 
 } // namespace
 
@@ -68,8 +80,8 @@ TEST_F(ReaderProgram, AnyFailureOfTheReaderIsAReasonInBoundedTime) {
         const char* body;
         const char* reason; // a part of the message
     } cases[] = {
-        {"hangs", "cat >/dev/null; sleep 60", "plus de 5 s"},
-        {"hangs without reading its input", "sleep 60", "plus de 5 s"},
+        {"hangs", "cat >/dev/null; sleep 60", "n'a pas répondu en 2 s"},
+        {"hangs without reading its input", "sleep 60", "n'a pas répondu en 2 s"},
         {"crashes", "cat >/dev/null; kill -SEGV $$", "s'est arrêté"},
         {"exits with an error", "cat >/dev/null; exit 3", "s'est arrêté"},
         {"says nothing", "cat >/dev/null", "s'est arrêté"},
@@ -85,6 +97,7 @@ TEST_F(ReaderProgram, AnyFailureOfTheReaderIsAReasonInBoundedTime) {
         {"a reason too long", "cat >/dev/null; printf 'TSPR\\x02\\x00\\x00\\x00\\xff\\xff\\x00\\x00\\x00\\x00\\x00\\x00'",
          "réponse incorrecte"},
     };
+    Pictures::SetReaderWallLimit(ShortWallMs);
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +105,7 @@ TEST_F(ReaderProgram, AnyFailureOfTheReaderIsAReasonInBoundedTime) {
         QElapsedTimer clock;
         clock.start();
         const Pictures::Loaded loaded = Pictures::Load(picture, 96);
-        EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs + 1500);
+        EXPECT_LT(clock.elapsed(), ShortWallMs + 1500);
         EXPECT_TRUE(loaded.image.isNull());
         EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
     }
@@ -127,6 +140,78 @@ TEST_F(ReaderProgram, ThePictureComesBackExactlyAndARefusalWithItsReason) {
     EXPECT_TRUE(Pictures::Load(picture, 96).error.contains("introuvable"));
 }
 
+// The reader is held to its processor time, not to the clock: on a machine
+// whose cores are all taken it gets the processor a fraction of the time, and
+// a valid picture comes later rather than refused. Here that machine is a
+// reader kept off the processor longer than its limit (it waits, then does
+// its work), read the two ways the program reads: the windows' Reading and
+// the blocking Load, at the same time. Meanwhile a reader that spins is
+// stopped by its processor time, with a reason that says so.
+TEST_F(ReaderProgram, AReaderIsHeldToItsProcessorTimeNotToTheClock) {
+    const QString picture = Write(dir, "picture.png", SmallPng(QColor(20, 40, 60)));
+    const QString real = Pictures::ReaderProgram();
+    ASSERT_FALSE(real.isEmpty());
+    const QString waiting = FakeReader(dir, "waiting", "sleep " + QByteArray::number(Pictures::TimeLimitMs / 1000 + 1) +
+                                                           "; exec '" + real.toUtf8() + "' \"$@\"");
+    const QString spinning = FakeReader(dir, "spinning", "while :; do :; done");
+
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<Pictures::Loaded> spun, waited;
+    Pictures::SetReaderProgram(spinning);
+    Pictures::Reading spin(picture, 96);
+    QObject::connect(&spin, &Pictures::Reading::finished, [&](const Pictures::Loaded& l) { spun = l; });
+    Pictures::SetReaderProgram(waiting);
+    Pictures::Reading wait(picture, 96);
+    QObject::connect(&wait, &Pictures::Reading::finished, [&](const Pictures::Loaded& l) { waited = l; });
+    const Pictures::Loaded loaded = Pictures::Load(picture, 96);
+    const qint64 loadMs = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(spun && waited, Pictures::WallLimitMs + 3000);
+
+    EXPECT_GT(loadMs, Pictures::TimeLimitMs) << "the reader did not wait: the test shows nothing";
+    ASSERT_TRUE(loaded.Good()) << loaded.error.toStdString();
+    EXPECT_EQ(QColor(loaded.image.pixel(0, 0)), QColor(20, 40, 60));
+    ASSERT_TRUE(waited->Good()) << waited->error.toStdString();
+    EXPECT_EQ(QColor(waited->image.pixel(0, 0)), QColor(20, 40, 60));
+
+    EXPECT_TRUE(spun->image.isNull());
+    EXPECT_TRUE(spun->error.contains(QString::fromUtf8("plus de 5 s de temps processeur"))) << spun->error.toStdString();
+    EXPECT_LT(clock.elapsed(), Pictures::WallLimitMs);
+}
+
+// The reader's own drawing deadline is on its processor time too: a drawing
+// kept waiting between its shapes runs out of clock, not of processor, and the
+// processor's time does run out once it is spent.
+TEST(TimeLimit, WaitingSpendsNoProcessorTime) {
+    const auto draw = [](QPainter& painter) {
+        for (int i = 0; i < 6; ++i) {
+            QThread::msleep(100);
+            painter.fillRect(i * 10, 0, 10, 10, Qt::red);
+        }
+    };
+    QImage onTheClock(60, 10, QImage::Format_ARGB32), onTheProcessor(60, 10, QImage::Format_ARGB32);
+    onTheClock.fill(Qt::transparent);
+    onTheProcessor.fill(Qt::transparent);
+    EXPECT_FALSE(Pictures::PaintWithin(onTheClock, QDeadlineTimer(300), draw));
+    EXPECT_EQ(qAlpha(onTheClock.pixel(55, 5)), 0);
+    EXPECT_TRUE(Pictures::PaintWithin(onTheProcessor, Pictures::TimeLimit::ProcessorTime(300), draw));
+    EXPECT_EQ(QColor(onTheProcessor.pixel(55, 5)), QColor(Qt::red));
+
+    const auto processorMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
+    const double start = processorMs();
+    const Pictures::TimeLimit limit = Pictures::TimeLimit::ProcessorTime(100);
+    QElapsedTimer clock;
+    clock.start();
+    volatile double spin = 0;
+    while (!limit.HasExpired() && clock.elapsed() < 10000) spin = spin + 1;
+    EXPECT_TRUE(limit.HasExpired());
+    EXPECT_GE(processorMs() - start, 100);
+}
+
 // The cost of the child for a small bitmap: it must not be felt.
 TEST_F(ReaderProgram, ASmallBitmapCostsLittle) {
     QImage image(64, 64, QImage::Format_RGB32);
@@ -155,6 +240,7 @@ class PictureMenu : public PlotFixture {
 protected:
     void TearDown() override {
         Pictures::SetReaderProgram({});
+        Pictures::SetReaderWallLimit(0);
         PlotFixture::TearDown();
     }
     // "Charger l'image équation" with `path` chosen in the file dialog.
@@ -185,6 +271,8 @@ TEST_F(PictureMenu, TheWindowsGoOnWhileAPictureIsReadAndKeepTheOldOneWhenItIsRef
 
     // A reader that never ends: the picture is refused when its time is up,
     // and meanwhile the event loop keeps running under a busy cursor.
+    constexpr int WallMs = 3000;
+    Pictures::SetReaderWallLimit(WallMs);
     Pictures::SetReaderProgram(FakeReader(dir, "slow", "sleep 60"));
     const auto boxes = AcceptModals();
     QElapsedTimer clock;
@@ -196,16 +284,17 @@ TEST_F(PictureMenu, TheWindowsGoOnWhileAPictureIsReadAndKeepTheOldOneWhenItIsRef
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes->seen, 1, Pictures::TimeLimitMs + 3000);
-    EXPECT_GT(ticks, Pictures::TimeLimitMs / 50 / 2) << "the windows were held while the picture was read";
-    EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("plus de 5 s"))) << boxes->text.toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->seen, 1, WallMs + 3000);
+    EXPECT_GT(ticks, WallMs / 50 / 2) << "the windows were held while the picture was read";
+    EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("n'a pas répondu en 3 s"))) << boxes->text.toStdString();
     EXPECT_EQ(QColor(eq->Picture().pixel(0, 0)), QColor(200, 0, 0));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs + 3000);
+    EXPECT_LT(clock.elapsed(), WallMs + 3000);
 
     // The real reader on a hostile picture: refused with its reason, the
     // picture kept.
     Pictures::SetReaderProgram({});
+    Pictures::SetReaderWallLimit(0);
     Choose(QStringLiteral(PICTURE_FIXTURES_DIR "/svg-image-dev-zero.svg"));
     QTRY_COMPARE_WITH_TIMEOUT(boxes->seen, 2, Pictures::TimeLimitMs + 3000);
     EXPECT_TRUE(boxes->text.contains(QString::fromUtf8("extérieurs"))) << boxes->text.toStdString();

@@ -20,6 +20,8 @@
 
 #include <zlib.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -377,10 +379,16 @@ TEST(DeadlinePainter, DrawsWhatAPainterDraws) {
 TEST(DeadlinePainter, StopsAtTheDeadline) {
     QByteArray body;
     for (int i = 0; i < 50000; ++i) body += "<rect width='2000' height='2000' fill='blue' fill-opacity='0.5'/>";
-    QElapsedTimer clock;
-    clock.start();
+    // The deadline is on the processor's time, as the reader's limit is: on a
+    // busy machine the clock runs further.
+    const auto processorMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
+    const double start = processorMs();
     const Pictures::Loaded loaded = Pictures::FromBytes(Svg(body, 2000), "svg", 96);
-    EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
+    EXPECT_LT(processorMs() - start, Pictures::TimeLimitMs);
     EXPECT_TRUE(loaded.image.isNull());
     EXPECT_TRUE(loaded.error.contains(QString::fromUtf8("son dessin prend plus de"))) << loaded.error.toStdString();
 }
