@@ -51,10 +51,13 @@ void PhaseRows(const TFL_phase& ph, const std::vector<FastXmit::Point>& z, const
 }
 
 ReferenceCurves reference;
+Sweep::setof_dat computedPhase;
 
 } // namespace
 
 const ReferenceCurves& Reference() { return reference; }
+
+const Sweep::setof_dat& ComputedPhase() { return computedPhase; }
 
 void ComputeCurves() {
     if (!FL_module || !FL_phase) return;
@@ -84,7 +87,10 @@ void ComputeCurves() {
         phaseColumns[cp] = roundTrip && ph.maxX == width ? cp : ph.xgraph(Sweep::xF(cp, width));
     Sweep::Store& store = Sweep::Writable();
     for (const Model::Response& r : Model::Responses(width)) {
-        MagnitudeRows(m, r.z, magColumns, store.mem1_Y[r.slot], store.memMag[r.slot], store.memPh[r.slot]);
+        MagnitudeRows(m, r.z, magColumns, store.mem1_Y[r.slot], store.memMag[r.slot], computedPhase[r.slot]);
+        // The phase plot lowers what it draws, where it draws: elsewhere the
+        // phase stays as computed.
+        store.memPh[r.slot] = computedPhase[r.slot];
         PhaseRows(ph, r.z, phaseColumns, phaseLast, store.mem2_Y[r.slot], store.memPh[r.slot]);
     }
     // The reference's rows, on the same columns and axes.
@@ -108,6 +114,9 @@ void ConnectModel() {
         // The phase plot follows the magnitude plot's size first, itself a change.
         if (!FL_phase->fermer) FL_phase->FollowMagnitude();
         ComputeCurves();
+        // A readout in a status bar now reads the new curves.
+        FL_module->RefreshStatus();
+        if (!FL_phase->fermer) FL_phase->RefreshStatus();
         // The pictures are drawn once the events waiting are handled: a
         // scroll bar dragged faster than a plot draws sends many steps, and
         // only the last one's picture is worth drawing. The store is always

@@ -18,6 +18,10 @@ struct ReferenceCurves {
 // As the last ComputeCurves left them; empty without a reference.
 const ReferenceCurves& Reference();
 
+// The phase of each curve of the store as the network gives it (radians),
+// where memPh holds it as the phase plot draws it, a turn lower past a jump.
+const Sweep::setof_dat& ComputedPhase();
+
 // Recomputes the store from the model and the two plots' views.
 void ComputeCurves();
 

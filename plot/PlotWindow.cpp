@@ -259,13 +259,28 @@ void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
 // Interaction modes
 
 QString PlotWindow::StatusText() const { return StatusBar1->currentMessage(); }
-void PlotWindow::SetStatusText(const QString& s) { StatusBar1->showMessage(s); }
+void PlotWindow::SetStatusText(const QString& s) { SetStatus({s, std::nullopt}); }
+
+void PlotWindow::SetStatus(const StatusLine& line) {
+    status = line;
+    RefreshStatus();
+}
+
+QString PlotWindow::TextOf(const StatusLine& line) {
+    // A plot since narrowed reads its last column.
+    return line.readout ? ReadoutText(std::clamp(*line.readout, 0, std::max(maxX, 0))) : line.text;
+}
+
+void PlotWindow::RefreshStatus() {
+    const QString text = TextOf(status);
+    if (text != StatusBar1->currentMessage()) StatusBar1->showMessage(text);
+}
 
 void PlotWindow::DefScreen() {
     SetAppCursor(Qt::ArrowCursor);
     pen.dotted = false;
     pen.xorMode = false;
-    if (choix != ReadoutMode()) SetStatusText(StatusAfterMode());
+    if (choix != ReadoutMode()) SetStatus(StatusAfterMode());
     Plot::Writable().choix = aucun;
 }
 

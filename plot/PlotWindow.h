@@ -13,12 +13,23 @@
 #include <QRect>
 #include <QMainWindow>
 
+#include <optional>
+
 class QStatusBar;
 class QPainter;
 
 namespace Plot {
 
 class PlotWindow;
+
+// What a status bar says, as data: a plain text, or the value readout of a
+// column, whose text is the model's at the moment the line is shown; a
+// readout kept as a string would outlive the curves it was read from.
+struct StatusLine {
+    QString text;
+    std::optional<int> readout; // the column read out
+    static StatusLine Readout(int column) { return {{}, column}; }
+};
 
 class PlotCanvas : public QWidget {
     Q_OBJECT
@@ -98,8 +109,15 @@ public:
     // Proposes new axes for this window to the model.
     virtual void ProposeView(const Model::View& v) = 0;
 
+    // The text the status bar shows.
     QString StatusText() const;
     void SetStatusText(const QString& s);
+    void SetStatus(const StatusLine& line);
+    const StatusLine& Status() const { return status; }
+    // The text of a status line as the model now gives it.
+    QString TextOf(const StatusLine& line);
+    // Shows the status line again: a readout reads the curves as they now stand.
+    void RefreshStatus();
 
     // The window's picture on any painter: background, frame, unit boxes and
     // every drawn curve from the store, the current one last, with the plain
@@ -166,13 +184,15 @@ protected:
     virtual bool DragMode() const { return Plot::choix == OriginMode(); }
     // Pointer moved with the left button held in a drag mode other than the origin's.
     virtual void OtherDragStep(int, int) {}
-    // Readout at column c: the status text and what the window keeps of it.
+    // Readout at column c: the status line and what the window keeps of it.
     virtual void ShowValues(int c) = 0;
+    // The readout message of column c, as this window gives it.
+    virtual QString ReadoutText(int c) = 0;
     // Phase window: the red status font and the kept status.
     virtual void EnterReadout() {}
-    // The status text after a mode other than the readout: the readout's last
+    // The status line after a mode other than the readout: the readout's last
     // message stays.
-    virtual QString StatusAfterMode() const { return {}; }
+    virtual StatusLine StatusAfterMode() const { return {}; }
 
     // Slides the plot up or down to follow the pointer at row y.
     void OriginDragStep(int y);
@@ -198,6 +218,7 @@ private:
 
     bool paintQueued = false;
     bool legendShown = false;
+    StatusLine status;
     Checked::Array<QRect, 1, 11> legendCells;
     Plot::Colour crosshairColour = 0;
 };

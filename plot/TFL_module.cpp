@@ -112,7 +112,7 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_module::SCHEMA1Click);
     Quitter1 = mb->addAction("&Quitter", this, &TFL_module::Quitter1Click);
 
-    StatusBar1->showMessage("Tracé de transmittances (Lieux de BODE) ..");
+    SetStatusText("Tracé de transmittances (Lieux de BODE) ..");
 
     // Children of the plot's canvas, so that every picture of the window carries them.
     Memo1 = new QTextEdit(canvas);
@@ -352,11 +352,11 @@ void TFL_module::Plagedefrquences1Click() {
     FSelFreq->exec();
 }
 
-void TFL_module::AffMessVal(int X) {
+void TFL_module::AffMessVal(int X, bool phaseAsDrawn) {
     X = std::clamp(X, 0, Sweep::LastColumn);
     Sweep::Writable().fr = Sweep::xF(X, maxX);
     const long double mag = Sweep::memMag[Sweep::IdC][X];
-    const long double pha = Sweep::memPh[Sweep::IdC][X];
+    const long double pha = (phaseAsDrawn ? Sweep::memPh : Plot::ComputedPhase())[Sweep::IdC][X];
     std::string message = ReadoutMessage(Sweep::fr, mag, pha);
     // Beside a reference, the gain's difference to the reference's curve of
     // the same slot (its only curve when it has one).
@@ -370,7 +370,9 @@ void TFL_module::AffMessVal(int X) {
     mess_status = QString::fromStdString(message);
 }
 
-void TFL_module::ShowValues(int c) {
+void TFL_module::ShowValues(int c) { SetStatus(StatusLine::Readout(c)); }
+
+QString TFL_module::ReadoutText(int c) {
     AffMessVal(c);
-    SetStatusText(mess_status);
+    return mess_status;
 }

@@ -75,8 +75,9 @@ public:
     void OriginedB1Click();
     void EchelledB1Click();
     void Plagedefrquences1Click();
-    // The readout message of column X, into mess_status.
-    void AffMessVal(int X);
+    // The readout message of column X, into mess_status: the phase as the
+    // network gives it, or as the phase plot draws it.
+    void AffMessVal(int X, bool phaseAsDrawn = false);
 
     // The response over a potentiometer's whole travel: eleven curves, fitted
     // together. A family some setting of which cannot be computed is refused.
@@ -148,6 +149,7 @@ protected:
     // Moves the title block: its top to y, then its left to x.
     void OtherDragStep(int x, int y) override;
     void ShowValues(int c) override;
+    QString ReadoutText(int c) override;
 
     void SetTheme(const Plot::Theme& t);
 

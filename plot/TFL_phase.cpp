@@ -55,7 +55,7 @@ void TFL_phase::FormCreate() {
     v.origin = Round(maxY / 2.0L);
     ProposeView(v);
     fermer = false;
-    sav_status.clear();
+    sav_status = {};
 }
 
 void TFL_phase::FollowMagnitude() {
@@ -70,7 +70,7 @@ void TFL_phase::FollowMagnitude() {
 void TFL_phase::FormPaint() {
     SetAppCursor(Qt::ArrowCursor);
     PaintPlot();
-    StatusBar1->showMessage(sav_status);
+    SetStatus(sav_status);
     EndPaint();
 }
 
@@ -149,7 +149,7 @@ void TFL_phase::closeEvent(QCloseEvent* e) {
 void TFL_phase::Originedesphases1Click() {
     Plot::Writable().choix = mod_orig_arg;
     SetAppCursor(Qt::PointingHandCursor);
-    sav_status = StatusText();
+    sav_status = Status();
     SetStatusText(QString::fromUtf8("Faire glisser le cadre - haut  <-> bas   puis relâcher"));
 }
 
@@ -179,11 +179,16 @@ void TFL_phase::EnterReadout() {
     QPalette pal = StatusBar1->palette();
     pal.setColor(QPalette::WindowText, Qt::red);
     StatusBar1->setPalette(pal);
-    sav_status = StatusText();
+    sav_status = Status();
 }
 
 void TFL_phase::ShowValues(int c) {
-    FL_module->AffMessVal(c);
-    SetStatusText(FL_module->mess_status);
-    sav_status = FL_module->mess_status;
+    SetStatus(StatusLine::Readout(c));
+    sav_status = Status();
+}
+
+QString TFL_phase::ReadoutText(int c) {
+    // The phase this plot draws at the column.
+    FL_module->AffMessVal(c, true);
+    return FL_module->mess_status;
 }

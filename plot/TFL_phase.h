@@ -18,7 +18,8 @@ public:
     // The unit, the model's.
     Plot::t_mode mode() const { return Model::Radians() ? Plot::radian : Plot::degre; }
     bool fermer = false; // the program is ending: no more painting
-    QString sav_status;
+    // The status line every paint shows again.
+    Plot::StatusLine sav_status;
 
     QAction* Magnitude1;
     QAction* Originedesphases2;
@@ -59,8 +60,9 @@ protected:
     Plot::t_choix ReadoutMode() const override { return Plot::aff_val_arg; }
     Plot::t_choix OriginMode() const override { return Plot::mod_orig_arg; }
     void ShowValues(int c) override;
+    QString ReadoutText(int c) override;
     void EnterReadout() override;
-    QString StatusAfterMode() const override { return sav_status; }
+    Plot::StatusLine StatusAfterMode() const override { return sav_status; }
     bool IsPhase() const override { return true; }
     std::string GraduationSuffix() const override { return mode() == Plot::degre ? "°" : ""; }
 

@@ -15,6 +15,8 @@ void RenderWindow(QPainter& p, PlotWindow* w) {
     // A paint that is due also sets what lies over the plot (the phase
     // window's status text), whether or not the window is on screen.
     if (w->NeedsPaint()) w->FormPaint();
+    // The status line as the model gives it now, whatever the bar last showed.
+    w->RefreshStatus();
     w->Render(p, Sweep::multic || Model::HasReference());
     QWidget* canvas = w->Canvas();
     for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

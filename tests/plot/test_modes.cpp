@@ -117,7 +117,7 @@ TEST_F(Modes, OriginDragMovesThePlotWithThePointer) {
 
 TEST_F(Modes, PhaseReleaseWithoutMoveEndsTheModeAndGivesTheStatusBack) {
     ShowPhase();
-    FL_phase->StatusBar1->showMessage("avant");
+    FL_phase->SetStatusText("avant");
     const int before = FL_phase->yorig;
     Click(FL_phase, FL_phase->Originedesphases2);
     Press(FL_phase, {200, 150});
@@ -125,7 +125,7 @@ TEST_F(Modes, PhaseReleaseWithoutMoveEndsTheModeAndGivesTheStatusBack) {
     EXPECT_EQ(FL_phase->yorig, before);
     EXPECT_EQ(choix, aucun);
     EXPECT_EQ(Status(FL_phase), "avant");
-    EXPECT_EQ(FL_phase->sav_status, "avant");
+    EXPECT_EQ(FL_phase->TextOf(FL_phase->sav_status), "avant");
 }
 
 TEST_F(Modes, RightButtonPressDoesNothingAndItsReleaseEndsTheDrag) {

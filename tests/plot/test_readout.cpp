@@ -142,9 +142,10 @@ TEST_F(Readout, PhaseWindowShowsTheSameValuesInRedAndKeepsThem) {
     Click(FL_phase, FL_phase->Afficherlesvaleurs1);
     EXPECT_EQ(FL_phase->StatusBar1->palette().color(QPalette::WindowText), QColor(Qt::red));
     ClickAt(FL_phase, {640, 200});
-    FL_module->AffMessVal(640);
+    // The phase as this window's plot draws it.
+    FL_module->AffMessVal(640, true);
     EXPECT_EQ(Status(FL_phase), FL_module->mess_status);
-    EXPECT_EQ(FL_phase->sav_status, FL_module->mess_status);
+    EXPECT_EQ(FL_phase->TextOf(FL_phase->sav_status), FL_module->mess_status);
     // The crosshair's row is the phase curve's.
     const QImage im = FL_phase->Image();
     FL_phase->Repaint();
