@@ -210,6 +210,33 @@ TEST_F(Output, CopyLeavesOutTheLegendOfAKeyAndTheReadoutsMarks) {
     EXPECT_EQ(Differences(held, Shown(FL_module->Canvas())), 0);
 }
 
+// The placement alone, in round numbers: a sheet of 600 x 800 with margins
+// of 10 left, 20 top, 30 right and 40 bottom leaves 560 x 740 from (10, 20).
+TEST(PrintPlacement, AsLargeAsTheMarginsAllowAtTheTopAndInTheMiddle) {
+    const QRectF paper(0, 0, 600, 800);
+    const QMarginsF margins(10, 20, 30, 40);
+    const struct {
+        const char* what;
+        QSizeF picture;
+        QRectF place;
+    } cases[] = {
+        {"wider than the space: fills its width", {800, 400}, {10, 20, 560, 280}},
+        {"small and wide: grows to the width", {280, 100}, {10, 20, 560, 200}},
+        {"taller than the space: fills its height, in the middle", {100, 200}, {105, 20, 370, 740}},
+        {"the space's own shape: fills it", {56, 74}, {10, 20, 560, 740}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRectF place = Printing::PicturePlace(paper, margins, c.picture);
+        EXPECT_NEAR(place.left(), c.place.left(), 1e-9);
+        EXPECT_NEAR(place.top(), c.place.top(), 1e-9);
+        EXPECT_NEAR(place.width(), c.place.width(), 1e-9);
+        EXPECT_NEAR(place.height(), c.place.height(), 1e-9);
+    }
+    // Nothing to place takes no room.
+    EXPECT_TRUE(Printing::PicturePlace(paper, margins, QSizeF()).isEmpty());
+}
+
 // Prints on A4 at 1200 dpi, in the printer's own margins unless a case sets
 // them, and reads the page back at 96 dpi.
 TEST_F(Output, PrintFitsTheWholePictureInsideThePrintersMargins) {

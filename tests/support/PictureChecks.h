@@ -6,6 +6,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -29,16 +30,19 @@ inline bool Near(QRgb a, QRgb b, int tolerance) {
 // are left out. Returns the places that disagree.
 inline std::string SameAsPictureIn(const QImage& page, const QImage& picture, const QRectF& where) {
     const double sx = where.width() / picture.width(), sy = where.height() / picture.height();
+    // Shrunk, a page pixel gathers several of the picture's: the colour must
+    // hold over two page pixels around the point.
+    const int r = std::max(2, int(std::ceil(2 / std::min(sx, sy))));
     std::string wrong;
     int checked = 0, bad = 0;
-    for (int y = 2; y < picture.height() - 2; y += 3)
-        for (int x = 2; x < picture.width() - 2; x += 3) {
+    for (int y = r; y < picture.height() - r; y += 3)
+        for (int x = r; x < picture.width() - r; x += 3) {
             const QPoint at(int(where.left() + (x + 0.5) * sx), int(where.top() + (y + 0.5) * sy));
             if (at.x() < 0 || at.y() < 0 || at.x() >= page.width() - 1 || at.y() >= page.height() - 1) continue;
             const QRgb c = picture.pixel(x, y);
             bool flat = true;
-            for (int dy = -2; dy <= 2 && flat; ++dy)
-                for (int dx = -2; dx <= 2 && flat; ++dx)
+            for (int dy = -r; dy <= r && flat; ++dy)
+                for (int dx = -r; dx <= r && flat; ++dx)
                     flat = (picture.pixel(x + dx, y + dy) & 0xffffff) == (c & 0xffffff);
             if (!flat) continue;
             ++checked;
