@@ -63,9 +63,9 @@ QRectF PicturePlace(const QRectF& paper, const QMarginsF& margins, const QSizeF&
 }
 
 bool PrintPicture(QPrinter& printer, const QImage& picture) {
-    // Laid out on the whole sheet, in points, whatever the printer's
-    // full-page setting: margins a page setup made smaller than the paper
-    // allows would otherwise cut the picture at the printable area's edge.
+    // Laid out on the whole sheet, whatever the printer's full-page setting,
+    // so that its margins hold however it draws; never nearer the paper's
+    // edge than the printer can print.
     QPageLayout layout = printer.pageLayout();
     layout.setUnits(QPageLayout::Point);
     const QMarginsF set = layout.margins(), least = layout.minimumMargins();

@@ -115,9 +115,9 @@ std::string Fitted(const QRect& ink, const QRectF& inside, const QSize& size) {
     check(std::abs(ink.center().x() - inside.center().x()) <= 1, "not in the middle");
     if (wrong.empty()) return "";
     const QRectF r(inside);
-    return "ink at " + std::to_string(ink.x()) + "," + std::to_string(ink.y()) + " " + std::to_string(ink.width()) + "x" +
-           std::to_string(ink.height()) + ", room at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
-           std::to_string(r.width()) + "x" + std::to_string(r.height()) + ":" + wrong;
+    return "ink at " + std::to_string(ink.x()) + "," + std::to_string(ink.y()) + " " + std::to_string(ink.width()) +
+           "x" + std::to_string(ink.height()) + ", room at " + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+           " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) + ":" + wrong;
 }
 
 // Where a part of the window at `place`, of `size`, lies on the page, the
@@ -180,8 +180,8 @@ TEST(CliPrint, PdfPageCarriesTheMagnitudeWindowFittedInsideItsMargins) {
         EXPECT_EQ(SameAsPictureIn(pdf.page, expected, ink), "");
         // The last columns, where the unit's box lies, are on the page too.
         const QRect last(c.picture.width() - 40, 0, 40, c.picture.height());
-        EXPECT_EQ(SameAsPictureIn(pdf.page, expected.copy(last), OnPage(ink, c.picture.width(), last.topLeft(), last.size())),
-                  "");
+        const QRectF lastOnPage = OnPage(ink, c.picture.width(), last.topLeft(), last.size());
+        EXPECT_EQ(SameAsPictureIn(pdf.page, expected.copy(last), lastOnPage), "");
     }
 }
 
@@ -275,8 +275,8 @@ TEST(CliPrint, PicturesAndTitleBlockArePrintedWithTheWindow) {
     const QString file = dir.filePath("plain.pdf");
     ASSERT_EQ(Cli({"print", "--pdf", file}).status, 0);
     const Pdf plain = Read(file);
-    const QPointF middle = OnPage(Ink(plain.page), 800, QPointF(200, 150) + QPointF(size.width(), size.height()) / 2, {})
-                               .topLeft();
+    const QPointF centre = QPointF(200, 150) + QPointF(size.width(), size.height()) / 2;
+    const QPointF middle = OnPage(Ink(plain.page), 800, centre, {}).topLeft();
     EXPECT_FALSE(Near(plain.page.pixel(middle.toPoint()), colour, 10));
 }
 

@@ -311,10 +311,9 @@ TEST_F(Output, PrintFitsTheWholePictureInsideThePrintersMargins) {
         // magnitude plot) included.
         EXPECT_EQ(SameAsPictureIn(pdf.page, picture, ink), "");
         const QRect lastColumns(picture.width() - 40, 0, 40, picture.height());
-        EXPECT_EQ(SameAsPictureIn(pdf.page, picture.copy(lastColumns),
-                                  QRectF(ink.left() + lastColumns.left() * scale, ink.top(), lastColumns.width() * scale,
-                                         ink.height())),
-                  "");
+        const QRectF lastOnPage(ink.left() + lastColumns.left() * scale, ink.top(), lastColumns.width() * scale,
+                                ink.height());
+        EXPECT_EQ(SameAsPictureIn(pdf.page, picture.copy(lastColumns), lastOnPage), "");
     }
 }
 
