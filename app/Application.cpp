@@ -59,10 +59,8 @@ void ConnectForms() {
         Plot::SetAppCursor(Qt::ArrowCursor);
         Printing::ConfigureRunPrinter(FL_module);
     });
-    QObject::connect(FL_module, &TFL_module::printAsked, FL_module, [] {
-        const QString where = Printing::PrintOnRunPrinter(FL_module->Canvas());
-        if (!where.isEmpty()) FL_module->SetStatusText(where);
-    });
+    QObject::connect(FL_module, &TFL_module::printAsked, FL_module,
+                     [] { Printing::PrintOnRunPrinter(FL_module->Canvas(), *FL_module); });
     QObject::connect(FL_module, &TFL_module::mergeAsked, FL_mag_phase, &TFL_mag_phase::Fusionner);
     QObject::connect(FL_module, &TFL_module::imageExportAsked, FL_module,
                      [] { Export::ExporterImage(*FL_module, FL_module); });

@@ -95,8 +95,8 @@ std::string PlotHelp() {
 std::string PrintHelp() {
     return std::string("Usage: tonestack-cli print --pdf FILE [options]\n"
                        "Prints the magnitude window, as the program prints it, on one page of a PDF file:\n"
-                       "the window's picture at the page's top-left corner at its size on a screen of\n"
-                       "the same resolution, cut at the page's edge.\n\n") +
+                       "the window's whole picture inside the page's margins, as wide as they allow\n"
+                       "(as high, for a picture taller than the room), its proportions kept.\n\n") +
            circuitHelp + "\n" + rangeHelp +
            "\nPicture:\n"
            "  --width W            plot width in pixels, 100..1440 (default 800)\n"

@@ -1,5 +1,6 @@
 #include "Printing.h"
 
+#include "PlotWindow.h"
 #include "TypedText.h"
 #include "WindowImage.h"
 #include "WholeFile.h"
@@ -12,6 +13,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace Printing {
 
@@ -27,15 +30,6 @@ bool HasDestination(const QPrinter& printer) {
 QString Destination(const QPrinter& printer) {
     if (!printer.outputFileName().isEmpty()) return QString::fromUtf8("le fichier « %1 »").arg(printer.outputFileName());
     return QString::fromUtf8("l'imprimante « %1 »").arg(printer.printerName());
-}
-
-// Where the printable area begins on the paper, in printer pixels: the
-// printer's own unprintable margins, none for a PDF file.
-QPointF PrintableCorner(const QPrinter& printer) {
-    QPageLayout least = printer.pageLayout();
-    least.setMode(QPageLayout::StandardMode);
-    least.setMargins(least.minimumMargins());
-    return least.paintRectPixels(printer.resolution()).topLeft();
 }
 
 QString NoDestinationMessage() {
@@ -60,15 +54,27 @@ void DropRunPrinter() {
 
 } // namespace
 
-bool PrintOn(QPrinter& printer, QWidget* client) {
-    const QImage picture = Plot::ClientImage(client);
-    // The picture's size on the screen, in the client's own pixels.
-    const QSizeF shown = QSizeF(picture.size()) / picture.devicePixelRatio();
-    const QSizeF printed(shown.width() * printer.logicalDpiX() / client->logicalDpiX(),
-                         shown.height() * printer.logicalDpiY() / client->logicalDpiY());
+QRectF PicturePlace(const QRectF& paper, const QMarginsF& margins, const QSizeF& picture) {
+    const QRectF inside = paper.marginsRemoved(margins);
+    if (picture.isEmpty() || inside.isEmpty()) return {inside.topLeft(), QSizeF()};
+    const double scale = std::min(inside.width() / picture.width(), inside.height() / picture.height());
+    const QSizeF placed = picture * scale;
+    return {inside.left() + (inside.width() - placed.width()) / 2, inside.top(), placed.width(), placed.height()};
+}
 
-    // Placed from the paper's corner, whatever margins a page setup left on the
-    // printer: the picture starts where the printer can first print.
+bool PrintPicture(QPrinter& printer, const QImage& picture) {
+    // Laid out on the whole sheet, whatever the printer's full-page setting,
+    // so that its margins hold however it draws; never nearer the paper's
+    // edge than the printer can print.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF set = layout.margins(), least = layout.minimumMargins();
+    const QMarginsF margins(std::max(set.left(), least.left()), std::max(set.top(), least.top()),
+                            std::max(set.right(), least.right()), std::max(set.bottom(), least.bottom()));
+    const QRectF place = PicturePlace(layout.fullRect(), margins, QSizeF(picture.size()));
+    const double toDevice = printer.resolution() / 72.0;
+    const QRectF target(place.topLeft() * toDevice, place.size() * toDevice);
+
     const bool fullPage = printer.fullPage();
     printer.setFullPage(true);
     QPainter p;
@@ -77,12 +83,14 @@ bool PrintOn(QPrinter& printer, QWidget* client) {
         // Lines and text one pixel wide: JPEG would blur them on paper.
         p.setRenderHint(QPainter::LosslessImageRendering);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QRectF(PrintableCorner(printer), printed), picture);
+        p.drawImage(target, picture);
         printedOk = p.end();
     }
     printer.setFullPage(fullPage);
     return printedOk;
 }
+
+bool PrintOn(QPrinter& printer, QWidget* client) { return PrintPicture(printer, Plot::ClientImage(client)); }
 
 QString Print(QPrinter& printer, QWidget* client) {
     if (!HasDestination(printer)) return NoDestinationMessage();
@@ -126,16 +134,22 @@ QPrinter& RunPrinter() {
     return *runPrinter;
 }
 
-QString PrintOnRunPrinter(QWidget* client) {
-    const QString why = Print(RunPrinter(), client);
-    if (!why.isEmpty()) {
-        TypedText::ShowError(why);
-        return {};
-    }
-    const QPrinter& printer = RunPrinter();
+QString Report(const QPrinter& printer) {
     if (!printer.outputFileName().isEmpty())
         return QString::fromUtf8("Imprimé dans « %1 »").arg(printer.outputFileName());
     return QString::fromUtf8("Imprimé sur l'imprimante « %1 »").arg(printer.printerName());
+}
+
+void PrintOnRunPrinter(QWidget* client, Plot::PlotWindow& reporter) {
+    QPrinter& printer = RunPrinter();
+    // Said before the picture is taken: the status bar is part of it, and a
+    // page must not name the file of the print before.
+    const QString before = reporter.StatusText();
+    if (HasDestination(printer)) reporter.SetStatusText(Report(printer));
+    const QString why = Print(printer, client);
+    if (why.isEmpty()) return;
+    reporter.SetStatusText(before);
+    TypedText::ShowError(why);
 }
 
 bool ConfigureRunPrinter(QWidget* parent) {

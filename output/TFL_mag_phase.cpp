@@ -123,8 +123,7 @@ void TFL_mag_phase::Configurerlimprimante1Click() { Printing::ConfigureRunPrinte
 
 void TFL_mag_phase::Iprimer1Click() {
     // This window has no status bar of its own: the program's one says it.
-    const QString where = Printing::PrintOnRunPrinter(Client());
-    if (!where.isEmpty()) FL_module->SetStatusText(where);
+    Printing::PrintOnRunPrinter(Client(), *FL_module);
 }
 
 void TFL_mag_phase::Retour1Click() {

@@ -1,12 +1,14 @@
 // tonestack-cli print: the PDF page carries the very picture that
-// tonestack-cli plot writes for the same options, at the page's corner and at
-// its screen size; refusals leave no file behind. The pages are read back
+// tonestack-cli plot writes for the same options, whole, inside the page's
+// margins and as wide as they allow; refusals leave no file behind. The pages are read back
 // with poppler's pdfinfo and pdftoppm, as a viewer shows them at 96 dpi.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMargins>
+#include <QRectF>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +89,44 @@ QRect Ink(const QImage& page) {
     return r;
 }
 
+// The room the printer's own margins leave on the page, at 96 dpi: Qt keeps
+// 10 points clear around a PDF page; the paper as pdfinfo gives it.
+QRectF Inside(const QString& pageSize) {
+    const QStringList words = pageSize.split(' ');
+    const double toPage = 96.0 / 72, margin = 10 * toPage;
+    const QRectF paper(0, 0, words.value(0).toDouble() * toPage, words.value(2).toDouble() * toPage);
+    return paper.marginsRemoved(QMarginsF(margin, margin, margin, margin));
+}
+
+// The picture of `size` lies whole in `inside`, as large as it allows, its
+// proportions kept, at the top and across the middle; says how not.
+std::string Fitted(const QRect& ink, const QRectF& inside, const QSize& size) {
+    const double scale = std::min(inside.width() / size.width(), inside.height() / size.height());
+    std::string wrong;
+    const auto check = [&](bool ok, const char* what) {
+        if (!ok) wrong += std::string(" ") + what;
+    };
+    check(ink.left() >= int(inside.left()) && ink.top() >= int(inside.top()), "past the top or left margin");
+    check(ink.right() <= int(std::ceil(inside.right())) && ink.bottom() <= int(std::ceil(inside.bottom())),
+          "past the right or bottom margin");
+    check(std::abs(ink.width() - size.width() * scale) <= 2, "not as wide as the room allows");
+    check(std::abs(ink.height() - size.height() * scale) <= 2, "not as high as its proportions want");
+    check(std::abs(ink.top() - inside.top()) <= 1, "not at the top");
+    check(std::abs(ink.center().x() - inside.center().x()) <= 1, "not in the middle");
+    if (wrong.empty()) return "";
+    const QRectF r(inside);
+    return "ink at " + std::to_string(ink.x()) + "," + std::to_string(ink.y()) + " " + std::to_string(ink.width()) +
+           "x" + std::to_string(ink.height()) + ", room at " + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+           " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) + ":" + wrong;
+}
+
+// Where a part of the window at `place`, of `size`, lies on the page, the
+// window's `clientWidth` spread over the ink's width.
+QRectF OnPage(const QRect& ink, int clientWidth, QPointF place, QSizeF size) {
+    const double s = ink.width() / double(clientWidth);
+    return {ink.topLeft() + place * s, size * s};
+}
+
 mode_t Umask() {
     const mode_t m = ::umask(0);
     ::umask(m);
@@ -94,15 +135,15 @@ mode_t Umask() {
 
 } // namespace
 
-TEST(CliPrint, PdfPageCarriesTheMagnitudeWindowAtItsCorner) {
+TEST(CliPrint, PdfPageCarriesTheMagnitudeWindowFittedInsideItsMargins) {
     struct Case {
         QStringList options;
         QString pageSize;
         QSize pagePixels, picture;
     } cases[] = {
-        {{}, "595 x 842 pts (A4)", {794, 1123}, {800, 488}}, // a little wider than A4: cut
+        {{}, "595 x 842 pts (A4)", {794, 1123}, {800, 488}}, // a little wider than A4's room: shrunk
         {{"--width", "400", "--height", "300", "--theme", "noir", "--bass", "3", "--page", "Letter"},
-         "612 x 792 pts (letter)", {816, 1056}, {400, 300}},
+         "612 x 792 pts (letter)", {816, 1056}, {400, 300}}, // grown to the width
         {{"--width", "1440", "--unit", "rad", "--page", "A4"}, "595 x 842 pts (A4)", {794, 1123}, {1440, 488}},
     };
     for (const Case& c : cases) {
@@ -135,10 +176,12 @@ TEST(CliPrint, PdfPageCarriesTheMagnitudeWindowAtItsCorner) {
         EXPECT_EQ(pdf.pageSize, c.pageSize);
         ASSERT_EQ(pdf.page.size(), c.pagePixels);
         const QRect ink = Ink(pdf.page);
-        EXPECT_EQ(ink.topLeft(), QPoint(0, 0));
-        EXPECT_NEAR(ink.width(), std::min(c.picture.width(), c.pagePixels.width()), 1);
-        EXPECT_NEAR(ink.height(), std::min(c.picture.height(), c.pagePixels.height()), 1);
-        EXPECT_EQ(SameAsPicture(pdf.page, expected), "");
+        EXPECT_EQ(Fitted(ink, Inside(pdf.pageSize), c.picture), "");
+        EXPECT_EQ(SameAsPictureIn(pdf.page, expected, ink), "");
+        // The last columns, where the unit's box lies, are on the page too.
+        const QRect last(c.picture.width() - 40, 0, 40, c.picture.height());
+        const QRectF lastOnPage = OnPage(ink, c.picture.width(), last.topLeft(), last.size());
+        EXPECT_EQ(SameAsPictureIn(pdf.page, expected.copy(last), lastOnPage), "");
     }
 }
 
@@ -152,15 +195,31 @@ TEST(CliPrint, CombinedWindowHoldsBothPlotsAfterAMerge) {
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const Pdf pdf = Read(file);
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(SameAsPicture(pdf.page, plots.magnitude, {4, 4}), "");
-    EXPECT_EQ(SameAsPicture(pdf.page, plots.phase, {4, 368}), "");
+    // The window's client area, 716 x 758 as the tool lays it out off screen,
+    // fills the room's width.
+    const int client = 716;
+    const QRect ink = Ink(pdf.page);
+    const QRectF inside = Inside(pdf.pageSize);
+    EXPECT_NEAR(ink.height(), 758.0 * ink.width() / client, 2);
+    EXPECT_GE(ink.left(), int(inside.left()));
+    EXPECT_GE(ink.top(), int(inside.top()));
+    EXPECT_LE(ink.right(), int(std::ceil(inside.right())));
+    EXPECT_LE(ink.bottom(), int(std::ceil(inside.bottom())));
+    EXPECT_NEAR(ink.width(), inside.width(), 2);
+    EXPECT_NEAR(ink.top(), inside.top(), 1);
+    EXPECT_EQ(SameAsPictureIn(pdf.page, plots.magnitude, OnPage(ink, client, {4, 4}, {680, 360})), "");
+    EXPECT_EQ(SameAsPictureIn(pdf.page, plots.phase, OnPage(ink, client, {4, 368}, {680, 360})), "");
     // Right of each plot, a strip of the window's background, as in its margin.
-    const QRgb background = At(pdf.page, 1, 1);
+    const QRectF corner = OnPage(ink, client, {2, 2}, {1, 1});
+    const QRgb background = At(pdf.page, int(corner.center().x()), int(corner.center().y()));
     EXPECT_NE(background, 0xffffffu);
     EXPECT_NE(background, At(plots.magnitude, 679, 100));
     for (int top : {4, 368})
         for (int y = top + 2; y < top + 358; y += 7)
-            for (int x = 685; x < 693; ++x) ASSERT_EQ(At(pdf.page, x, y), background) << x << "," << y;
+            for (int x = 686; x < 693; ++x) {
+                const QPointF at = OnPage(ink, client, {x + 0.5, y + 0.5}, {}).topLeft();
+                ASSERT_EQ(At(pdf.page, int(at.x()), int(at.y())), background) << x << "," << y;
+            }
 }
 
 // The pictures and the title block over the magnitude plot are printed with
@@ -179,17 +238,18 @@ TEST(CliPrint, PicturesAndTitleBlockArePrintedWithTheWindow) {
     }
     struct Case {
         QStringList options;
-        QPoint place;  // where the picture lies in the magnitude window
-        QPoint corner; // where the magnitude window lies on the page
+        QPoint place;    // where the picture lies in the magnitude window
+        QPoint corner;   // where the magnitude window lies in the printed client
+        int clientWidth; // of the printed client
         bool combined;
     } cases[] = {
         {{"--equation-picture", picture, "--equation-picture-at", "200,150", "--title-block", "Ampli 50 W\nTone stack"},
-         {200, 150}, {0, 0}, false},
+         {200, 150}, {0, 0}, 800, false},
         // Where the window puts it, on another paper and theme.
-        {{"--equation-picture", picture, "--page", "Letter", "--theme", "blanc"}, {52, 28}, {0, 0}, false},
+        {{"--equation-picture", picture, "--page", "Letter", "--theme", "blanc"}, {52, 28}, {0, 0}, 800, false},
         {{"--combined", "--width", "680", "--height", "360", "--schematic-picture", picture, "--schematic-picture-at",
           "300,100"},
-         {300, 100}, {4, 4}, true},
+         {300, 100}, {4, 4}, 716, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.options));
@@ -198,7 +258,8 @@ TEST(CliPrint, PicturesAndTitleBlockArePrintedWithTheWindow) {
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         const Pdf pdf = Read(file);
         ASSERT_FALSE(pdf.page.isNull());
-        const QRect where(c.corner + c.place, size);
+        const QRect ink = Ink(pdf.page);
+        const QRect where = OnPage(ink, c.clientWidth, c.corner + c.place, size).toAlignedRect();
         int wrong = 0;
         for (int y = where.top() + 2; y <= where.bottom() - 2; ++y)
             for (int x = where.left() + 2; x <= where.right() - 2; ++x)
@@ -208,13 +269,15 @@ TEST(CliPrint, PicturesAndTitleBlockArePrintedWithTheWindow) {
         QStringList options = c.options;
         const qsizetype page = options.indexOf("--page");
         if (page >= 0) options.remove(page, 2);
-        EXPECT_EQ(SameAsPicture(pdf.page, Plotted(options).magnitude), "");
+        EXPECT_EQ(SameAsPictureIn(pdf.page, Plotted(options).magnitude, ink), "");
     }
     // Without the picture, that colour is not there.
     const QString file = dir.filePath("plain.pdf");
     ASSERT_EQ(Cli({"print", "--pdf", file}).status, 0);
     const Pdf plain = Read(file);
-    EXPECT_FALSE(Near(plain.page.pixel(200 + size.width() / 2, 150 + size.height() / 2), colour, 10));
+    const QPointF centre = QPointF(200, 150) + QPointF(size.width(), size.height()) / 2;
+    const QPointF middle = OnPage(Ink(plain.page), 800, centre, {}).topLeft();
+    EXPECT_FALSE(Near(plain.page.pixel(middle.toPoint()), colour, 10));
 }
 
 TEST(CliPrint, RefusalsSayWhyOnOneLineAndLeaveNoFile) {

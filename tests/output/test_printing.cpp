@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -208,55 +210,150 @@ TEST_F(Output, CopyLeavesOutTheLegendOfAKeyAndTheReadoutsMarks) {
     EXPECT_EQ(Differences(held, Shown(FL_module->Canvas())), 0);
 }
 
-TEST_F(Output, PrintPutsThePictureAtThePageCornerAtItsScreenSize) {
+// The placement alone, in round numbers: a sheet of 600 x 800 with margins
+// of 10 left, 20 top, 30 right and 40 bottom leaves 560 x 740 from (10, 20).
+TEST(PrintPlacement, AsLargeAsTheMarginsAllowAtTheTopAndInTheMiddle) {
+    const QRectF paper(0, 0, 600, 800);
+    const QMarginsF margins(10, 20, 30, 40);
+    const struct {
+        const char* what;
+        QSizeF picture;
+        QRectF place;
+    } cases[] = {
+        {"wider than the space: fills its width", {800, 400}, {10, 20, 560, 280}},
+        {"small and wide: grows to the width", {280, 100}, {10, 20, 560, 200}},
+        {"taller than the space: fills its height, in the middle", {100, 200}, {105, 20, 370, 740}},
+        {"the space's own shape: fills it", {56, 74}, {10, 20, 560, 740}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRectF place = Printing::PicturePlace(paper, margins, c.picture);
+        EXPECT_NEAR(place.left(), c.place.left(), 1e-9);
+        EXPECT_NEAR(place.top(), c.place.top(), 1e-9);
+        EXPECT_NEAR(place.width(), c.place.width(), 1e-9);
+        EXPECT_NEAR(place.height(), c.place.height(), 1e-9);
+    }
+    // Nothing to place takes no room.
+    EXPECT_TRUE(Printing::PicturePlace(paper, margins, QSizeF()).isEmpty());
+}
+
+// Prints on A4 at 1200 dpi, in the printer's own margins unless a case sets
+// them, and reads the page back at 96 dpi.
+TEST_F(Output, PrintFitsTheWholePictureInsideThePrintersMargins) {
     struct Case {
         const char* what;
-        QSize client;
-        int resolution; // printer dots per inch
+        QSize client; // of the magnitude window; empty: the combined window after a merge
+        QPageLayout::Orientation orientation;
         QPageSize::PageSizeId page;
-        QSize pagePixels; // at 96 dpi
-        QMarginsF margins; // left by a page setup, in millimetres
+        int resolution;    // printer dots per inch
+        QMarginsF margins; // left by a page setup, in millimetres; none: the printer's own
     } cases[] = {
-        {"fits on A4 at 1200 dpi", {600, 400}, 1200, QPageSize::A4, {794, 1123}, {}},
-        {"fits on Letter at 300 dpi", {600, 400}, 300, QPageSize::Letter, {816, 1056}, {}},
-        {"margins of a page setup", {500, 300}, 600, QPageSize::A4, {794, 1123}, {25, 30, 25, 30}},
-        {"wider than A4: cut, not shrunk", {1440, 488}, 1200, QPageSize::A4, {794, 1123}, {}},
+        {"magnitude on A4, portrait", {800, 488}, QPageLayout::Portrait, QPageSize::A4, 1200, {}},
+        {"magnitude on A4, landscape", {800, 488}, QPageLayout::Landscape, QPageSize::A4, 1200, {}},
+        {"a plot much wider than the page", {1440, 488}, QPageLayout::Portrait, QPageSize::A4, 1200, {}},
+        {"a small plot on Letter, margins of a page setup", {500, 300}, QPageLayout::Portrait, QPageSize::Letter, 300,
+         {25, 30, 25, 30}},
+        {"landscape, wide margins: the height decides", {800, 488}, QPageLayout::Landscape, QPageSize::A4, 600,
+         {20, 40, 20, 40}},
+        {"combined window on A4, portrait", {}, QPageLayout::Portrait, QPageSize::A4, 1200, {}},
+        {"combined window on A4, landscape", {}, QPageLayout::Landscape, QPageSize::A4, 1200, {}},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FL_module->SetClientSize(c.client.width(), c.client.height());
-        Settle(FL_module);
-        ASSERT_EQ(FL_module->maxX, c.client.width());
-        const QImage picture = Shown(FL_module->Canvas());
-        ASSERT_EQ(picture.size(), c.client);
+        QWidget* client = FL_module->Canvas();
+        if (c.client.isEmpty()) {
+            FL_module->Fusionnermagnitudeetphase1->trigger();
+            client = FL_mag_phase->Client();
+        } else {
+            FL_module->SetClientSize(c.client.width(), c.client.height());
+            Settle(FL_module);
+            ASSERT_EQ(FL_module->maxX, c.client.width());
+        }
+        const QImage picture = Shown(client);
 
-        const QString file = dir.filePath(QString("%1.pdf").arg(c.client.width() * 10000 + c.resolution));
+        const QString file = dir.filePath(QString("%1.pdf").arg(++n));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         printer.setResolution(c.resolution);
         printer.setPageSize(QPageSize(c.page));
-        printer.setPageMargins(c.margins, QPageLayout::Millimeter);
-        EXPECT_EQ(Printing::Print(printer, FL_module->Canvas()), "");
+        printer.setPageOrientation(c.orientation);
+        if (!c.margins.isNull()) printer.setPageMargins(c.margins, QPageLayout::Millimeter);
+        EXPECT_EQ(Printing::Print(printer, client), "");
         EXPECT_FALSE(printer.fullPage()) << "the printer's own setting is given back";
+
+        // The paper and its margins as Qt lays them out, at 96 dpi.
+        const QPageLayout layout = printer.pageLayout();
+        const QRectF paper = layout.fullRect(QPageLayout::Point);
+        const QRectF printable = paper.marginsRemoved(layout.margins(QPageLayout::Point));
+        const double toPage = 96.0 / 72;
+        const QRectF inside(printable.topLeft() * toPage, printable.size() * toPage);
 
         const Pdf pdf = Read(file);
         EXPECT_EQ(pdf.pages, 1);
-        ASSERT_EQ(pdf.page.size(), c.pagePixels) << Size(pdf.page.size());
-        // Physical size: as many inches as on the screen, whatever the printer's resolution.
-        const double dpiX = FL_module->Canvas()->logicalDpiX(), dpiY = FL_module->Canvas()->logicalDpiY();
-        const int w = std::min(int(std::lround(c.client.width() * 96 / dpiX)), c.pagePixels.width());
-        const int h = std::min(int(std::lround(c.client.height() * 96 / dpiY)), c.pagePixels.height());
+        // The viewer rounds the paper up to whole pixels.
+        ASSERT_NEAR(pdf.page.width(), paper.width() * toPage, 1) << Size(pdf.page.size());
+        ASSERT_NEAR(pdf.page.height(), paper.height() * toPage, 1) << Size(pdf.page.size());
         const QRect ink = Ink(pdf.page);
-        EXPECT_EQ(ink.topLeft(), QPoint(0, 0));
-        EXPECT_NEAR(ink.width(), w, 1);
-        EXPECT_NEAR(ink.height(), h, 1);
-        if (dpiX == 96 && dpiY == 96) {
-            EXPECT_EQ(SameAsPicture(pdf.page, picture), "");
-            // A known colour at a known place: the plot's background.
-            EXPECT_TRUE(Near(pdf.page.pixel(300, 100), picture.pixel(300, 100), 10));
-        }
+        // The whole picture within the margins, as large as they allow, its
+        // proportions kept, at the top and across the middle.
+        const double scale = std::min(inside.width() / picture.width(), inside.height() / picture.height());
+        EXPECT_GE(ink.left(), int(inside.left()));
+        EXPECT_GE(ink.top(), int(inside.top()));
+        EXPECT_LE(ink.right(), int(std::ceil(inside.right())));
+        EXPECT_LE(ink.bottom(), int(std::ceil(inside.bottom())));
+        EXPECT_NEAR(ink.width(), picture.width() * scale, 2);
+        EXPECT_NEAR(ink.height(), picture.height() * scale, 2);
+        EXPECT_NEAR(ink.top(), inside.top(), 1);
+        EXPECT_NEAR(ink.center().x(), inside.center().x(), 1);
+        // The picture itself, its last columns (the unit's box of the
+        // magnitude plot) included.
+        EXPECT_EQ(SameAsPictureIn(pdf.page, picture, ink), "");
+        const QRect lastColumns(picture.width() - 40, 0, 40, picture.height());
+        const QRectF lastOnPage(ink.left() + lastColumns.left() * scale, ink.top(), lastColumns.width() * scale,
+                                ink.height());
+        EXPECT_EQ(SameAsPictureIn(pdf.page, picture.copy(lastColumns), lastOnPage), "");
     }
+}
+
+// The print's picture carries the status bar, and the status bar says where
+// the print went: the page names its own file, not the one printed before.
+TEST_F(Output, APrintNamesItsOwnFileUnderThePlot) {
+    const QString files[] = {dir.filePath("a.pdf"), dir.filePath("un-nom-de-fichier-bien-plus-long-que-le-premier.pdf"),
+                             dir.filePath("b.pdf")};
+    const QRect bar = FL_module->StatusBar1->geometry();
+    // The rightmost column of the status bar's text, the strip's inner rows
+    // of `im` given by where the window's picture lies on it.
+    const auto textEnd = [&](const QImage& im, const QRectF& where) {
+        const double s = where.width() / FL_module->ClientWidth();
+        const QRect strip(int(where.left() + (bar.left() + 2) * s), int(where.top() + (bar.top() + 4) * s),
+                          int((bar.width() - 4) * s), int((bar.height() - 8) * s));
+        const QRgb background = im.pixel(strip.right() - 1, strip.center().y());
+        int end = -1;
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                if (!Near(im.pixel(x, y), background, 60)) end = std::max(end, x);
+        return end;
+    };
+    const auto modals = AcceptModals();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        PdfPrinter(file);
+        FL_module->Impression1->trigger();
+        ASSERT_EQ(FL_module->StatusText(), QString::fromUtf8("Imprimé dans « %1 »").arg(file));
+        const QImage shown = Shown(FL_module->Canvas());
+        const int shownEnd = textEnd(shown, QRectF(shown.rect()));
+        ASSERT_GT(shownEnd, 0) << "no text in the status bar";
+
+        const Pdf pdf = Read(file);
+        const QRect ink = Ink(pdf.page);
+        const double scale = ink.width() / double(shown.width());
+        EXPECT_NEAR(textEnd(pdf.page, ink), ink.left() + (shownEnd + 1) * scale, 4)
+            << "the status bar's text on the page does not end where it ends on the window";
+        EXPECT_EQ(SameAsPictureIn(pdf.page, shown, ink), "");
+    }
+    EXPECT_EQ(modals->seen, 0) << modals->text.toStdString();
 }
 
 // A print to a file that cannot be written whole (a file-size limit here,
@@ -281,7 +378,7 @@ TEST_F(Output, APrintToAFileReplacesItWholeOrNotAtAll) {
         small.rlim_cur = 4096;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         const auto watch = AcceptModals();
-        Printing::PrintOnRunPrinter(FL_module->Canvas());
+        Printing::PrintOnRunPrinter(FL_module->Canvas(), *FL_module);
         ::setrlimit(RLIMIT_FSIZE, &kept);
         std::signal(SIGXFSZ, signal);
         EXPECT_EQ(watch->seen, 1);
@@ -320,9 +417,11 @@ TEST_F(Output, PrintWithoutPrinterOrFileSaysWhereToChoose) {
 TEST_F(Output, FailedPrintSaysSoOnceAndLeavesNoFile) {
     const QString file = dir.filePath("absent/plot.pdf");
     QPrinter& p = PdfPrinter(file);
+    FL_module->SetStatusText("avant l'impression");
     const auto modals = AcceptModals();
     FL_module->Impression1->trigger();
     QTest::qWait(50); // time for a retry to show itself
+    EXPECT_EQ(FL_module->StatusText(), "avant l'impression") << "the status bar tells of a print that failed";
     EXPECT_EQ(modals->seen, 1);
     EXPECT_TRUE(modals->text.contains(QString::fromUtf8("échoué"))) << modals->text.toStdString();
     EXPECT_TRUE(modals->text.contains(file)) << modals->text.toStdString();
@@ -334,13 +433,11 @@ TEST_F(Output, BothWindowsPrintOnTheOnePrinterWithoutDialog) {
     const QString magFile = dir.filePath("magnitude.pdf");
     PdfPrinter(magFile);
     const auto modals = AcceptModals();
-    // The picture as printed: the print then says in the status bar, part of
-    // that picture, where it went.
-    const QImage magnitude = Shown(FL_module->Canvas());
     FL_module->Impression1->trigger();
     Pdf pdf = Read(magFile);
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(SameAsPicture(pdf.page, magnitude), "");
+    // The picture as printed: the window's, its status bar saying where it went.
+    EXPECT_EQ(SameAsPictureIn(pdf.page, Shown(FL_module->Canvas()), Ink(pdf.page)), "");
     // Nothing else shows where a PDF file went.
     EXPECT_EQ(FL_module->StatusText(), QString::fromUtf8("Imprimé dans « %1 »").arg(magFile));
 
@@ -350,7 +447,7 @@ TEST_F(Output, BothWindowsPrintOnTheOnePrinterWithoutDialog) {
     FL_mag_phase->Iprimer1->trigger();
     pdf = Read(combinedFile);
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(SameAsPicture(pdf.page, Shown(FL_mag_phase->Client())), "");
+    EXPECT_EQ(SameAsPictureIn(pdf.page, Shown(FL_mag_phase->Client()), Ink(pdf.page)), "");
     EXPECT_EQ(FL_module->StatusText(), QString::fromUtf8("Imprimé dans « %1 »").arg(combinedFile));
     EXPECT_EQ(modals->seen, 0) << modals->text.toStdString();
 }

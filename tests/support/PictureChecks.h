@@ -3,8 +3,10 @@
 // page that a viewer rendered with its own smoothing.
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -22,21 +24,25 @@ inline bool Near(QRgb a, QRgb b, int tolerance) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// The picture lies on the page with its corner at `corner`, one page pixel per
-// picture pixel, as far as the page reaches. Checked where the picture is of
-// one colour around the point, so that the viewer's smoothing of edges does
-// not count; returns the places that disagree.
-inline std::string SameAsPicture(const QImage& page, const QImage& picture, QPoint corner = {}) {
+// The picture lies on the page in `where`, stretched to it. Checked where the
+// picture is of one colour around the point, so that the viewer's smoothing
+// of edges and of the scaling does not count; points past the page's edge
+// are left out. Returns the places that disagree.
+inline std::string SameAsPictureIn(const QImage& page, const QImage& picture, const QRectF& where) {
+    const double sx = where.width() / picture.width(), sy = where.height() / picture.height();
+    // Shrunk, a page pixel gathers several of the picture's: the colour must
+    // hold over two page pixels around the point.
+    const int r = std::max(2, int(std::ceil(2 / std::min(sx, sy))));
     std::string wrong;
     int checked = 0, bad = 0;
-    for (int y = 2; y < picture.height() - 2; y += 3)
-        for (int x = 2; x < picture.width() - 2; x += 3) {
-            const QPoint at = corner + QPoint(x, y);
-            if (at.x() >= page.width() - 1 || at.y() >= page.height() - 1) continue;
+    for (int y = r; y < picture.height() - r; y += 3)
+        for (int x = r; x < picture.width() - r; x += 3) {
+            const QPoint at(int(where.left() + (x + 0.5) * sx), int(where.top() + (y + 0.5) * sy));
+            if (at.x() < 0 || at.y() < 0 || at.x() >= page.width() - 1 || at.y() >= page.height() - 1) continue;
             const QRgb c = picture.pixel(x, y);
             bool flat = true;
-            for (int dy = -2; dy <= 2 && flat; ++dy)
-                for (int dx = -2; dx <= 2 && flat; ++dx)
+            for (int dy = -r; dy <= r && flat; ++dy)
+                for (int dx = -r; dx <= r && flat; ++dx)
                     flat = (picture.pixel(x + dx, y + dy) & 0xffffff) == (c & 0xffffff);
             if (!flat) continue;
             ++checked;
@@ -45,4 +51,10 @@ inline std::string SameAsPicture(const QImage& page, const QImage& picture, QPoi
         }
     if (checked < 100) return "only " + std::to_string(checked) + " places to check";
     return bad ? std::to_string(bad) + " of " + std::to_string(checked) + " places differ:" + wrong : "";
+}
+
+// The picture lies on the page with its corner at `corner`, one page pixel per
+// picture pixel, as far as the page reaches.
+inline std::string SameAsPicture(const QImage& page, const QImage& picture, QPoint corner = {}) {
+    return SameAsPictureIn(page, picture, QRectF(corner, QSizeF(picture.size())));
 }
