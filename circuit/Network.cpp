@@ -137,11 +137,12 @@ constexpr long double RoundingUnits = 64 * std::numeric_limits<long double>::eps
 constexpr long double PromisedRelativeError = 1e-6L;
 
 // How far the computed value may be from the true one, relative to it; a
-// true zero (nothing summed) is exact.
+// true zero (nothing summed) is exact. |re| + |im| is within a factor of
+// root 2 of the modulus, which the bound takes, and costs no square root.
 long double RelativeError(Cx z, Size size) {
     if (size.v == 0) return 0;
-    const long double m = std::hypot(z.re, z.im);
-    return m > 0 ? RoundingUnits * size.v / m : HUGE_VALL;
+    const long double m = std::fabs(z.re) + std::fabs(z.im);
+    return m > 0 ? 1.5L * RoundingUnits * size.v / m : HUGE_VALL;
 }
 
 Network::LoadedResult SolveLoaded(const Network::Values& v, long double w) {
