@@ -205,7 +205,7 @@ private:
     int LegendLabelAt(int x, int y) const;
 
     bool paintQueued = false;
-    std::optional<QPoint> placed; // PlacedAt, once the window has been moved on screen
+    std::optional<QPoint> placed; // PlacedAt, from the last move that tells it
     bool legendShown = false;
     Checked::Array<QRect, 1, 11> legendCells;
     Plot::Colour crosshairColour = 0;
