@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -141,6 +142,21 @@ void PlotWindow::showEvent(QShowEvent* e) {
     // magnitude plot it follows may have changed while it was hidden.
     dirty = true;
     PaintIfDue();
+}
+
+QPoint PlotWindow::PlacedAt() const {
+    // A move the program made while the window was hidden waits for its
+    // showing to be told: the geometry has it already.
+    if (!placed || testAttribute(Qt::WA_PendingMoveEvent)) return geometry().topLeft();
+    return *placed;
+}
+
+void PlotWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    // The program's moves and those seen on screen tell where the plot is;
+    // the window system's move of a hidden window (the window manager that
+    // unmapped it) does not.
+    if (isVisible() || !e->spontaneous()) placed = geometry().topLeft();
 }
 
 void PlotWindow::BeginImage() {

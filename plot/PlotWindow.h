@@ -70,6 +70,11 @@ public:
     void SetClientSize(int w, int h);
 
     PlotCanvas* Canvas() const { return canvas; }
+    // The top-left corner of the client area where it was last on screen, or
+    // where it is meant to go before it was ever shown. A window manager that
+    // unmaps a hidden window may leave its geometry elsewhere: one that
+    // decorates it puts the client where the frame's corner was.
+    QPoint PlacedAt() const;
     // The window's picture as it stands, drawn first if a change is still
     // waiting for its paint.
     const QImage& Image() {
@@ -175,6 +180,7 @@ protected:
     // The client area changed size.
     virtual void Redim() = 0;
     void showEvent(QShowEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
     // This window's modes: the readout and the origin drag.
@@ -217,6 +223,7 @@ private:
     int LegendLabelAt(int x, int y) const;
 
     bool paintQueued = false;
+    std::optional<QPoint> placed; // PlacedAt, from the last move that tells it
     bool legendShown = false;
     StatusLine status;
     Checked::Array<QRect, 1, 11> legendCells;

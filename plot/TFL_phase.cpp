@@ -105,7 +105,7 @@ void TFL_phase::moveEvent(QMoveEvent* e) {
     // A window is placed before the window manager frames it, and some shift
     // it then: once per showing, a move that takes it off the magnitude plot
     // is undone.
-    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != FL_module->geometry().topLeft()) {
+    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != FL_module->PlacedAt()) {
         placeOnFrame = false;
         PlaceOnMagnitude();
     }
@@ -114,8 +114,9 @@ void TFL_phase::moveEvent(QMoveEvent* e) {
 void TFL_phase::PlaceOnMagnitude() {
     // The client areas, the plots themselves, are put on each other: the
     // frames may not be known to Qt yet, and a move of the frame would then
-    // land off by the frame's margins.
-    const QPoint client = FL_module->geometry().topLeft();
+    // land off by the frame's margins. The magnitude window is mostly hidden
+    // here, its own geometry no longer where it was shown.
+    const QPoint client = FL_module->PlacedAt();
     if (geometry().topLeft() != client) setGeometry(QRect(client, geometry().size()));
 }
 

@@ -64,6 +64,28 @@ TEST_F(Navigation, PhaseAndBackInTheSamePlace) {
     }
 }
 
+TEST_F(Navigation, PhaseFollowsTheMagnitudePlotWhereTheProgramMovedIt) {
+    // The magnitude plot moved while shown, then while hidden: the phase plot
+    // lies where the magnitude plot is, or goes at its next showing.
+    const QPoint first(30, 40), second(10, 60);
+    FL_module->move(first);
+    QApplication::processEvents();
+    Click(FL_module, FL_module->Phase1);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_phase->pos(), first);
+
+    FL_module->move(second);
+    FL_phase->FollowMagnitude();
+    EXPECT_EQ(FL_phase->pos(), second);
+
+    Click(FL_phase, FL_phase->Magnitude1);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_module->pos(), second);
+    Click(FL_module, FL_module->Phase1);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_phase->pos(), second);
+}
+
 TEST_F(Navigation, SchemaFromEitherPlot) {
     Click(FL_module, FL_module->SCHEMA1);
     EXPECT_TRUE(FSchema->isVisible());

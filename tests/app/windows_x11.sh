@@ -18,8 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own: tests run side by side.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of its own: tests run side by side. Its screen is kept in a file,
+# to see whether a click changed anything.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fbdir "$work" 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
@@ -78,6 +79,39 @@ range=$(window "Tracé de transmittance") || { echo "the range window did not sh
 keys "$range" Return
 magnitude=$(window "Magnitude de la transmittance") || { echo "the magnitude window did not show"; tail -40 "$work/program.log"; exit 1; }
 sleep 0.5
+
+# The phase plot stays on the magnitude plot's place while the circuit changes
+# under it ("SCHEMA", then one step of the bass pot by a click in its trough),
+# and a resize by hand gives way to the magnitude plot's size and place. Each
+# turn hides the magnitude window anew: the window manager's unmapping of it
+# races the phase window's showing.
+start=$(client "$magnitude")
+same_place() { [ "$(client "$1")" = "$start" ]; }
+for turn in 1 2 3 4; do
+    keys "$magnitude" alt+p
+    phase=$(window "Phase de la transmittance") || { fail "the phase window did not show"; break; }
+    sleep 0.5
+    same_place "$phase" || fail "turn $turn, shown: the phase plot at $(client "$phase"), the magnitude plot was at $start"
+    # "SCHEMA" has no access key: the menu bar from the keyboard, sixth item.
+    keys "$phase" alt Right Right Right Right Right Return
+    schema=$(window "Schéma") || { fail "the schematic window did not show"; break; }
+    sleep 0.3
+    # ScrollBarB lies at 216, 168, 25 x 97; its thumb stays in the upper half.
+    xdotool mousemove --window "$schema" 228 240
+    sleep 0.3
+    cp "$work/Xvfb_screen0" "$work/screen.before"
+    xdotool click 1
+    sleep 0.5
+    cmp -s "$work/Xvfb_screen0" "$work/screen.before" && fail "turn $turn: the click in the bass pot's trough changed nothing on screen"
+    same_place "$phase" || fail "turn $turn, bass pot stepped: the phase plot at $(client "$phase"), the magnitude plot was at $start"
+    xdotool windowsize "$phase" 600 400
+    sleep 0.5
+    settle same_place "$phase" || fail "turn $turn, resized: the phase plot at $(client "$phase"), the magnitude plot was at $start"
+    keys "$phase" alt+m
+    magnitude=$(window "Magnitude de la transmittance") || { fail "the magnitude window did not come back"; break; }
+    sleep 0.3
+    same_place "$magnitude" || fail "turn $turn, back: the magnitude plot at $(client "$magnitude"), was at $start"
+done
 
 # The merge: the combined window's frame on its outer bounds, 247, 0, 720 x 780.
 keys "$magnitude" alt+s Return
