@@ -1,5 +1,6 @@
 #include "CircuitFile.h"
 
+#include "CircuitRules.h"
 #include "Controls.h"
 
 #include <cerrno>
@@ -208,6 +209,24 @@ std::optional<std::string> Value(std::string_view raw) {
     return out;
 }
 
+// The file's refusals, coarser than the rules: a setting is one thing or not.
+Refusal FileRefusal(Kind kind, CircuitRules::Rule rule) {
+    using R = CircuitRules::Rule;
+    switch (rule) {
+    case R::Syntax: return Refusal::Syntax;
+    case R::Range: return kind == Kind::Setting ? Refusal::NotSetting : Refusal::Range;
+    case R::WrongUnit: return Refusal::WrongUnit;
+    case R::Negative: return Refusal::Negative;
+    case R::NotPositive: return Refusal::NotPositive;
+    case R::SettingRange:
+    case R::SettingStep: return Refusal::NotSetting;
+    case R::BothZero: return Refusal::BothZero;
+    case R::ParallelTooLarge: return Refusal::ParallelTooLarge;
+    case R::Bounds: return Refusal::Bounds;
+    }
+    return Refusal::Syntax;
+}
+
 Problem At(Problem::What what, int line, std::string_view section = {}, std::string_view key = {}) {
     return Problem{what, line, std::string(section), std::string(key)};
 }
@@ -410,18 +429,11 @@ NumberText::Reading ReadNumber(std::string_view text) {
 
 std::optional<int> ReadSetting(std::string_view text, Refusal* why) {
     const NumberText::Reading r = ReadNumber(text);
-    const auto refuse = [why](Refusal w) -> std::optional<int> {
-        if (why) *why = w;
+    if (const std::optional<CircuitRules::Rule> rule = CircuitRules::Broken(Kind::Setting, r)) {
+        if (why) *why = FileRefusal(Kind::Setting, *rule);
         return std::nullopt;
-    };
-    if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
-    if (r.refusal == NumberText::Refusal::None && r.unit != NumberText::Unit::None) return refuse(Refusal::WrongUnit);
-    if (r.refusal == NumberText::Refusal::Range || r.value < 0 || r.value > 10) return refuse(Refusal::NotSetting);
-    const long double tenths = r.value * 10;
-    const long double whole = std::nearbyint(tenths);
-    if (std::fabs(tenths - whole) > 1e-9L) return refuse(Refusal::NotSetting);
-    // Tenths of a setting are hundredths of the travel.
-    return static_cast<int>(whole);
+    }
+    return CircuitRules::SettingPc(r.value);
 }
 
 std::optional<bool> ReadSwitch(std::string_view text) {
@@ -493,63 +505,44 @@ Checked Check(const Texts& texts) {
             u.switchClosed = *closed;
             break;
         }
-        case Kind::Setting: {
-            Refusal why = Refusal::None;
-            const std::optional<int> pc = ReadSetting(text, &why);
-            if (!pc) return refuse(why);
-            *settings[f] = *pc;
-            break;
-        }
         case Kind::Taper: {
             const std::optional<Controls::Taper> t = ReadTaper(text);
             if (!t) return refuse(Refusal::Syntax);
             *tapers[f] = *t;
             break;
         }
-        case Kind::Load: {
+        // The words for no load are the file's notation; any other text is a number.
+        case Kind::Load:
             if (IsNoLoad(text)) {
                 u.loadR.reset();
                 break;
             }
-            // A load of 0 ohm would short the output.
-            const NumberText::Reading r = ReadNumber(text);
-            if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
-            if (r.refusal == NumberText::Refusal::Range) return refuse(Refusal::Range);
-            if (!NumberText::UnitFits(r.unit, UnitOf(keys[f].kind))) return refuse(Refusal::WrongUnit);
-            if (!(r.value > 0)) return refuse(Refusal::NotPositive);
-            u.loadR = r.value;
-            break;
-        }
+            [[fallthrough]];
+        case Kind::Setting:
         case Kind::Resistance:
         case Kind::PotTotal:
         case Kind::Capacitance:
         case Kind::LoadCapacitance:
         case Kind::Frequency: {
             const NumberText::Reading r = ReadNumber(text);
-            if (r.refusal == NumberText::Refusal::Syntax) return refuse(Refusal::Syntax);
-            if (r.refusal == NumberText::Refusal::Range) return refuse(Refusal::Range);
-            if (!NumberText::UnitFits(r.unit, UnitOf(keys[f].kind))) return refuse(Refusal::WrongUnit);
-            const bool positive = keys[f].kind == Kind::Capacitance || keys[f].kind == Kind::Frequency;
-            if (positive && !(r.value > 0)) return refuse(Refusal::NotPositive);
-            if (!positive && r.value < 0) return refuse(Refusal::Negative);
-            *numbers[f] = r.value;
+            if (const auto rule = CircuitRules::Broken(keys[f].kind, r)) return refuse(FileRefusal(keys[f].kind, *rule));
+            if (keys[f].kind == Kind::Setting)
+                *settings[f] = CircuitRules::SettingPc(r.value);
+            else if (keys[f].kind == Kind::Load)
+                u.loadR = r.value;
+            else
+                *numbers[f] = r.value;
             break;
         }
         }
     }
-    // The pair the closed switch puts in parallel, as the schematic checks it.
-    if (u.switchClosed) {
-        if (u.R6 == 0 && u.R21 == 0) {
-            c.problem = ValueProblem{R21, Refusal::BothZero};
-            return c;
-        }
-        if (!std::isfinite(Controls::Parallel(u.R6, u.R21))) {
-            c.problem = ValueProblem{R21, Refusal::ParallelTooLarge};
-            return c;
-        }
-    }
-    if (!(v.from < v.to)) c.problem = ValueProblem{From, Refusal::Bounds};
-    return c;
+    // Then the rules between values: the pair the closed switch puts in parallel, the range.
+    const auto problem = [&c](const std::optional<CircuitRules::Refusal>& r) {
+        if (r) c.problem = ValueProblem{r->part, FileRefusal(keys[r->part].kind, r->rule)};
+        return c;
+    };
+    if (const auto r = CircuitRules::CheckSeries(u.switchClosed, u.R6, u.R21, texts.text[R21])) return problem(r);
+    return problem(CircuitRules::CheckBounds(v.from, v.to, texts.text[From]));
 }
 
 Loaded Load(const std::string& path, Pipes pipes) {
