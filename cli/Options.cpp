@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "CircuitFile.h"
+#include "CircuitRules.h"
 #include "NumberFormat.h"
 #include "NumberText.h"
 
@@ -51,46 +52,43 @@ const char* QuantityOf(CircuitFile::Kind kind) {
     }
 }
 
-// `what` names the quantity wanted ("capacitance"), whose unit is `wanted`.
-long double Number(const Arg& a, NumberText::Unit wanted, const char* what) {
+// Why a value of this kind breaks the rule, after the option and the value.
+std::string Why(CircuitFile::Kind kind, CircuitRules::Rule rule, NumberText::Unit given) {
+    using R = CircuitRules::Rule;
+    const std::string quantity = QuantityOf(kind);
+    switch (rule) {
+    case R::Syntax: return "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)";
+    case R::Range: return "is out of range (0, or a size from 2.2e-308 to 1.8e308)";
+    case R::WrongUnit:
+        return "has a unit of " + UnitName(given) + "; " + UnitsTaken(CircuitFile::UnitOf(kind), quantity.c_str());
+    case R::Negative: return "must be a " + quantity + " of 0 or more";
+    case R::NotPositive:
+        return "must be a " + quantity + " above 0" + (kind == CircuitFile::Kind::Load ? ", or none" : "");
+    case R::SettingRange: return "must be a setting from 0 to 10";
+    case R::SettingStep: return "must be a setting in steps of 0.1";
+    case R::BothZero:
+    case R::ParallelTooLarge:
+    case R::Bounds: break; // rules between values: see CheckCircuit and CheckRange
+    }
+    return "is refused";
+}
+
+// A value of this kind, '.' as the decimal separator and nothing around it.
+long double Number(const Arg& a, CircuitFile::Kind kind) {
     const NumberText::Reading r = NumberText::ScanValue(a.value, ".");
-    if (r.refusal == NumberText::Refusal::Syntax)
-        Refuse(a, "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)");
-    if (r.refusal == NumberText::Refusal::Range) Refuse(a, "is out of range (0, or a size from 2.2e-308 to 1.8e308)");
-    if (!NumberText::UnitFits(r.unit, wanted))
-        Refuse(a, "has a unit of " + UnitName(r.unit) + "; " + UnitsTaken(wanted, what));
+    if (const std::optional<CircuitRules::Rule> rule = CircuitRules::Broken(kind, r))
+        Refuse(a, Why(kind, *rule, r.unit));
     return r.value;
 }
 
-long double Capacitance(const Arg& a) {
-    long double v = Number(a, NumberText::Unit::Farad, "capacitance");
-    if (v <= 0) Refuse(a, "must be a capacitance above 0");
-    return v;
-}
-
-long double Resistance(const Arg& a) {
-    long double v = Number(a, NumberText::Unit::Ohm, "resistance");
-    if (v < 0) Refuse(a, "must be a resistance of 0 or more");
-    return v;
-}
-
+long double Capacitance(const Arg& a) { return Number(a, CircuitFile::Kind::Capacitance); }
+long double Resistance(const Arg& a) { return Number(a, CircuitFile::Kind::Resistance); }
 long double Frequency(const Arg& a, const std::string& text) {
-    Arg one{a.name, text};
-    long double v = Number(one, NumberText::Unit::None, "frequency");
-    if (v <= 0) Refuse(one, "must be a frequency above 0");
-    return v;
+    return Number(Arg{a.name, text}, CircuitFile::Kind::Frequency);
 }
 
 // A knob setting 0..10 in tenths, as hundredths of the travel.
-int Setting(const Arg& a) {
-    long double v = Number(a, NumberText::Unit::None, "setting");
-    if (v < 0 || v > 10) Refuse(a, "must be a setting from 0 to 10");
-    long double tenths = v * 10;
-    long double whole = std::nearbyint(tenths);
-    if (std::fabs(tenths - whole) > 1e-9L) Refuse(a, "must be a setting in steps of 0.1");
-    // Tenths of a setting are hundredths of the travel: 4.5 is pc 45.
-    return static_cast<int>(whole);
-}
+int Setting(const Arg& a) { return CircuitRules::SettingPc(Number(a, CircuitFile::Kind::Setting)); }
 
 int Integer(const Arg& a, int lo, int hi) {
     const std::optional<int> v = NumberText::ReadInt(a.value);
@@ -131,15 +129,9 @@ void AddCircuit(std::map<std::string, Handler>& h, Circuit& c) {
             c.loadR.reset();
             return;
         }
-        const long double v = Number(a, NumberText::Unit::Ohm, "load resistance");
-        if (!(v > 0)) Refuse(a, "must be a load resistance above 0, or none");
-        c.loadR = v;
+        c.loadR = Number(a, CircuitFile::Kind::Load);
     };
-    h["--load-c"] = [&c](const Arg& a) {
-        const long double v = Number(a, NumberText::Unit::Farad, "capacitance");
-        if (v < 0) Refuse(a, "must be a capacitance of 0 or more");
-        c.loadC = v;
-    };
+    h["--load-c"] = [&c](const Arg& a) { c.loadC = Number(a, CircuitFile::Kind::LoadCapacitance); };
     h["--switch"] = [&c](const Arg& a) {
         if (a.value == "open")
             c.switchClosed = false;
@@ -301,14 +293,19 @@ void WalkWithCircuit(const std::vector<std::string>& args, std::map<std::string,
     Walk(args, handlers, flags, help);
 }
 
+// The rules between values; a circuit file's own were checked with it.
 void CheckCircuit(const Circuit& c) {
-    if (c.switchClosed && c.R6 == 0 && c.R21 == 0)
+    const std::optional<CircuitRules::Refusal> r = CircuitRules::CheckSeries(c.switchClosed, c.R6, c.R21, {});
+    if (!r) return;
+    if (r->rule == CircuitRules::Rule::BothZero)
         throw UsageError("--switch: 'closed' puts R6 and R21 in parallel, and both are 0");
+    throw UsageError("--switch: 'closed' puts R6 and R21 in parallel, and they are too large for it");
 }
 
 void CheckRange(const Range& r) {
-    if (!(r.from < r.to))
-        throw UsageError("--from: '" + Digits(r.from, 12) + "' must be below --to '" + Digits(r.to, 12) + "'");
+    // The bounds may come from a circuit file: they are shown as read, not as typed.
+    if (const auto refusal = CircuitRules::CheckBounds(r.from, r.to, Digits(r.from, 12)))
+        throw UsageError("--from: '" + refusal->typed + "' must be below --to '" + Digits(r.to, 12) + "'");
 }
 
 // The sweep (--from, --to, --columns) or --freq's frequencies, one or the
