@@ -1,5 +1,6 @@
 #include "TFSchema.h"
 
+#include "CircuitRules.h"
 #include "Controls.h"
 #include "Model.h"
 #include "NumberText.h"
@@ -275,59 +276,84 @@ void TFSchema::ShowLaw(UserCircuit::Pot pot, const UserCircuit::Circuit& c) {
 
 namespace UnSchema {
 
+namespace {
+
+// The name a message gives the box: "R6", "AIGUS", "R charge".
+QString BoxName(CircuitFile::Field f) {
+    const std::string_view box = CircuitFile::Keys()[f].box;
+    return QString::fromUtf8(box.data(), static_cast<qsizetype>(box.size()));
+}
+
+// The part as a message opens on it: "La capacité C2".
+QString PartName(CircuitFile::Field f) {
+    const QString box = BoxName(f);
+    switch (CircuitFile::Keys()[f].kind) {
+    case CircuitFile::Kind::PotTotal: return QString::fromUtf8("La valeur totale du potentiomètre %1").arg(box);
+    case CircuitFile::Kind::Capacitance: return QString::fromUtf8("La capacité %1").arg(box);
+    case CircuitFile::Kind::Load: return QString::fromUtf8("La résistance de charge %1").arg(box);
+    case CircuitFile::Kind::LoadCapacitance: return QString::fromUtf8("La capacité de charge %1").arg(box);
+    default: return QString::fromUtf8("La résistance %1").arg(box);
+    }
+}
+
+// The schematic's words for a refusal of the rules; `text` is the box's text
+// as typed. The settings come from circuit files only, and are worded there.
+QString Refused(const CircuitRules::Refusal& refusal, const QString& text) {
+    using R = CircuitRules::Rule;
+    const CircuitFile::Kind kind = CircuitFile::Keys()[refusal.part].kind;
+    const QString part = PartName(refusal.part);
+    const auto typed = [&text](const QString& why) {
+        return QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(text));
+    };
+    switch (refusal.rule) {
+    case R::WrongUnit:
+        // 47kΩ in a capacitor's box is a slip, not 47 000 farads.
+        return typed(part + QString::fromUtf8(" s'écrit %1 ou sans unité")
+                                .arg(CircuitFile::UnitOf(kind) == NumberText::Unit::Farad
+                                         ? QString::fromUtf8("en farads (F)")
+                                         : QString::fromUtf8("en ohms (Ω, ohm ou R)")));
+    case R::Negative: return typed(part + QString::fromUtf8(" ne peut pas être négative"));
+    case R::NotPositive:
+        if (kind == CircuitFile::Kind::Load)
+            return typed(QString::fromUtf8("La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : "
+                                           "pas de résistance de charge"));
+        return typed(part + QString::fromUtf8(" doit être supérieure à 0"));
+    case R::BothZero:
+        return QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est fermé : "
+                                 "leur mise en parallèle n'a pas de valeur.");
+    case R::ParallelTooLarge: return QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle.");
+    case R::Range:
+    case R::Syntax:
+    case R::SettingRange:
+    case R::SettingStep:
+    case R::Bounds: break;
+    }
+    const QString box = kind == CircuitFile::Kind::PotTotal
+                            ? QString::fromUtf8("Potentiomètre %1").arg(BoxName(refusal.part))
+                            : BoxName(refusal.part);
+    return QString::fromUtf8("%1 : %2").arg(
+        box, refusal.rule == R::Range ? TypedText::OutOfRange(text) : TypedText::NotFloat(text));
+}
+
+} // namespace
+
 // Reads boxes one after the other and keeps the first refusal; once a box is
 // refused the others give nothing, so a handler checks everything it needs
 // and then either applies all of it or nothing. The boxes are never written
 // back: a value typed as 4k7 stays 4k7 on screen.
 class Reading {
 public:
-    // `name` says which box a refusal is about: the message box hides the window.
-    std::optional<long double> Resistance(const QLineEdit* box, const QString& name) {
-        return Resistance(box->text(), name);
-    }
-    std::optional<long double> PotTotal(const QLineEdit* box, const QString& name) {
-        return PotTotal(box->text(), name);
-    }
-    std::optional<long double> Capacitance(const QLineEdit* box, const QString& name) {
-        return Capacitance(box->text(), name);
-    }
+    // `part` says which box a refusal is about: the message box hides the window.
+    std::optional<long double> Value(CircuitFile::Field part, const QLineEdit* box) { return Value(part, box->text()); }
     // The same for a box's text that is not in its box yet (a circuit file's).
-    // `part` opens the message of a unit of another kind: "La capacité C2".
-    std::optional<long double> Number(const QString& text, const QString& name, NumberText::Unit unit,
-                                      const QString& part) {
+    std::optional<long double> Value(CircuitFile::Field part, const QString& text) {
         if (!message.isEmpty()) return std::nullopt;
         const NumberText::Reading r = TypedText::ReadValue(text);
-        if (r.refusal != NumberText::Refusal::None) {
-            message = TypedText::Refused(r, text, name);
-            return std::nullopt;
-        }
-        // 47kΩ in a capacitor's box is a slip, not 47 000 farads.
-        if (!NumberText::UnitFits(r.unit, unit)) {
-            message = QString::fromUtf8("%1 s'écrit %2 ou sans unité (valeur saisie : '%3').")
-                          .arg(part,
-                               unit == NumberText::Unit::Farad ? QString::fromUtf8("en farads (F)")
-                                                               : QString::fromUtf8("en ohms (Ω, ohm ou R)"),
-                               TypedText::Echo(text));
+        if (const auto refusal = CircuitRules::CheckNumber(part, text.toStdString(), r)) {
+            message = Refused(*refusal, text);
             return std::nullopt;
         }
         return r.value;
-    }
-    std::optional<long double> Resistance(const QString& text, const QString& name) {
-        const QString part = QString::fromUtf8("La résistance %1").arg(name);
-        return Refusing(Number(text, name, NumberText::Unit::Ohm, part), [](long double v) { return v < 0; }, text,
-                        part + QString::fromUtf8(" ne peut pas être négative"));
-    }
-    std::optional<long double> PotTotal(const QString& text, const QString& name) {
-        const QString part = QString::fromUtf8("La valeur totale du potentiomètre %1").arg(name);
-        return Refusing(Number(text, QString::fromUtf8("Potentiomètre %1").arg(name), NumberText::Unit::Ohm, part),
-                        [](long double v) { return v < 0; }, text,
-                        part + QString::fromUtf8(" ne peut pas être négative"));
-    }
-    // A capacitance of 0 would divide by zero in every impedance of the sweep.
-    std::optional<long double> Capacitance(const QString& text, const QString& name) {
-        const QString part = QString::fromUtf8("La capacité %1").arg(name);
-        return Refusing(Number(text, name, NumberText::Unit::Farad, part), [](long double v) { return !(v > 0); }, text,
-                        part + QString::fromUtf8(" doit être supérieure à 0"));
     }
     void Refuse(const QString& why) {
         if (message.isEmpty()) message = why;
@@ -335,36 +361,14 @@ public:
 
     bool Good() const { return message.isEmpty(); }
     QString message;
-
-private:
-    template <class Bad>
-    std::optional<long double> Refusing(std::optional<long double> v, Bad bad, const QString& text,
-                                        const QString& why) {
-        if (v && bad(*v)) {
-            message = QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(text));
-            return std::nullopt;
-        }
-        return v;
-    }
 };
-
-} // namespace UnSchema
-
-namespace UnSchema {
 
 // R6 and R21 as the closed switch puts them in parallel: false, with the
 // refusal in r, when that has no value.
 bool ParallelPair(Reading& r, long double r6, long double r21) {
-    if (r6 == 0 && r21 == 0) {
-        r.Refuse(QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est "
-                                   "fermé : leur mise en parallèle n'a pas de valeur."));
-        return false;
-    }
-    if (!std::isfinite(Controls::Parallel(r6, r21))) {
-        r.Refuse(QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle."));
-        return false;
-    }
-    return true;
+    const auto refusal = CircuitRules::CheckSeries(true, r6, r21, {});
+    if (refusal) r.Refuse(Refused(*refusal, {}));
+    return !refusal;
 }
 
 } // namespace UnSchema
@@ -372,14 +376,14 @@ bool ParallelPair(Reading& r, long double r6, long double r21) {
 using UnSchema::Reading;
 
 void TFSchema::ReadSeries(Reading& r, bool switchClosed, UserCircuit::Circuit& c) const {
-    const auto r6 = r.Resistance(EditR1, "R6");
+    const auto r6 = r.Value(CircuitFile::R6, EditR1);
     if (!r6) return;
     if (!switchClosed) {
         c.R6 = *r6;
         c.switchClosed = false;
         return;
     }
-    const auto r21 = r.Resistance(EditR21, "R21");
+    const auto r21 = r.Value(CircuitFile::R21, EditR21);
     if (!r21 || !UnSchema::ParallelPair(r, *r6, *r21)) return;
     c.R6 = *r6;
     c.R21 = *r21;
@@ -391,26 +395,13 @@ namespace UnSchema {
 // The source and load boxes' texts into c, as "Tracé" reads the boxes.
 void SourceLoad(Reading& r, const QString& source, const QString& load, const QString& capacitance,
                 UserCircuit::Circuit& c) {
-    const auto rs = r.Resistance(source, "R source");
+    const auto rs = r.Value(CircuitFile::SourceR, source);
     std::optional<long double> rl;
     if (!NoLoadText(load)) {
-        rl = r.Number(load, "R charge", NumberText::Unit::Ohm, QString::fromUtf8("La résistance de charge R charge"));
-        // A load of 0 ohm shorts the output.
-        if (rl && !(*rl > 0)) {
-            r.Refuse(QString::fromUtf8("La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : pas "
-                                       "de résistance de charge (valeur saisie : '%1').")
-                         .arg(TypedText::Echo(load)));
-            return;
-        }
+        rl = r.Value(CircuitFile::LoadR, load);
         if (!rl) return;
     }
-    const auto cl = r.Number(capacitance, "C charge", NumberText::Unit::Farad,
-                             QString::fromUtf8("La capacité de charge C charge"));
-    if (cl && *cl < 0) {
-        r.Refuse(QString::fromUtf8("La capacité de charge C charge ne peut pas être négative (valeur saisie : '%1').")
-                     .arg(TypedText::Echo(capacitance)));
-        return;
-    }
+    const auto cl = r.Value(CircuitFile::LoadC, capacitance);
     if (!r.Good()) return;
     c.sourceR = *rs;
     c.loadR = rl;
@@ -484,8 +475,8 @@ void TFSchema::OnChangeCursorA() {
 
 void TFSchema::OnChangeCursorB() {
     Reading r;
-    const auto rb = r.PotTotal(EditRB, "GRAVES");
-    const auto r26 = r.Resistance(EditR26, "R26");
+    const auto rb = r.Value(CircuitFile::BassPot, EditRB);
+    const auto r26 = r.Value(CircuitFile::R26, EditR26);
     if (!r.Good()) return Refuse(r.message, ScrollBarB);
     UserCircuit::Circuit c = Model::Circuit();
     c.bassPot = *rb;
@@ -497,7 +488,7 @@ void TFSchema::OnChangeCursorB() {
 
 void TFSchema::OnChangeCursorM() {
     Reading r;
-    const auto rm = r.PotTotal(EditRM, "MEDIUMS");
+    const auto rm = r.Value(CircuitFile::MidPot, EditRM);
     if (!r.Good()) return Refuse(r.message, ScrollBarM);
     UserCircuit::Circuit c = Model::Circuit();
     c.midPot = *rm;
@@ -512,13 +503,13 @@ void TFSchema::BtTracCClick() {
     Reading r;
     UserCircuit::Circuit c = Model::Circuit();
     ReadSeries(r, RadioGroupSw->ItemIndex() == 1, c);
-    const auto c2 = r.Capacitance(EditC2, "C2");
-    const auto c3 = r.Capacitance(EditC3, "C3");
-    const auto c4 = r.Capacitance(EditC4, "C4");
-    const auto ra = r.PotTotal(EditRa, "AIGUS");
-    const auto rb = r.PotTotal(EditRB, "GRAVES");
-    const auto r26 = r.Resistance(EditR26, "R26");
-    const auto rm = r.PotTotal(EditRM, "MEDIUMS");
+    const auto c2 = r.Value(CircuitFile::C2, EditC2);
+    const auto c3 = r.Value(CircuitFile::C3, EditC3);
+    const auto c4 = r.Value(CircuitFile::C4, EditC4);
+    const auto ra = r.Value(CircuitFile::TreblePot, EditRa);
+    const auto rb = r.Value(CircuitFile::BassPot, EditRB);
+    const auto r26 = r.Value(CircuitFile::R26, EditR26);
+    const auto rm = r.Value(CircuitFile::MidPot, EditRM);
     ReadSourceLoad(r, c);
     if (!r.Good()) return Refuse(r.message);
     c.C2 = *c2;
@@ -629,15 +620,7 @@ std::optional<QString> TFSchema::Read(const CircuitFile::Texts& texts, UserCircu
     Reading r;
     long double* values[] = {&c.R6, &c.R21, &c.C2, &c.C3, &c.C4, &c.treblePot, &c.bassPot, &c.midPot, &c.R26};
     for (int f = CircuitFile::R6; f <= CircuitFile::R26; ++f) {
-        const CircuitFile::Key& k = CircuitFile::Keys()[f];
-        const QString text = QString::fromStdString(texts.text[f]);
-        const QString name = QString::fromUtf8(k.box.data(), static_cast<qsizetype>(k.box.size()));
-        std::optional<long double> v;
-        switch (k.kind) {
-        case CircuitFile::Kind::Capacitance: v = r.Capacitance(text, name); break;
-        case CircuitFile::Kind::PotTotal: v = r.PotTotal(text, name); break;
-        default: v = r.Resistance(text, name); break;
-        }
+        const auto v = r.Value(static_cast<CircuitFile::Field>(f), QString::fromStdString(texts.text[f]));
         if (!v) return r.message;
         *values[f] = *v;
     }
