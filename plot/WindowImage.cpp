@@ -1,6 +1,8 @@
 #include "WindowImage.h"
 
+#include "PictureControl.h"
 #include "PlotWindow.h"
+#include "Render.h"
 #include "Model.h"
 #include "Sweep.h"
 
@@ -8,24 +10,58 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QStatusBar>
+#include <QTextEdit>
 
 namespace Plot {
 
-void RenderWindow(QPainter& p, PlotWindow* w) {
+namespace {
+
+Render::TitleBlock TitleBlockOf(const QTextEdit& block) {
+    Render::TitleBlock b;
+    b.text = block.toPlainText();
+    b.rect = block.geometry();
+    b.font = block.font();
+    b.alignment = block.document()->defaultTextOption().alignment();
+    b.paper = block.palette().color(QPalette::Base);
+    b.ink = block.palette().color(QPalette::Text);
+    // The one-pixel outline the editor has on screen.
+    b.frame = block.palette().color(QPalette::Window).darker(140).lighter(108);
+    return b;
+}
+
+Render::StatusStrip StatusOf(const QStatusBar& bar) {
+    return {bar.currentMessage(), bar.font(), bar.palette().color(QPalette::Window),
+            bar.palette().color(QPalette::WindowText), bar.height()};
+}
+
+} // namespace
+
+Render::PlotScene SceneOf(PlotWindow& w) {
     // A paint that is due also sets what lies over the plot (the phase
     // window's status text), whether or not the window is on screen.
-    if (w->NeedsPaint()) w->FormPaint();
+    if (w.NeedsPaint()) w.FormPaint();
     // The status line as the model gives it now, whatever the bar last showed.
-    w->RefreshStatus();
+    w.RefreshStatus();
+    QWidget* canvas = w.Canvas();
+    Render::PlotScene scene;
+    scene.size = canvas->size();
+    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(canvas)) continue;
+        if (auto* block = qobject_cast<QTextEdit*>(child))
+            scene.titleBlock = TitleBlockOf(*block);
+        else if (auto* picture = qobject_cast<PictureControl*>(child))
+            scene.pictures.push_back({picture->Picture(), picture->pos()});
+        else if (auto* bar = qobject_cast<QStatusBar*>(child))
+            scene.status = StatusOf(*bar);
+    }
+    return scene;
+}
+
+void RenderWindow(QPainter& p, PlotWindow* w) {
+    const Render::PlotScene scene = SceneOf(*w);
     w->Render(p, Sweep::multic || Model::HasReference());
-    QWidget* canvas = w->Canvas();
-    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisibleTo(canvas)) {
-            // A child that leaves its background to the plot shows the plot through it.
-            QWidget::RenderFlags flags = QWidget::DrawChildren;
-            if (child->autoFillBackground()) flags |= QWidget::DrawWindowBackground;
-            child->render(&p, child->pos(), QRegion(), flags);
-        }
+    Render::RenderOverlays(p, scene);
 }
 
 QImage WindowImage(PlotWindow* w) {

@@ -1,6 +1,8 @@
 #pragma once
 // The picture of a window as the user sees it, for the clipboard, the printer
 // and the combined window alike: one way to make it, so that all three agree.
+#include "PlotScene.h"
+
 #include <QImage>
 
 class QPainter;
@@ -10,6 +12,10 @@ class QWidget;
 namespace Plot {
 
 class PlotWindow;
+
+// What the window's picture shows beside the plot, read from the window as it
+// stands, a paint that is due done first.
+Render::PlotScene SceneOf(PlotWindow& w);
 
 // The window's picture on p: the plot drawn afresh from the store, with what
 // lies over it (status bar, title block, pictures), and the legend when a

@@ -8,6 +8,7 @@
 #include "TFLegend.h"
 #include "Typing.h"
 #include "UpDown.h"
+#include "WindowImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -316,4 +317,34 @@ TEST_F(TitleBlock, PicturesDropWhereTheButtonIsLetGo) {
     const QImage shown = FL_module->Canvas()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(52 + 3, 78 + 3)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(shown.pixel(300 + 3, 300 + 3)), QColor(0, 0, 255));
+}
+
+// The window's picture draws the block, the pictures and the status line from
+// what they hold, not from the widgets: it must still be what the screen shows.
+TEST_F(TitleBlock, WindowPictureIsWhatTheScreenShows) {
+    QImage square(24, 16, QImage::Format_RGB32);
+    square.fill(QColor(200, 30, 30));
+    FL_module->ImageEq->SetPicture(square);
+    FL_module->ImageSchem->SetPicture(square.scaled(16, 30));
+    FL_module->ImageSchem->move(430, 190); // under the block's corner
+    struct Case {
+        int item;
+        const char* text;
+        int width, height;
+    } cases[] = {{0, "Ampli\nTone stack", 157, 35},
+                 {1, "un texte bien plus long que le cartouche, coupé en bas", 120, 40},
+                 {2, "droite\n\n\nbas", 200, 60}};
+    FL_module->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FLegend->show();
+        FLegend->Memo1->setPlainText(QString::fromUtf8(c.text));
+        TypeInto(FLegend->EditL, QString::number(c.width));
+        TypeInto(FLegend->EditH, QString::number(c.height));
+        QTest::mouseClick(FLegend->RadioGroup1->Item(c.item), Qt::LeftButton);
+        Confirm();
+        FL_module->SetStatusText(QString::fromUtf8("Tracé ") + c.text);
+        const QImage screen = FL_module->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(WindowImage(FL_module) == screen);
+    }
 }
