@@ -1,6 +1,7 @@
 #include "Model.h"
 
 #include "CircuitCheck.h"
+#include "PhaseWrap.h"
 #include "Rounding.h"
 #include "UnComplex_Log.h"
 
@@ -314,11 +315,10 @@ Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std
         f.minT = lo;
         f.MedT = (hi + lo) / 2;
     }
-    // The phase plot lowers by a turn every point from one 50 rows off the
-    // point ten columns back (the curve pass's rule for a wrap of the
-    // argument), which depends on the scale: the points it lowers at the scale
-    // found are taken in, lowered, and the scale found again, until no other
-    // point is lowered. Each round lowers more points or ends, and every
+    // The phase plot lowers by a turn the points its wrap rule takes for a
+    // wrap of the argument, and the rule depends on the scale: the points it
+    // lowers at the scale found are taken in, lowered, and the scale found
+    // again, until no other point is lowered. Each round lowers more points or ends, and every
     // point drawn is then either as given or lowered, within the fit.
     std::vector<long double> all;
     for (const auto& curve : phases) all.insert(all.end(), curve.begin(), curve.end());
@@ -331,18 +331,15 @@ Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std
             bool more = false;
             for (std::size_t i = 0; i < phases.size(); ++i) {
                 std::vector<long double> rows(phases[i].size());
+                const auto row = [&](long double p) {
+                    return std::nearbyint(std::clamp(f.phOrig - p * unit, -1e9L, 1e9L));
+                };
                 for (std::size_t c = 0; c < phases[i].size(); ++c) {
                     long double p = phases[i][c];
-                    const auto row = [&] { return std::nearbyint(std::clamp(f.phOrig - p * unit, -1e9L, 1e9L)); };
-                    rows[c] = row();
-                    if (c > 10 && std::fabs(rows[c - 10] - rows[c]) > 50) {
-                        p -= UnComplex_Log::DEUX_PI;
-                        rows[c] = row();
-                        if (!lowered[i][c] && std::isfinite(p)) {
-                            lowered[i][c] = 1;
-                            more = true;
-                            lo = std::min(lo, p);
-                        }
+                    if (PhaseWrap::Draw(rows, static_cast<int>(c), p, row) && !lowered[i][c] && std::isfinite(p)) {
+                        lowered[i][c] = 1;
+                        more = true;
+                        lo = std::min(lo, p);
                     }
                 }
             }
