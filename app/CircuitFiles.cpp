@@ -129,7 +129,7 @@ std::optional<QString> ReadFile(const QString& path, Opened& o) {
         return QString::fromUtf8("Impossible de lire le fichier %1 : ce n'est pas un fichier ordinaire (tube, "
                                  "périphérique ou dossier)")
             .arg(Shown(path));
-    if (loaded.tooLarge) return FileProblem(path, CircuitFile::Problem{CircuitFile::Problem::TooLarge});
+    if (loaded.tooLarge) return FileProblem(path, CircuitFile::Problem{CircuitFile::Problem::TooLarge, 0, {}, {}});
     const CircuitFile::Parsed parsed = CircuitFile::Parse(loaded.bytes);
     if (parsed.problem) return FileProblem(path, *parsed.problem);
     o.texts = parsed.texts;

@@ -1,6 +1,7 @@
 #include "Model.h"
 
 #include "CircuitCheck.h"
+#include "PhaseWrap.h"
 #include "Rounding.h"
 #include "UnComplex_Log.h"
 
@@ -61,8 +62,8 @@ std::vector<Sweep::Curve> CurvesOf(const UserCircuit::Circuit& circuit, const Ne
 // The curves' responses, or the first frequency where one of them overflows
 // the computation (then the responses are of no use). A family's settings are
 // tried in their own order, 1 to 11.
-std::optional<long double> Check(const std::vector<Sweep::Curve>& curves, const Range& r, int columns,
-                                 std::vector<Response>& responses) {
+std::optional<long double> CheckEach(const std::vector<Sweep::Curve>& curves, const Range& r, int columns,
+                                     std::vector<Response>& responses) {
     responses.assign(curves.size(), {});
     std::vector<std::size_t> bySlot(curves.size());
     for (std::size_t i = 0; i < curves.size(); ++i) bySlot[i] = i;
@@ -76,154 +77,217 @@ std::optional<long double> Check(const std::vector<Sweep::Curve>& curves, const 
     return std::nullopt;
 }
 
+// The state a change proposes, whole, before anything moves.
+struct Proposal {
+    UserCircuit::Circuit circuit;
+    Network::Values network;
+    Range range;
+    bool family = false;
+    Family::Pot pot = Family::Pot::mid;
+    int current = 1;
+    View mag, ph;
+    bool radians = false;
+    std::vector<Network::Values> reference;
+};
+
+// What the check swept on its way, kept to be drawn.
+struct Swept {
+    bool curves = false;
+    std::vector<Response> responses;
+    bool reference = false;
+    std::vector<std::vector<FastXmit::Point>> referenceResponses;
+};
+
+// A range not confirmed yet draws nothing, and so cannot overflow.
+bool Plotted(const Range& r) { return r.p1 > 0 && r.p2 > r.p1; }
+
+Proposal Propose(const Change& change, const State& s) {
+    Proposal p;
+    p.circuit = change.confirm ? UserCircuit::Circuit{} : s.circuit;
+    p.network = change.confirm ? Network::Defaults() : Network::Now();
+    if (change.circuit) {
+        p.circuit = *change.circuit;
+        p.network = UserCircuit::ToNetwork(p.circuit, change.parts, p.network);
+    }
+    p.range = change.range.value_or(CurrentRange());
+    p.family = change.confirm ? false : Sweep::multic;
+    p.pot = s.pot;
+    if (change.family) {
+        p.family = change.family->has_value();
+        if (p.family) p.pot = **change.family;
+    }
+    p.current = Sweep::IdC;
+    if (change.confirm || change.family) p.current = 1;
+    if (change.current) p.current = *change.current;
+    if (!p.family || p.current < 1 || p.current > Family::Curves) p.current = 1;
+    p.mag = change.mag.value_or(s.mag);
+    p.ph = change.ph.value_or(s.ph);
+    p.radians = change.radians.value_or(s.radians);
+    p.reference = change.reference ? change.reference->value_or(std::vector<Network::Values>{}) : s.reference;
+    return p;
+}
+
+// The network itself, and while a family is shown every setting of its pot,
+// whose responses are then the curves drawn.
+std::optional<long double> CheckCurves(const Proposal& p, std::vector<Response>& responses) {
+    const int columns = p.mag.width;
+    std::vector<FastXmit::Point> own;
+    if (const auto bad = CircuitCheck::FirstFailureOnSweep(p.network, p.range.p1, p.range.p2, columns,
+                                                           p.family ? nullptr : &own))
+        return bad;
+    if (p.family)
+        return CheckEach(CurvesOf(p.circuit, p.network, p.family, p.pot, p.current), p.range, columns, responses);
+    responses = {{p.current, p.network, std::move(own)}};
+    return std::nullopt;
+}
+
+// The reference is drawn on the plot like the curves: a new one, or the one
+// kept on a new range, must be computable there.
+std::optional<long double> CheckReference(const Proposal& p, std::vector<std::vector<FastXmit::Point>>& responses) {
+    responses.resize(p.reference.size());
+    for (std::size_t i = 0; i < p.reference.size(); ++i)
+        if (const auto bad = CircuitCheck::FirstFailureOnSweep(p.reference[i], p.range.p1, p.range.p2, p.mag.width,
+                                                               &responses[i]))
+            return bad;
+    return std::nullopt;
+}
+
+// The first frequency where the proposal overflows the computation, if any.
+std::optional<long double> Check(const Change& change, const Proposal& p, Swept& swept) {
+    if (!Plotted(p.range)) return std::nullopt;
+    // A resize or a rescale is never refused: only what changes the curves is
+    // checked. A confirmation's default circuit always computes; one given in
+    // its place (a circuit file the program starts with) is checked like any other.
+    swept.curves = (change.circuit || change.range || change.family) && (!change.confirm || change.circuit);
+    if (swept.curves)
+        if (const auto bad = CheckCurves(p, swept.responses)) return bad;
+    swept.reference = !p.reference.empty() && (change.reference || change.range);
+    if (swept.reference) return CheckReference(p, swept.referenceResponses);
+    return std::nullopt;
+}
+
+// What the proposal changes, for the listeners, taken before anything moves.
+unsigned Differences(const Change& change, const Proposal& p, const State& s) {
+    unsigned what = 0;
+    if (change.confirm || !(p.circuit == s.circuit) || !(p.network == Network::Now())) what |= CircuitChanged;
+    if (change.range || change.confirm) what |= RangeChanged;
+    if (p.family != Sweep::multic || p.pot != s.pot || change.confirm) what |= FamilyChanged;
+    if (p.current != Sweep::IdC) what |= CurrentChanged;
+    if (!(p.mag == s.mag) || !(p.ph == s.ph) || p.radians != s.radians) what |= ViewChanged;
+    if (p.reference != s.reference) what |= ReferenceChanged;
+    return what;
+}
+
+bool Resizes(const Proposal& p, const State& s) {
+    return p.mag.width != s.mag.width || p.mag.height != s.mag.height || p.ph.height != s.ph.height;
+}
+
+void Commit(const Change& change, Proposal&& p, Swept&& swept, State& s) {
+    s.fitAlways = change.fitAlways.value_or(s.fitAlways);
+    s.reference = std::move(p.reference);
+    if (swept.reference) {
+        s.referenceResponses = std::move(swept.referenceResponses);
+        s.referenceRange = p.range;
+        s.referenceWidth = p.mag.width;
+    }
+    s.mag = p.mag;
+    s.ph = p.ph;
+    s.radians = p.radians;
+    s.circuit = std::move(p.circuit);
+    Network::Load(p.network);
+    Sweep::Writable().p1 = p.range.p1;
+    Sweep::Writable().p2 = p.range.p2;
+    if (Plotted(p.range)) Sweep::RecomputeRange();
+    if (change.confirm || (change.family && !p.family)) Sweep::SetCurveLabels();
+    if (p.family && change.family) {
+        for (int i = 1; i <= Family::Curves; ++i) Sweep::Writable().cmt[i] = Family::Label(p.pot, Family::Setting(i));
+        Sweep::Writable().NbCourbes = Family::Curves;
+    }
+    Sweep::Writable().multic = p.family;
+    s.pot = p.pot;
+    Sweep::Writable().IdC = p.current;
+    if (swept.curves) {
+        s.responses = std::move(swept.responses);
+        s.responsesRange = p.range;
+        s.responsesWidth = p.mag.width;
+    }
+}
+
+void Adopt(const Sweep::Fit& fit, State& s, Outcome& out) {
+    out.fit = fit;
+    out.what |= Fitted;
+    s.fit = fit;
+    s.mag.unitY = fit.magUniteY;
+    s.mag.origin = fit.magOrig;
+    s.ph.unitY = fit.phUniteY;
+    s.ph.origin = fit.phOrig;
+}
+
+// The archive, and both plots' scales fitted to it.
+void Archive(State& s, Outcome& out) {
+    const int columns = s.mag.width;
+    // The curves as the check just swept them (or as the store will draw
+    // them), not swept a second time.
+    if (columns >= 1) {
+        std::vector<Sweep::Swept> swept;
+        for (const Response& r : Responses(columns)) swept.push_back({r.slot, r.z});
+        Adopt(Sweep::Archive(swept, columns, s.mag.height, s.ph.height, !s.radians), s, out);
+    } else {
+        Adopt(Sweep::Archive(Curves(), columns, s.mag.height, s.ph.height, !s.radians), s, out);
+    }
+}
+
+// Both plots fitted to every curve shown, the reference's included.
+void FitToEveryCurve(State& s, Outcome& out) {
+    const int columns = s.mag.width;
+    if (columns < 1) return;
+    std::vector<long double> gains;
+    std::vector<std::vector<long double>> phases;
+    const auto take = [&](const std::vector<FastXmit::Point>& z) {
+        phases.emplace_back();
+        for (const FastXmit::Point& p : z) {
+            gains.push_back(20 * std::log10(static_cast<long double>(p.modu)));
+            phases.back().push_back(p.arg);
+        }
+    };
+    for (const Response& r : Responses(columns)) take(r.z);
+    for (const auto& z : ReferenceResponses(columns)) take(z);
+    Adopt(FitWhole(gains, phases, s.mag.height, s.ph.height, !s.radians, s.fit), s, out);
+}
+
+void Recompute(const Change& change, bool resized, State& s, Outcome& out) {
+    if (!Plotted(CurrentRange())) return;
+    if (change.fit) Archive(s, out);
+    // The fit to every curve, asked for or after every change of the curves
+    // and of the plots' size; never after a move or a rescale, which it would undo.
+    constexpr unsigned curvesChanged = CircuitChanged | RangeChanged | FamilyChanged | CurrentChanged | ReferenceChanged;
+    const bool asked = change.fit || (change.fitAlways && *change.fitAlways);
+    if (change.fitWhole || (s.fitAlways && (asked || resized || (out.what & curvesChanged)))) FitToEveryCurve(s, out);
+}
+
+void Notify(const Change& change, const Outcome& out, const State& s) {
+    // A change of nothing but the same axes is no news.
+    if (out.what == 0 && !change.fit && !change.fitWhole && !change.circuit && !change.confirm) return;
+    // The listeners may apply further changes: they see this one's state.
+    const std::vector<Listener> listeners = s.listeners;
+    for (const Listener& l : listeners) l(out);
+}
+
 } // namespace
 
 Outcome Apply(const Change& change) {
     State& s = Now();
-    // The state the change proposes, whole, before anything moves.
-    UserCircuit::Circuit circuit = change.confirm ? UserCircuit::Circuit{} : s.circuit;
-    Network::Values network = change.confirm ? Network::Defaults() : Network::Now();
-    if (change.circuit) {
-        circuit = *change.circuit;
-        network = UserCircuit::ToNetwork(circuit, change.parts, network);
-    }
-    const Range range = change.range.value_or(CurrentRange());
-    bool family = change.confirm ? false : Sweep::multic;
-    Family::Pot pot = s.pot;
-    if (change.family) {
-        family = change.family->has_value();
-        if (family) pot = **change.family;
-    }
-    int current = Sweep::IdC;
-    if (change.confirm || change.family) current = 1;
-    if (change.current) current = *change.current;
-    if (!family || current < 1 || current > Family::Curves) current = 1;
-
-    View mag = change.mag.value_or(s.mag), ph = change.ph.value_or(s.ph);
-    const bool radians = change.radians.value_or(s.radians);
-
-    const std::vector<Network::Values> reference =
-        change.reference ? change.reference->value_or(std::vector<Network::Values>{}) : s.reference;
-
+    Proposal proposal = Propose(change, s);
+    Swept swept;
     Outcome out;
-    // A range not confirmed yet draws nothing, and so cannot overflow.
-    const bool plotted = range.p1 > 0 && range.p2 > range.p1;
-    const int columns = mag.width;
-    // A resize or a rescale is never refused: only what changes the curves is checked.
-    const bool checked = change.circuit || change.range || change.family;
-    std::vector<Response> responses;
-    // A confirmation's default circuit always computes; one given in its place
-    // (a circuit file the program starts with) is checked like any other.
-    const bool checking = plotted && checked && (!change.confirm || change.circuit);
-    if (checking) {
-        // The network itself, and while a family is shown every setting of its
-        // pot, whose responses are then the curves drawn.
-        std::vector<FastXmit::Point> own;
-        out.overflowAt =
-            CircuitCheck::FirstFailureOnSweep(network, range.p1, range.p2, columns, family ? nullptr : &own);
-        if (!out.overflowAt) {
-            if (family)
-                out.overflowAt = Check(CurvesOf(circuit, network, family, pot, current), range, columns, responses);
-            else
-                responses = {{current, network, std::move(own)}};
-        }
-        if (out.overflowAt) return out;
-    }
-    // The reference is drawn on the plot like the curves: a new one, or the
-    // one kept on a new range, must be computable there.
-    std::vector<std::vector<FastXmit::Point>> referenceResponses;
-    const bool checkingReference = plotted && !reference.empty() && (change.reference || change.range);
-    if (checkingReference) {
-        referenceResponses.resize(reference.size());
-        for (std::size_t i = 0; i < reference.size() && !out.overflowAt; ++i)
-            out.overflowAt = CircuitCheck::FirstFailureOnSweep(reference[i], range.p1, range.p2, columns,
-                                                               &referenceResponses[i]);
-        if (out.overflowAt) return out;
-    }
-
-    // Apply.
-    if (change.confirm || !(circuit == s.circuit) || !(network == Network::Now())) out.what |= CircuitChanged;
-    if (change.range || change.confirm) out.what |= RangeChanged;
-    if (family != Sweep::multic || pot != s.pot || change.confirm) out.what |= FamilyChanged;
-    if (current != Sweep::IdC) out.what |= CurrentChanged;
-    if (!(mag == s.mag) || !(ph == s.ph) || radians != s.radians) out.what |= ViewChanged;
-    if (reference != s.reference) out.what |= ReferenceChanged;
-    const bool resized = mag.width != s.mag.width || mag.height != s.mag.height || ph.height != s.ph.height;
-    s.fitAlways = change.fitAlways.value_or(s.fitAlways);
-    s.reference = reference;
-    if (checkingReference) {
-        s.referenceResponses = std::move(referenceResponses);
-        s.referenceRange = range;
-        s.referenceWidth = columns;
-    }
-    s.mag = mag;
-    s.ph = ph;
-    s.radians = radians;
-    s.circuit = circuit;
-    Network::Load(network);
-    Sweep::Writable().p1 = range.p1;
-    Sweep::Writable().p2 = range.p2;
-    if (plotted) Sweep::RecomputeRange();
-    if (change.confirm || (change.family && !family)) Sweep::SetCurveLabels();
-    if (family && change.family) {
-        for (int i = 1; i <= Family::Curves; ++i) Sweep::Writable().cmt[i] = Family::Label(pot, Family::Setting(i));
-        Sweep::Writable().NbCourbes = Family::Curves;
-    }
-    Sweep::Writable().multic = family;
-    s.pot = pot;
-    Sweep::Writable().IdC = current;
-    if (checking) {
-        s.responses = std::move(responses);
-        s.responsesRange = range;
-        s.responsesWidth = columns;
-    }
+    out.overflowAt = Check(change, proposal, swept);
+    if (out.overflowAt) return out;
+    out.what = Differences(change, proposal, s);
+    const bool resized = Resizes(proposal, s);
+    Commit(change, std::move(proposal), std::move(swept), s);
     out.applied = true;
-
-    // Recompute.
-    const auto adopt = [&s, &out](const Sweep::Fit& fit) {
-        out.fit = fit;
-        out.what |= Fitted;
-        s.fit = fit;
-        s.mag.unitY = fit.magUniteY;
-        s.mag.origin = fit.magOrig;
-        s.ph.unitY = fit.phUniteY;
-        s.ph.origin = fit.phOrig;
-    };
-    if (change.fit && plotted) {
-        // The curves as the check just swept them (or as the store will
-        // draw them), not swept a second time.
-        if (columns >= 1) {
-            std::vector<Sweep::Swept> swept;
-            for (const Response& r : Responses(columns)) swept.push_back({r.slot, r.z});
-            adopt(Sweep::Archive(swept, columns, mag.height, ph.height, !radians));
-        } else {
-            adopt(Sweep::Archive(Curves(), columns, mag.height, ph.height, !radians));
-        }
-    }
-    // The fit to every curve, asked for or after every change of the curves
-    // and of the plots' size; never after a move or a rescale, which it would undo.
-    constexpr unsigned curvesChanged = CircuitChanged | RangeChanged | FamilyChanged | CurrentChanged | ReferenceChanged;
-    const bool fitWhole = change.fitWhole || (s.fitAlways && ((out.what & curvesChanged) || resized || change.fit ||
-                                                               (change.fitAlways && *change.fitAlways)));
-    if (fitWhole && plotted && columns >= 1) {
-        std::vector<long double> gains;
-        std::vector<std::vector<long double>> phases;
-        const auto take = [&](const std::vector<FastXmit::Point>& z) {
-            phases.emplace_back();
-            for (const FastXmit::Point& p : z) {
-                gains.push_back(20 * std::log10(static_cast<long double>(p.modu)));
-                phases.back().push_back(p.arg);
-            }
-        };
-        for (const Response& r : Responses(columns)) take(r.z);
-        for (const auto& z : ReferenceResponses(columns)) take(z);
-        adopt(FitWhole(gains, phases, s.mag.height, s.ph.height, !radians, s.fit));
-    }
-    // A change of nothing but the same axes is no news.
-    if (out.what == 0 && !change.fit && !change.fitWhole && !change.circuit && !change.confirm) return out;
-    // The listeners may apply further changes: they see this one's state.
-    const std::vector<Listener> listeners = s.listeners;
-    for (const Listener& l : listeners) l(out);
+    Recompute(change, resized, s, out);
+    Notify(change, out, s);
     return out;
 }
 
@@ -314,11 +378,10 @@ Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std
         f.minT = lo;
         f.MedT = (hi + lo) / 2;
     }
-    // The phase plot lowers by a turn every point from one 50 rows off the
-    // point ten columns back (the curve pass's rule for a wrap of the
-    // argument), which depends on the scale: the points it lowers at the scale
-    // found are taken in, lowered, and the scale found again, until no other
-    // point is lowered. Each round lowers more points or ends, and every
+    // The phase plot lowers by a turn the points its wrap rule takes for a
+    // wrap of the argument, and the rule depends on the scale: the points it
+    // lowers at the scale found are taken in, lowered, and the scale found
+    // again, until no other point is lowered. Each round lowers more points or ends, and every
     // point drawn is then either as given or lowered, within the fit.
     std::vector<long double> all;
     for (const auto& curve : phases) all.insert(all.end(), curve.begin(), curve.end());
@@ -331,18 +394,15 @@ Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std
             bool more = false;
             for (std::size_t i = 0; i < phases.size(); ++i) {
                 std::vector<long double> rows(phases[i].size());
+                const auto row = [&](long double p) {
+                    return std::nearbyint(std::clamp(f.phOrig - p * unit, -1e9L, 1e9L));
+                };
                 for (std::size_t c = 0; c < phases[i].size(); ++c) {
                     long double p = phases[i][c];
-                    const auto row = [&] { return std::nearbyint(std::clamp(f.phOrig - p * unit, -1e9L, 1e9L)); };
-                    rows[c] = row();
-                    if (c > 10 && std::fabs(rows[c - 10] - rows[c]) > 50) {
-                        p -= UnComplex_Log::DEUX_PI;
-                        rows[c] = row();
-                        if (!lowered[i][c] && std::isfinite(p)) {
-                            lowered[i][c] = 1;
-                            more = true;
-                            lo = std::min(lo, p);
-                        }
+                    if (PhaseWrap::Draw(rows, static_cast<int>(c), p, row) && !lowered[i][c] && std::isfinite(p)) {
+                        lowered[i][c] = 1;
+                        more = true;
+                        lo = std::min(lo, p);
                     }
                 }
             }

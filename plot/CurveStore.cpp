@@ -2,6 +2,7 @@
 
 #include "FastXmit.h"
 #include "Model.h"
+#include "PhaseWrap.h"
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
@@ -29,23 +30,17 @@ void MagnitudeRows(const TFL_module& m, const std::vector<FastXmit::Point>& z, c
     }
 }
 
-// The phase rows. A jump of more than 50 rows from the point ten columns back
-// is taken for a wrap of the argument: one full turn down, never up; the
-// store keeps the phase as drawn.
+// The phase rows, a turn lower where the wrap rule sees a wrap of the
+// argument; the store keeps the phase as drawn.
 void PhaseRows(const TFL_phase& ph, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns, int last,
                Sweep::memo_points& rows, Sweep::memo_dat& phases) {
     const long double k = ph.mode() == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
+    const auto row = [&](long double p) { return RoundRow(ph.yorig - p * k); };
     for (int cp = 0; cp <= last; ++cp) {
         const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
         long double p = z[cp].arg;
-        rows[xg] = RoundRow(ph.yorig - p * k);
-        long double dlty = 0;
-        if (xg > 10) dlty = std::fabs(static_cast<long double>(rows[xg - 10]) - rows[xg]);
-        if (dlty > 50) {
-            p = p - UnComplex_Log::DEUX_PI;
-            rows[xg] = RoundRow(ph.yorig - p * k);
-        }
+        PhaseWrap::Draw(rows, xg, p, row);
         phases[xg] = p;
     }
 }

@@ -235,9 +235,9 @@ void PlotWindow::DrawReference(QPainter& p) {
         } else {
             QPolygon line(maxX + 1);
             for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, clamp(rows[c]));
-            QPen pen(ToQColor(referenceColour), 1, Qt::CustomDashLine, Qt::FlatCap);
-            pen.setDashPattern({static_cast<qreal>(referenceDash), static_cast<qreal>(referenceDash)});
-            p.setPen(pen);
+            QPen dashed(ToQColor(referenceColour), 1, Qt::CustomDashLine, Qt::FlatCap);
+            dashed.setDashPattern({static_cast<qreal>(referenceDash), static_cast<qreal>(referenceDash)});
+            p.setPen(dashed);
             p.drawPolyline(line);
         }
     }
