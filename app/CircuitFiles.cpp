@@ -92,9 +92,16 @@ std::string InSessionSeparator(std::string text) {
 std::string InFileSeparator(const std::string& text) {
     const std::string point = QLocale::system().decimalPoint().toStdString();
     if (point == "." || point == "," || point.empty()) return text;
-    std::string out = text;
-    for (std::size_t at = out.find(point); at != std::string::npos; at = out.find(point, at + 1))
-        out.replace(at, point.size(), ".");
+    // Built by appending: g++ 12 warns of an overlap in string::replace
+    // that cannot happen.
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(point); at != std::string::npos; at = text.find(point, from)) {
+        out.append(text, from, at - from);
+        out += '.';
+        from = at + point.size();
+    }
+    out.append(text, from);
     return out;
 }
 
