@@ -7,6 +7,8 @@
 #include "MetafileRecords.h"
 #include "Pictures.h"
 
+#include "LittleEndianBytes.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,21 +24,6 @@
 #include <vector>
 
 namespace {
-
-struct Bytes {
-    QByteArray data;
-    Bytes& u8(int v) {
-        data.append(static_cast<char>(v & 0xFF));
-        return *this;
-    }
-    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& u32(quint32 v) { return u16(static_cast<int>(v & 0xFFFF)).u16(static_cast<int>(v >> 16)); }
-    Bytes& s32(qint32 v) { return u32(static_cast<quint32>(v)); }
-    Bytes& raw(const QByteArray& b) {
-        data.append(b);
-        return *this;
-    }
-};
 
 QByteArray Repeat(const QByteArray& record, int count) {
     QByteArray out;
@@ -81,13 +68,6 @@ QByteArray Emf(int width, int height, const QByteArray& records) {
 }
 
 // ---- Windows metafiles ---------------------------------------------------------
-
-QByteArray WmfRecord(int function, const QList<int>& parameters) {
-    Bytes b;
-    b.u32(3 + parameters.size()).u16(function);
-    for (const int p : parameters) b.u16(p);
-    return b.data;
-}
 
 namespace meta {
 QByteArray Brush(QRgb color) {

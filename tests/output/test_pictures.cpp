@@ -2,6 +2,7 @@
 // byte from its format's description, checked for its size and the exact
 // colour of a few pixels; then a table of broken files, each refused with its
 // own message, without an image and without delay.
+#include "LittleEndianBytes.h"
 #include "Pictures.h"
 
 #include <QBuffer>
@@ -20,22 +21,6 @@
 #include <random>
 
 namespace {
-
-// Little-endian fields, as all these formats store them.
-struct Bytes {
-    QByteArray data;
-    Bytes& u8(int v) {
-        data.append(static_cast<char>(v & 0xFF));
-        return *this;
-    }
-    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& u32(quint32 v) { return u16(static_cast<int>(v & 0xFFFF)).u16(static_cast<int>(v >> 16)); }
-    Bytes& s32(qint32 v) { return u32(static_cast<quint32>(v)); }
-    Bytes& raw(const QByteArray& b) {
-        data.append(b);
-        return *this;
-    }
-};
 
 // ---- raster kinds ----------------------------------------------------------
 
@@ -156,13 +141,6 @@ QByteArray Emf(qint32 frameRight, qint32 frameBottom, const QList<QByteArray>& r
 }
 
 // ---- Windows metafiles -------------------------------------------------------
-
-QByteArray WmfRecord(int function, const QList<int>& parameters) {
-    Bytes b;
-    b.u32(3 + parameters.size()).u16(function);
-    for (const int p : parameters) b.u16(p);
-    return b.data;
-}
 
 namespace meta {
 QByteArray Brush(QRgb color) {

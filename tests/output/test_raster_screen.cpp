@@ -7,6 +7,8 @@
 #include "HostileFiles.h"
 #include "Pictures.h"
 
+#include "LittleEndianBytes.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,21 +26,6 @@
 namespace {
 
 const QString Fixtures = QStringLiteral(PICTURE_FIXTURES_DIR);
-
-// Little-endian fields, as bitmaps, icons and metafiles store them.
-struct Bytes {
-    QByteArray data;
-    Bytes& u8(int v) {
-        data.append(static_cast<char>(v & 0xFF));
-        return *this;
-    }
-    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
-    Bytes& u32(quint32 v) { return u16(static_cast<int>(v & 0xFFFF)).u16(static_cast<int>(v >> 16)); }
-    Bytes& raw(const QByteArray& b) {
-        data.append(b);
-        return *this;
-    }
-};
 
 QByteArray Be32(quint32 v) {
     const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
