@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "Network.h"
 #include "NumberText.h"
+#include "Render.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TypedText.h"
@@ -26,7 +27,31 @@ namespace Plot {
 
 namespace {
 constexpr int statusHeight = 22;
+
+// The frame's ticks as the scene draws them.
+Render::Frame SceneFrame(const std::vector<Tick>& ticks) {
+    Render::Frame f;
+    f.pen = ToQColor(theme[trcol]);
+    f.phasePen = ToQColor(phaseFramePen);
+    f.text = ToQColor(theme[txcol]);
+    f.font = PlotFont();
+    f.marks.reserve(ticks.size());
+    for (const Tick& t : ticks) {
+        Render::FrameMark m;
+        m.from = QPoint(t.x, t.y);
+        m.label = IsLabel(t.kind);
+        if (m.label) {
+            m.text = QString::fromStdString(t.text);
+            m.bold = t.bold;
+        } else {
+            m.to = QPoint(t.toX, t.toY);
+            m.phasePen = t.pen == TickPen::Phase;
+        }
+        f.marks.push_back(std::move(m));
+    }
+    return f;
 }
+} // namespace
 
 PlotCanvas::PlotCanvas(PlotWindow* o) : QWidget(o), owner(o) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -178,22 +203,6 @@ void PlotWindow::EndPaint() {
     canvas->update();
 }
 
-void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
-    const QFont kept = p.font();
-    QFont f = kept;
-    f.setBold(true);
-    f.setPixelSize(kept.pixelSize() + 4); // a size larger than the labels
-    p.setFont(f);
-    const QColor box = ToQColor(coul_pave_def);
-    p.fillRect(x, y, 8 * s.size(), 10, box);
-    // The caption is drawn opaque on the box colour, so its own cell shows too.
-    const QFontMetrics fm(f);
-    p.fillRect(x + 2, y + 2, fm.horizontalAdvance(s), fm.height(), box);
-    p.setPen(QColor(255, 0, 0));
-    p.drawText(QRect(x + 2, y + 2, 1000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
-    p.setFont(kept);
-}
-
 void PlotWindow::DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style) {
     const int type = p.device()->devType();
     if (type == QInternal::Image || type == QInternal::Pixmap) {
@@ -250,19 +259,30 @@ void PlotWindow::PaintPlot() {
     Render(p);
 }
 
-void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
-    p.fillRect(0, 0, std::max(maxX, 1), std::max(maxY, 1), ToQColor(theme[fond]));
+Render::PlotLayer PlotWindow::SceneLayer(const CanvasPen* style) {
+    Render::PlotLayer layer;
+    layer.width = maxX;
+    layer.height = maxY;
+    layer.background = ToQColor(theme[fond]);
     // A window shrunk to nothing has no column to map a frequency to.
-    if (!Sweep::RangeSet() || maxX < 1) return;
+    if (!Sweep::RangeSet() || maxX < 1) return layer;
+    if (style) layer.lines = {style->dotted, style->xorMode};
+    Y_TOP = GraduatedBottom(maxY);
+    layer.frame = SceneFrame(LayOutFrame(Input()).ticks);
+    coul_pave_def = RGB(0, 255, 255);
+    const QColor box = ToQColor(coul_pave_def), ink(255, 0, 0);
+    layer.units = {{QPoint(0, 0), UnitCaption(), box, ink}, {QPoint(maxX - 24, Y_TOP - 40), "Hz", box, ink}};
+    return layer;
+}
+
+void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
+    Render::PlotScene scene;
+    scene.size = canvas->size();
+    scene.plot = SceneLayer(style);
+    Render::Render(p, scene);
+    if (!scene.plot->frame) return;
     CanvasPen lines = style ? *style : CanvasPen{};
     lines.colour = theme[trcol];
-    {
-        QtCanvas frame(p, lines, theme[txcol]);
-        Graphique(frame);
-    }
-    coul_pave_def = RGB(0, 255, 255);
-    pave_def(p, 0, 0, UnitCaption());
-    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
     // Under the live curves, which cross it where they meet it.
     DrawReference(p);
     const int current = Sweep::IdC;

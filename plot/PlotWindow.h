@@ -5,6 +5,7 @@
 // changes; Qt's paint event only copies it to the screen, so overlays drawn on
 // the image stay exact and a paint event never runs a sweep.
 #include "PlotFrame.h"
+#include "PlotScene.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
@@ -132,6 +133,8 @@ public:
     // The origin drag on the screen alone draws the lines with `style` in
     // place of the plain pen.
     void Render(QPainter& p, bool legend = false, const CanvasPen* style = nullptr);
+    // The plot of that picture as a scene's layer, `style` as above.
+    Render::PlotLayer SceneLayer(const CanvasPen* style = nullptr);
 
     // The curve legend drawn on p, first label at (X, Y); gives the cells of
     // the labels 1..11.
@@ -159,8 +162,6 @@ protected:
     // The window's picture into its canvas image.
     void PaintPlot();
 
-    // Unit box: a filled cell with a bold red caption.
-    void pave_def(QPainter& p, int x, int y, const QString& s);
     // The points of columns 0..maxX of one curve, then the points joined.
     void DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style);
     // The reference's curves, dashed, in their own colour.

@@ -42,8 +42,56 @@ struct StatusStrip {
     int height = 22;
 };
 
+// How the canvas pen draws lines: a mode may leave it dotted and XOR, and
+// every line drawn until the mode ends, frame and curve included, is drawn so.
+struct LineStyle {
+    bool dotted = false;
+    bool xorMode = false;
+};
+
+// A line of the frame from `from` towards `to`, its end point left out, or a
+// label whose top-left corner is `from`.
+struct FrameMark {
+    QPoint from, to;
+    QString text; // labels only
+    bool label = false;
+    bool bold = false;
+    // Lines only: from the first line that asks for the phase pen, every
+    // later line keeps it.
+    bool phasePen = false;
+};
+
+// The frame of the plot: origin line, frequency grid, graduations and their
+// labels, in drawing order.
+struct Frame {
+    std::vector<FrameMark> marks;
+    QColor pen;
+    QColor phasePen;
+    QColor text;
+    QFont font; // the labels', and what the unit boxes' is made from
+};
+
+// A unit box: a filled cell with a bold caption a size above the labels.
+struct UnitBox {
+    QPoint at;
+    QString caption;
+    QColor box;
+    QColor ink;
+};
+
+// The plot under the overlays.
+struct PlotLayer {
+    int width = 0, height = 0; // the last column and row of the plot
+    QColor background;
+    // Without a range, or on a plot shrunk to nothing, the background alone.
+    std::optional<Frame> frame;
+    LineStyle lines;
+    std::vector<UnitBox> units;
+};
+
 struct PlotScene {
     QSize size; // the client area
+    std::optional<PlotLayer> plot;
     std::optional<TitleBlock> titleBlock;
     std::vector<Picture> pictures; // the later over the earlier
     std::optional<StatusStrip> status;

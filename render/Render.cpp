@@ -4,9 +4,70 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace Render {
 
 namespace {
+
+void ApplyLinePen(QPainter& p, const QColor& colour, const LineStyle& style) {
+    p.setPen(QPen(colour, 1, style.dotted ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));
+    p.setCompositionMode(style.xorMode ? QPainter::RasterOp_SourceXorDestination
+                                       : QPainter::CompositionMode_SourceOver);
+}
+
+// Back to plain opaque drawing, for texts and fills.
+void PlainDrawing(QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_SourceOver); }
+
+void SetBold(QPainter& p, bool bold) {
+    QFont f = p.font();
+    f.setBold(bold);
+    p.setFont(f);
+}
+
+void DrawFrame(QPainter& p, const Frame& frame, const LineStyle& style) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(frame.font);
+    const bool bold = p.font().bold();
+    QColor pen = frame.pen;
+    for (const FrameMark& m : frame.marks) {
+        if (!m.label) {
+            if (m.phasePen) pen = frame.phasePen;
+            ApplyLinePen(p, pen, style);
+            DrawLine(p, m.from.x(), m.from.y(), m.to.x(), m.to.y());
+            PlainDrawing(p);
+        } else {
+            if (m.bold) SetBold(p, true);
+            p.setPen(frame.text);
+            p.drawText(QRect(m.from, QSize(2000, 200)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, m.text);
+            if (m.bold) SetBold(p, bold);
+        }
+    }
+}
+
+void DrawUnitBox(QPainter& p, const UnitBox& u) {
+    const QFont kept = p.font();
+    QFont f = kept;
+    f.setBold(true);
+    f.setPixelSize(kept.pixelSize() + 4);
+    p.setFont(f);
+    p.fillRect(u.at.x(), u.at.y(), 8 * u.caption.size(), 10, u.box);
+    // The caption is drawn opaque on the box colour, so its own cell shows too.
+    const QFontMetrics fm(f);
+    p.fillRect(u.at.x() + 2, u.at.y() + 2, fm.horizontalAdvance(u.caption), fm.height(), u.box);
+    p.setPen(u.ink);
+    p.drawText(QRect(u.at + QPoint(2, 2), QSize(1000, 100)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+               u.caption);
+    p.setFont(kept);
+}
+
+void DrawPlot(QPainter& p, const PlotLayer& plot) {
+    p.fillRect(0, 0, std::max(plot.width, 1), std::max(plot.height, 1), plot.background);
+    if (!plot.frame) return;
+    DrawFrame(p, *plot.frame, plot.lines);
+    for (const UnitBox& u : plot.units) DrawUnitBox(p, u);
+}
 
 void DrawTitleBlock(QPainter& p, const TitleBlock& b) {
     if (b.rect.isEmpty()) return;
@@ -67,6 +128,19 @@ void DrawStatus(QPainter& p, const StatusStrip& s, QSize size) {
 }
 
 } // namespace
+
+void DrawLine(QPainter& p, int x0, int y0, int x1, int y1) {
+    if (x0 == x1 && y0 == y1) return;
+    // Rows far off the plot (a scale zoomed in, a gain of -inf) stay within what
+    // the rasteriser's fixed point holds; the visible part does not change.
+    auto clamp = [](int v) { return std::clamp(v, -30000, 30000); };
+    p.drawLine(clamp(x0), clamp(y0), clamp(x1), clamp(y1));
+}
+
+void Render(QPainter& p, const PlotScene& scene) {
+    if (scene.plot) DrawPlot(p, *scene.plot);
+    RenderOverlays(p, scene);
+}
 
 void RenderOverlays(QPainter& p, const PlotScene& scene) {
     if (scene.titleBlock) DrawTitleBlock(p, *scene.titleBlock);
