@@ -79,6 +79,33 @@ struct UnitBox {
     QColor ink;
 };
 
+// How a curve marks its points on a raster before joining them: one pixel, or
+// two reaching one column to the left (the magnitude plot's).
+enum class PointMark { One, TwoLeft };
+
+// A curve: its row at each column 0..width of the plot.
+struct Curve {
+    std::vector<int> rows;
+    QColor colour;
+};
+
+// The names of the curves beside the plot, each in its curve's colour on the
+// plot's background, the current one the other way round; then the
+// reference's name, when a reference is drawn.
+struct Legend {
+    struct Label {
+        QString text;
+        QColor colour;
+        bool current = false;
+    };
+    QPoint at; // the first label's top-left corner
+    std::vector<Label> labels;
+    bool reference = false;
+    QColor paper;
+    QColor referenceColour;
+    QFont font;
+};
+
 // The plot under the overlays.
 struct PlotLayer {
     int width = 0, height = 0; // the last column and row of the plot
@@ -87,6 +114,13 @@ struct PlotLayer {
     std::optional<Frame> frame;
     LineStyle lines;
     std::vector<UnitBox> units;
+    // The reference's curves, dashed by columns, under the live ones.
+    std::vector<std::vector<int>> references;
+    QColor referenceColour;
+    int referenceDash = 6;
+    PointMark points = PointMark::One;
+    std::vector<Curve> curves; // in drawing order: the current one last
+    std::optional<Legend> legend;
 };
 
 struct PlotScene {
