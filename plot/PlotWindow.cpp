@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "Network.h"
 #include "NumberText.h"
+#include "Render.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TypedText.h"
@@ -26,7 +27,31 @@ namespace Plot {
 
 namespace {
 constexpr int statusHeight = 22;
+
+// The frame's ticks as the scene draws them.
+Render::Frame SceneFrame(const std::vector<Tick>& ticks) {
+    Render::Frame f;
+    f.pen = ToQColor(theme[trcol]);
+    f.phasePen = ToQColor(phaseFramePen);
+    f.text = ToQColor(theme[txcol]);
+    f.font = PlotFont();
+    f.marks.reserve(ticks.size());
+    for (const Tick& t : ticks) {
+        Render::FrameMark m;
+        m.from = QPoint(t.x, t.y);
+        m.label = IsLabel(t.kind);
+        if (m.label) {
+            m.text = QString::fromStdString(t.text);
+            m.bold = t.bold;
+        } else {
+            m.to = QPoint(t.toX, t.toY);
+            m.phasePen = t.pen == TickPen::Phase;
+        }
+        f.marks.push_back(std::move(m));
+    }
+    return f;
 }
+} // namespace
 
 PlotCanvas::PlotCanvas(PlotWindow* o) : QWidget(o), owner(o) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -178,97 +203,50 @@ void PlotWindow::EndPaint() {
     canvas->update();
 }
 
-void PlotWindow::pave_def(QPainter& p, int x, int y, const QString& s) {
-    const QFont kept = p.font();
-    QFont f = kept;
-    f.setBold(true);
-    f.setPixelSize(kept.pixelSize() + 4); // a size larger than the labels
-    p.setFont(f);
-    const QColor box = ToQColor(coul_pave_def);
-    p.fillRect(x, y, 8 * s.size(), 10, box);
-    // The caption is drawn opaque on the box colour, so its own cell shows too.
-    const QFontMetrics fm(f);
-    p.fillRect(x + 2, y + 2, fm.horizontalAdvance(s), fm.height(), box);
-    p.setPen(QColor(255, 0, 0));
-    p.drawText(QRect(x + 2, y + 2, 1000, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
-    p.setFont(kept);
-}
-
-void PlotWindow::DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style) {
-    const int type = p.device()->devType();
-    if (type == QInternal::Image || type == QInternal::Pixmap) {
-        PlainDrawing(p);
-        p.setPen(QPen(ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap));
-        for (int c = 0; c <= maxX; ++c) DrawPoint(p, c, rows[c]);
-        CanvasPen line = style;
-        line.colour = colour;
-        ApplyPen(p, line);
-        // Pixel by pixel, each segment leaving out its end as the frame's lines do.
-        for (int j = 1; j <= maxX; ++j) DrawLine(p, j - 1, rows[j - 1], j, rows[j]);
-    } else {
-        // Elsewhere the curve is one line through its points, which it covers.
-        QPolygon line(maxX + 1);
-        for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, rows[c]);
-        ApplyPen(p, {colour, style.dotted, style.xorMode});
-        p.drawPolyline(line);
-    }
-    PlainDrawing(p);
-}
-
-void PlotWindow::DrawReference(QPainter& p) {
-    const std::size_t n = Reference().magRows.size();
-    const int type = p.device()->devType();
-    const bool raster = type == QInternal::Image || type == QInternal::Pixmap;
-    const auto clamp = [](int v) { return std::clamp(v, -30000, 30000); };
-    for (std::size_t i = 0; i < n; ++i) {
-        const Sweep::memo_points& rows = ReferenceRows(i);
-        PlainDrawing(p);
-        if (raster) {
-            // Dashed by columns, so that the dashes keep their length on the screen
-            // and in every picture taken from it.
-            p.setPen(QPen(ToQColor(referenceColour), 1, Qt::SolidLine, Qt::SquareCap));
-            const auto on = [](int c) { return (c / referenceDash) % 2 == 0; };
-            for (int c = 0; c <= maxX; ++c)
-                if (on(c)) DrawPoint(p, c, clamp(rows[c]));
-            for (int j = 1; j <= maxX; ++j)
-                if (on(j) && on(j - 1)) DrawLine(p, j - 1, rows[j - 1], j, rows[j]);
-        } else {
-            QPolygon line(maxX + 1);
-            for (int c = 0; c <= maxX; ++c) line[c] = QPoint(c, clamp(rows[c]));
-            QPen dashed(ToQColor(referenceColour), 1, Qt::CustomDashLine, Qt::FlatCap);
-            dashed.setDashPattern({static_cast<qreal>(referenceDash), static_cast<qreal>(referenceDash)});
-            p.setPen(dashed);
-            p.drawPolyline(line);
-        }
-    }
-    PlainDrawing(p);
-}
-
 void PlotWindow::PaintPlot() {
     BeginImage();
     QPainter p(&canvas->image);
     Render(p);
 }
 
-void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
-    p.fillRect(0, 0, std::max(maxX, 1), std::max(maxY, 1), ToQColor(theme[fond]));
+namespace {
+std::vector<int> Columns(const Sweep::memo_points& rows, int last) {
+    std::vector<int> columns(last + 1);
+    for (int c = 0; c <= last; ++c) columns[c] = rows[c];
+    return columns;
+}
+} // namespace
+
+Render::PlotLayer PlotWindow::SceneLayer(bool legend, const CanvasPen* style) {
+    Render::PlotLayer layer;
+    layer.width = maxX;
+    layer.height = maxY;
+    layer.background = ToQColor(theme[fond]);
     // A window shrunk to nothing has no column to map a frequency to.
-    if (!Sweep::RangeSet() || maxX < 1) return;
-    CanvasPen lines = style ? *style : CanvasPen{};
-    lines.colour = theme[trcol];
-    {
-        QtCanvas frame(p, lines, theme[txcol]);
-        Graphique(frame);
-    }
+    if (!Sweep::RangeSet() || maxX < 1) return layer;
+    if (style) layer.lines = {style->dotted, style->xorMode};
+    Y_TOP = GraduatedBottom(maxY);
+    layer.frame = SceneFrame(LayOutFrame(Input()).ticks);
     coul_pave_def = RGB(0, 255, 255);
-    pave_def(p, 0, 0, UnitCaption());
-    pave_def(p, maxX - 24, Y_TOP - 40, "Hz");
-    // Under the live curves, which cross it where they meet it.
-    DrawReference(p);
+    const QColor box = ToQColor(coul_pave_def), ink(255, 0, 0);
+    layer.units = {{QPoint(0, 0), UnitCaption(), box, ink}, {QPoint(maxX - 24, Y_TOP - 40), "Hz", box, ink}};
+    for (std::size_t i = 0; i < Reference().magRows.size(); ++i)
+        layer.references.push_back(Columns(ReferenceRows(i), maxX));
+    layer.referenceColour = ToQColor(referenceColour);
+    layer.referenceDash = referenceDash;
+    layer.points = Points();
     const int current = Sweep::IdC;
     for (const int slot : Family::DrawingOrder(Sweep::multic, current))
-        DrawCurve(p, Rows(slot), SlotColour(slot, current), lines);
-    if (legend && (Sweep::multic || Model::HasReference())) DrawLegend(p, LegendX, LegendY(maxY));
+        layer.curves.push_back({Columns(Rows(slot), maxX), ToQColor(SlotColour(slot, current))});
+    if (legend && (Sweep::multic || Model::HasReference())) layer.legend = LegendAt(LegendX, LegendY(maxY));
+    return layer;
+}
+
+void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
+    Render::PlotScene scene;
+    scene.size = canvas->size();
+    scene.plot = SceneLayer(legend, style);
+    Render::Render(p, scene);
 }
 
 // ---------------------------------------------------------------------------
@@ -435,39 +413,29 @@ void PlotWindow::ReadoutRelease(int x) {
 // ---------------------------------------------------------------------------
 // Legend
 
-Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) const {
-    Checked::Array<QRect, 1, 11> cells;
-    PlainDrawing(p);
-    QFont f = PlotFont();
-    f.setBold(true);
-    p.setFont(f);
-    const QFontMetrics fm(f);
-    const QColor brush = ToQColor(theme[fond]);
-    // The font is given by its character height of 11 pixels: the labels stand 32 - 11 apart.
-    constexpr int fontHeightValue = -11;
+Render::Legend PlotWindow::LegendAt(int X, int Y) const {
+    Render::Legend legend;
+    legend.at = QPoint(X, Y);
+    legend.paper = ToQColor(theme[fond]);
+    legend.referenceColour = ToQColor(referenceColour);
+    legend.font = PlotFont();
+    legend.font.setBold(true);
     // With a reference beside a single curve, the reference alone is named:
     // the family's labels would name curves that are not drawn.
-    const bool reference = Model::HasReference();
-    const int labels = reference && !Sweep::multic ? 0 : std::min(Sweep::NbCourbes, 11);
-    for (int i = 1; i <= labels; ++i) {
-        const QString label = QString::fromStdString(Sweep::cmt[i]);
-        const bool current = i == Sweep::IdC;
+    legend.reference = Model::HasReference();
+    const int labels = legend.reference && !Sweep::multic ? 0 : std::min(Sweep::NbCourbes, 11);
+    for (int i = 1; i <= labels; ++i)
         // Each label in the colour its curve has on this plot: the phase
         // window draws the current curve in a colour of its own.
-        const QColor colour = ToQColor(SlotColour(i, Sweep::IdC));
-        // Opaque text: the whole cell takes the brush colour, hiding the plot under it.
-        cells[i] = QRect(X, Y, fm.horizontalAdvance(label), fm.height());
-        p.fillRect(cells[i], current ? colour : brush);
-        p.setPen(current ? brush : colour);
-        p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
-        Y = Y + 32 + fontHeightValue;
-    }
-    if (reference) {
-        const QString label = QString::fromUtf8("Référence");
-        p.fillRect(QRect(X, Y, fm.horizontalAdvance(label), fm.height()), brush);
-        p.setPen(ToQColor(referenceColour));
-        p.drawText(QRect(X, Y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
-    }
+        legend.labels.push_back(
+            {QString::fromStdString(Sweep::cmt[i]), ToQColor(SlotColour(i, Sweep::IdC)), i == Sweep::IdC});
+    return legend;
+}
+
+Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) const {
+    Checked::Array<QRect, 1, 11> cells;
+    const std::vector<QRect> drawn = Render::DrawLegend(p, LegendAt(X, Y));
+    for (std::size_t i = 0; i < drawn.size(); ++i) cells[static_cast<int>(i) + 1] = drawn[i];
     return cells;
 }
 

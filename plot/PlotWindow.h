@@ -5,6 +5,7 @@
 // changes; Qt's paint event only copies it to the screen, so overlays drawn on
 // the image stay exact and a paint event never runs a sweep.
 #include "PlotFrame.h"
+#include "PlotScene.h"
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
@@ -132,10 +133,14 @@ public:
     // The origin drag on the screen alone draws the lines with `style` in
     // place of the plain pen.
     void Render(QPainter& p, bool legend = false, const CanvasPen* style = nullptr);
+    // The plot of that picture as a scene's layer, `legend` and `style` as above.
+    Render::PlotLayer SceneLayer(bool legend = false, const CanvasPen* style = nullptr);
 
     // The curve legend drawn on p, first label at (X, Y); gives the cells of
     // the labels 1..11.
     Checked::Array<QRect, 1, 11> DrawLegend(QPainter& p, int X, int Y) const;
+    // That legend as a scene holds it.
+    Render::Legend LegendAt(int X, int Y) const;
 
     // The colour the current curve is drawn in.
     Colour CurveColour() const { return SlotColour(Sweep::IdC, Sweep::IdC); }
@@ -159,14 +164,8 @@ protected:
     // The window's picture into its canvas image.
     void PaintPlot();
 
-    // Unit box: a filled cell with a bold red caption.
-    void pave_def(QPainter& p, int x, int y, const QString& s);
-    // The points of columns 0..maxX of one curve, then the points joined.
-    void DrawCurve(QPainter& p, const Sweep::memo_points& rows, Colour colour, const CanvasPen& style);
-    // The reference's curves, dashed, in their own colour.
-    void DrawReference(QPainter& p);
-    // A point of the curve as this window marks it on a raster.
-    virtual void DrawPoint(QPainter& p, int x, int y) const { p.drawPoint(x, y); }
+    // How this window marks a curve's points on a raster.
+    virtual Render::PointMark Points() const { return Render::PointMark::One; }
 
     virtual QString UnitCaption() const = 0;
 public:

@@ -1,9 +1,9 @@
 #include "QtCanvas.h"
 
+#include "Render.h"
+
 #include <QLabel>
 #include <QString>
-
-#include <algorithm>
 
 namespace Plot {
 
@@ -27,17 +27,7 @@ void FitWidth(QLabel* label, int width) {
     label->setFont(f);
 }
 
-void DrawLine(QPainter& p, int x0, int y0, int x1, int y1) {
-    if (x0 == x1 && y0 == y1) return;
-    // Rows far off the plot (a scale zoomed in, a gain of -inf) stay within what
-    // the rasteriser's fixed point holds; the visible part does not change.
-    auto clamp = [](int v) { return std::clamp(v, -30000, 30000); };
-    x0 = clamp(x0);
-    y0 = clamp(y0);
-    x1 = clamp(x1);
-    y1 = clamp(y1);
-    p.drawLine(x0, y0, x1, y1);
-}
+void DrawLine(QPainter& p, int x0, int y0, int x1, int y1) { Render::DrawLine(p, x0, y0, x1, y1); }
 
 void ApplyPen(QPainter& p, const CanvasPen& pen) {
     p.setPen(QPen(ToQColor(pen.colour), 1, pen.dotted ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));

@@ -136,10 +136,7 @@ public:
     const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Plot::Reference().magRows[i]; }
 protected:
     // Two pixels wide, reaching one column to the left.
-    void DrawPoint(QPainter& p, int x, int y) const override {
-        p.drawPoint(x - 1, y);
-        p.drawPoint(x, y);
-    }
+    Render::PointMark Points() const override { return Render::PointMark::TwoLeft; }
     void Redim() override;
     void closeEvent(QCloseEvent*) override;
 

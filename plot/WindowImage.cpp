@@ -55,14 +55,12 @@ Render::PlotScene SceneOf(PlotWindow& w) {
         else if (auto* bar = qobject_cast<QStatusBar*>(child))
             scene.status = StatusOf(*bar);
     }
+    // The plot under them, with the legend whenever a family or a reference is shown.
+    scene.plot = w.SceneLayer(Sweep::multic || Model::HasReference());
     return scene;
 }
 
-void RenderWindow(QPainter& p, PlotWindow* w) {
-    const Render::PlotScene scene = SceneOf(*w);
-    w->Render(p, Sweep::multic || Model::HasReference());
-    Render::RenderOverlays(p, scene);
-}
+void RenderWindow(QPainter& p, PlotWindow* w) { Render::Render(p, SceneOf(*w)); }
 
 QImage WindowImage(PlotWindow* w) {
     QImage picture(w->Canvas()->size(), QImage::Format_RGB32);

@@ -13,8 +13,8 @@ namespace Plot {
 
 class PlotWindow;
 
-// What the window's picture shows beside the plot, read from the window as it
-// stands, a paint that is due done first.
+// What the window's picture shows, the plot and what lies over it, read from
+// the window as it stands, a paint that is due done first.
 Render::PlotScene SceneOf(PlotWindow& w);
 
 // The window's picture on p: the plot drawn afresh from the store, with what
