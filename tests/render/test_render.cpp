@@ -119,11 +119,11 @@ Render::PlotScene PlotOnly() {
     frame.font.setPixelSize(11);
     // A horizontal line, a vertical one, a label, then a line on the phase
     // pen and one after it that keeps it.
-    frame.marks = {{QPoint(0, 20), QPoint(60, 20)},
-                   {QPoint(10, 0), QPoint(10, 40)},
-                   {QPoint(40, 25), QPoint(), "8", true},
+    frame.marks = {{QPoint(0, 20), QPoint(60, 20), {}, false, false, false},
+                   {QPoint(10, 0), QPoint(10, 40), {}, false, false, false},
+                   {QPoint(40, 25), QPoint(), "8", true, false, false},
                    {QPoint(30, 0), QPoint(30, 10), {}, false, false, true},
-                   {QPoint(50, 0), QPoint(50, 10)}};
+                   {QPoint(50, 0), QPoint(50, 10), {}, false, false, false}};
     plot.frame = frame;
     plot.referenceColour = QColor(ReferenceInk);
     std::vector<int> flat(61, 35);
