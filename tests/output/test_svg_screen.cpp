@@ -323,10 +323,11 @@ TEST(SvgScreen, WhatTheLimitsAloneStoppedIsRefusedForItsReason) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.svg);
         file.close();
-        QElapsedTimer clock;
-        clock.start();
+        // The reason tells the screening from the limits: a reader stopped
+        // for its processor time says so instead. The clock would not: a
+        // machine busy with other work, or a sanitized build, takes longer
+        // over the same screening.
         const Pictures::Loaded loaded = Pictures::Load(path, 96);
-        EXPECT_LT(clock.elapsed(), Pictures::TimeLimitMs);
         EXPECT_TRUE(loaded.image.isNull());
         EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.reason))) << loaded.error.toStdString();
     }
