@@ -124,6 +124,9 @@ public:
     QString TextOf(const StatusLine& line);
     // Shows the status line again: a readout reads the curves as they now stand.
     void RefreshStatus();
+    // The status line the window shows once its image is painted: the phase
+    // window's paint shows its kept line again.
+    virtual StatusLine PaintedStatus() const { return status; }
 
     // The window's picture on any painter: background, frame, unit boxes and
     // every drawn curve from the store, the current one last, with the plain

@@ -68,9 +68,11 @@ void TFL_phase::FollowMagnitude() {
 }
 
 void TFL_phase::FormPaint() {
-    SetAppCursor(Qt::ArrowCursor);
     PaintPlot();
-    SetStatus(sav_status);
+    // What a paint on the screen does besides the picture: a picture drawn
+    // for the clipboard, a file or the printer leaves both alone.
+    SetAppCursor(Qt::ArrowCursor);
+    SetStatus(PaintedStatus());
     EndPaint();
 }
 

@@ -63,6 +63,9 @@ protected:
     QString ReadoutText(int c) override;
     void EnterReadout() override;
     Plot::StatusLine StatusAfterMode() const override { return sav_status; }
+public:
+    Plot::StatusLine PaintedStatus() const override { return sav_status; }
+protected:
     bool IsPhase() const override { return true; }
     std::string GraduationSuffix() const override { return mode() == Plot::degre ? "°" : ""; }
 

@@ -38,11 +38,10 @@ Render::StatusStrip StatusOf(const QStatusBar& bar) {
 } // namespace
 
 Render::PlotScene SceneOf(PlotWindow& w) {
-    // A paint that is due also sets what lies over the plot (the phase
-    // window's status text), whether or not the window is on screen.
-    if (w.NeedsPaint()) w.FormPaint();
-    // The status line as the model gives it now, whatever the bar last showed.
-    w.RefreshStatus();
+    // Drawn from the data, the picture leaves the screen alone: a paint still
+    // due is the screen's, and the picture shows the status line that paint
+    // will show, read from the model now, whatever the bar last showed.
+    const QString statusText = w.TextOf(w.NeedsPaint() ? w.PaintedStatus() : w.Status());
     QWidget* canvas = w.Canvas();
     Render::PlotScene scene;
     scene.size = canvas->size();
@@ -52,8 +51,10 @@ Render::PlotScene SceneOf(PlotWindow& w) {
             scene.titleBlock = TitleBlockOf(*block);
         else if (auto* picture = qobject_cast<PictureControl*>(child))
             scene.pictures.push_back({picture->Picture(), picture->pos()});
-        else if (auto* bar = qobject_cast<QStatusBar*>(child))
+        else if (auto* bar = qobject_cast<QStatusBar*>(child)) {
             scene.status = StatusOf(*bar);
+            scene.status->text = statusText;
+        }
     }
     // The plot under them, with the legend whenever a family or a reference is shown.
     scene.plot = w.SceneLayer(Sweep::multic || Model::HasReference());

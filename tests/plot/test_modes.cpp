@@ -2,6 +2,7 @@
 // through the menus, the mouse on the plot and the real dialogs.
 #include "DialogDriver.h"
 #include "ModalHelper.h"
+#include "AppCursor.h"
 #include "PlotFixture.h"
 #include "QtCanvas.h"
 #include "TFAgArg.h"
@@ -10,6 +11,7 @@
 #include "TFmode.h"
 #include "RadioGroup.h"
 #include "Typing.h"
+#include "WindowImage.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +128,29 @@ TEST_F(Modes, PhaseReleaseWithoutMoveEndsTheModeAndGivesTheStatusBack) {
     EXPECT_EQ(choix, aucun);
     EXPECT_EQ(Status(FL_phase), "avant");
     EXPECT_EQ(FL_phase->TextOf(FL_phase->sav_status), "avant");
+}
+
+TEST_F(Modes, PictureOfThePhaseWhilePaintIsDueLeavesCursorAndStatusAlone) {
+    ShowPhase();
+    FL_phase->SetStatusText("avant");
+    Click(FL_phase, FL_phase->Originedesphases2);
+    const std::string dragging = Status(FL_phase).toStdString();
+    ASSERT_EQ(AppCursorShape(), Qt::PointingHandCursor);
+    FL_phase->Invalidate();
+    ASSERT_TRUE(FL_phase->NeedsPaint());
+    // The copy, the export and the print all draw the window this way.
+    const Render::PlotScene scene = SceneOf(*FL_phase);
+    const QImage picture = WindowImage(FL_phase);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(AppCursorShape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Status(FL_phase).toStdString(), dragging);
+    // The picture shows the status line the paint due will show.
+    ASSERT_TRUE(scene.status);
+    EXPECT_EQ(scene.status->text.toStdString(), "avant");
+    // The paint itself, on the screen, ends the cursor and shows that line.
+    Settle(FL_phase);
+    EXPECT_EQ(AppCursorShape(), Qt::ArrowCursor);
+    EXPECT_EQ(Status(FL_phase).toStdString(), "avant");
 }
 
 TEST_F(Modes, RightButtonPressDoesNothingAndItsReleaseEndsTheDrag) {
