@@ -140,10 +140,12 @@ void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures) {
 }
 
 void DrawAsConfirmed(const PlotOptions& o) {
+    Model::Change colours;
     if (o.theme == "blanc")
-        Plot::Writable().theme = Plot::Thimp;
+        colours.theme = Plot::Thimp;
     else if (o.theme == "noir")
-        Plot::Writable().theme = Plot::Thfla;
+        colours.theme = Plot::Thfla;
+    Model::Apply(colours);
     Model::Change unit;
     unit.radians = o.radians;
     Model::Apply(unit);

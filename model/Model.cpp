@@ -31,6 +31,8 @@ struct State {
     Range referenceRange;
     int referenceWidth = -1;
     bool fitAlways = false;
+    Plot::Theme theme = Plot::Thstd;
+    Plot::t_choix interaction = Plot::aucun;
 };
 
 State& Now() {
@@ -175,6 +177,8 @@ unsigned Differences(const Change& change, const Proposal& p, const State& s) {
     if (p.current != Sweep::IdC) what |= CurrentChanged;
     if (!(p.mag == s.mag) || !(p.ph == s.ph) || p.radians != s.radians) what |= ViewChanged;
     if (p.reference != s.reference) what |= ReferenceChanged;
+    if (change.theme && !Plot::SameTheme(*change.theme, s.theme)) what |= ThemeChanged;
+    if (change.interaction && *change.interaction != s.interaction) what |= InteractionChanged;
     return what;
 }
 
@@ -184,6 +188,8 @@ bool Resizes(const Proposal& p, const State& s) {
 
 void Commit(const Change& change, Proposal&& p, Swept&& swept, State& s) {
     s.fitAlways = change.fitAlways.value_or(s.fitAlways);
+    s.theme = change.theme.value_or(s.theme);
+    s.interaction = change.interaction.value_or(s.interaction);
     s.reference = std::move(p.reference);
     if (swept.reference) {
         s.referenceResponses = std::move(swept.referenceResponses);
@@ -421,6 +427,8 @@ const View& MagnitudeView() { return Now().mag; }
 const View& PhaseView() { return Now().ph; }
 const bool& Radians() { return Now().radians; }
 const Sweep::Fit& LastFit() { return Now().fit; }
+const Plot::Theme& ActiveTheme() { return Now().theme; }
+const Plot::t_choix& Interaction() { return Now().interaction; }
 void Listen(Listener l) { Now().listeners.push_back(std::move(l)); }
 
 void Reset() {

@@ -8,6 +8,7 @@
 // command-line tool share it.
 #include "FastXmit.h"
 #include "Family.h"
+#include "PlotSettings.h"
 #include "Sweep.h"
 #include "UserCircuit.h"
 
@@ -56,6 +57,11 @@ struct Change {
     // The plots' axes, and the phase plot's unit.
     std::optional<View> mag, ph;
     std::optional<bool> radians;
+    // The plots' colours.
+    std::optional<Plot::Theme> theme;
+    // What the mouse does on the plots. Nothing is computed or drawn again
+    // for it: a mode begun over a readout's crosshair keeps the crosshair.
+    std::optional<Plot::t_choix> interaction;
 };
 
 // What changed, for the listeners.
@@ -67,6 +73,8 @@ enum What : unsigned {
     Fitted = 16,
     ViewChanged = 32,
     ReferenceChanged = 64,
+    ThemeChanged = 128,
+    InteractionChanged = 256,
 };
 
 struct Outcome {
@@ -131,6 +139,9 @@ const View& MagnitudeView();
 const View& PhaseView();
 const bool& Radians();
 const Sweep::Fit& LastFit();
+// The plots' colours and the interaction mode in force.
+const Plot::Theme& ActiveTheme();
+const Plot::t_choix& Interaction();
 
 // Listeners are told after every applied change.
 using Listener = std::function<void(const Outcome&)>;

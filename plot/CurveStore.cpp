@@ -104,8 +104,19 @@ void ComputeCurves() {
 }
 
 void ConnectModel() {
-    Model::Listen([](const Model::Outcome&) {
+    Model::Listen([](const Model::Outcome& o) {
         if (!FL_module || !FL_phase) return;
+        // The settings of the plots alone change no curve: a new mode draws
+        // nothing (a repaint would wipe a crosshair or a legend), new colours
+        // only repaint.
+        constexpr unsigned settings = Model::ThemeChanged | Model::InteractionChanged;
+        if (o.what != 0 && (o.what & ~settings) == 0) {
+            if (o.what & Model::ThemeChanged) {
+                FL_module->Invalidate();
+                if (!FL_phase->fermer) FL_phase->Invalidate();
+            }
+            return;
+        }
         // The phase plot follows the magnitude plot's size first, itself a change.
         if (!FL_phase->fermer) FL_phase->FollowMagnitude();
         ComputeCurves();

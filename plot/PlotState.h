@@ -1,7 +1,7 @@
 #pragma once
-// State shared by the two plot windows: colour themes, interaction mode and
-// legend position. No toolkit types here.
-#include "Checked.h"
+// What the two plot windows share: colour themes and interaction mode, read
+// from the model, and where the legend goes. No toolkit types here.
+#include "PlotSettings.h"
 #include "Rounding.h"
 
 #include <cmath>
@@ -9,18 +9,7 @@
 
 namespace Plot {
 
-using Colour = std::uint32_t; // 0xRRGGBB
-
-constexpr Colour RGB(int r, int g, int b) {
-    return (static_cast<Colour>(r) << 16) | (static_cast<Colour>(g) << 8) | static_cast<Colour>(b);
-}
-
-using Theme = Checked::Array<Colour, 0, 12>;
-
-extern const Theme Thstd; // "Fond gris standard"
-extern const Theme Thimp; // "Fond blanc impression"
-extern const Theme Thfla; // "Fond noir"
-// The active one, shared by both windows.
+// The active theme, the model's.
 extern const Theme& theme;
 
 // Indices into theme; fixed for the whole run.
@@ -40,23 +29,11 @@ inline constexpr int referenceDash = 6;
 
 inline bool BlackBackground() { return theme[fond] == RGB(0, 0, 0); }
 
-enum t_choix { mod_orig_db, mod_echelle_db, aff_val_mag, aff_val_arg, mod_orig_arg, mod_echelle_arg, place_cartouche, aucun };
-// The interaction mode in force, shared by both windows.
+// The interaction mode in force, the model's.
 extern const t_choix& choix;
 
 enum t_mode { degre = 0, radian = 1 };
 
-// Legend position, set when a key draws the legend.
-extern const int &Xcmt, &Ycmt;
-
-// What the two plot windows share, read above under its names; written by
-// their commands alone.
-struct Shared {
-    Theme theme;
-    t_choix choix;
-    int Xcmt = 0, Ycmt = 0;
-};
-Shared& Writable();
 // Where the legend's first label goes on a plot `height` rows high.
 inline constexpr int LegendX = 50;
 inline int LegendY(int height) { return Rounding::Round(height / 2.0L - 30); }

@@ -270,12 +270,18 @@ void PlotWindow::RefreshStatus() {
     if (text != StatusBar1->currentMessage()) StatusBar1->showMessage(text);
 }
 
+void PlotWindow::SetChoix(t_choix mode) {
+    Model::Change c;
+    c.interaction = mode;
+    Model::Apply(c);
+}
+
 void PlotWindow::DefScreen() {
     SetAppCursor(Qt::ArrowCursor);
     pen.dotted = false;
     pen.xorMode = false;
     if (choix != ReadoutMode()) SetStatus(StatusAfterMode());
-    Plot::Writable().choix = aucun;
+    SetChoix(aucun);
 }
 
 void PlotWindow::FormDblClick() {
@@ -348,7 +354,7 @@ void PlotWindow::OriginDragStep(int y) {
 // Value readout
 
 void PlotWindow::Afficherlesvaleurs1Click() {
-    Plot::Writable().choix = ReadoutMode();
+    SetChoix(ReadoutMode());
     SetAppCursor(Qt::SizeHorCursor);
     crosshairColour = BlackBackground() ? vertfla : RGB(0, 0, 128);
     pen.colour = crosshairColour;
@@ -463,8 +469,8 @@ void PlotWindow::SelectCurve(int slot) {
 }
 
 void PlotWindow::FormKeyDown() {
-    Plot::Writable().Xcmt = LegendX;
-    Plot::Writable().Ycmt = LegendY(maxY);
+    Xcmt = LegendX;
+    Ycmt = LegendY(maxY);
     ShowCmt(Xcmt, Ycmt);
 }
 void PlotWindow::FormKeyPress() { FormKeyDown(); }

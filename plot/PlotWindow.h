@@ -93,6 +93,8 @@ public:
     // The interaction modes. A window reacts only to its own modes; each
     // window ends a mode for itself (pen, status text) and for both (choix).
     void DefScreen();
+    // The mode in force for both windows, through the model.
+    static void SetChoix(Plot::t_choix mode);
     void FormDblClick();
     void FormMouseDown(Qt::MouseButtons held, int x, int y);
     void FormMouseMove(Qt::MouseButtons held, int x, int y);
@@ -102,6 +104,8 @@ public:
 
     // The curve legend on the canvas, first label at (X, Y).
     void ShowCmt(int X, int Y);
+    // Where a key last drew the legend on this window.
+    int Xcmt = 0, Ycmt = 0;
     void FormKeyDown();
     void FormKeyPress();
     // Makes slot `slot` of a family the current curve and redraws both plots.

@@ -156,8 +156,10 @@ void TFL_module::FormCreate() {
     v.height = ClientHeight();
     v.origin = Round(v.height / 2.0L);
     ProposeView(v);
-    Plot::Writable().choix = aucun;
-    Plot::Writable().theme = Thstd;
+    Model::Change settings;
+    settings.interaction = aucun;
+    settings.theme = Thstd;
+    Model::Apply(settings);
 }
 
 void TFL_module::FormPaint() {
@@ -234,8 +236,10 @@ void TFL_module::Redim() {
 }
 
 void TFL_module::SetTheme(const Theme& t) {
-    Plot::Writable().theme = t;
-    Invalidate();
+    // The model's news repaints both plots.
+    Model::Change c;
+    c.theme = t;
+    Model::Apply(c);
 }
 
 void TFL_module::Fondgrisstandard1Click() { SetTheme(Thstd); }
@@ -321,7 +325,7 @@ private:
 };
 
 void TFL_module::Placerlecartouche1Click() {
-    Plot::Writable().choix = place_cartouche;
+    SetChoix(place_cartouche);
     SetAppCursor(Qt::DragMoveCursor);
     if (!blockDrag) blockDrag = new BlockDrag(this);
     SetStatusText("Cliquer gauche sur le cartouche puis faire glisser");
@@ -336,7 +340,7 @@ void TFL_module::OtherDragStep(int x, int y) {
 }
 
 void TFL_module::OriginedB1Click() {
-    Plot::Writable().choix = mod_orig_db;
+    SetChoix(mod_orig_db);
     SetAppCursor(Qt::PointingHandCursor);
     SetStatusText(QString::fromUtf8("Faire glisser le cadre  haut <-> bas  puis relâcher"));
 }

@@ -150,7 +150,7 @@ void TFL_phase::closeEvent(QCloseEvent* e) {
 // Modes and axis commands
 
 void TFL_phase::Originedesphases1Click() {
-    Plot::Writable().choix = mod_orig_arg;
+    SetChoix(mod_orig_arg);
     SetAppCursor(Qt::PointingHandCursor);
     sav_status = Status();
     SetStatusText(QString::fromUtf8("Faire glisser le cadre - haut  <-> bas   puis relâcher"));

@@ -368,3 +368,72 @@ TEST_F(ModelTest, TheCheckRunsOnTheProposedValues) {
 }
 
 } // namespace
+
+// The plots' settings go through the same door, each told with its own bit.
+// They change no curve: with the fit after every change on, a plot moved by
+// hand stays where it was, and nothing is fitted again.
+TEST_F(ModelTest, PlotSettingsAreToldWithTheirOwnBitAndRefitNothing) {
+    Model::Change always;
+    always.fitAlways = true;
+    ASSERT_TRUE(Model::Apply(always).applied);
+    Model::Change moved;
+    moved.mag = Model::MagnitudeView();
+    moved.mag->origin += 37;
+    ASSERT_TRUE(Model::Apply(moved).applied);
+    Model::Change black;
+    black.theme = Plot::Thfla;
+    Model::Change readout;
+    readout.interaction = Plot::aff_val_mag;
+    Model::Change both;
+    both.theme = Plot::Thimp;
+    both.interaction = Plot::place_cartouche;
+    const struct {
+        const char* name;
+        Model::Change change;
+        unsigned what;
+    } cases[] = {{"theme", black, Model::ThemeChanged},
+                 {"interaction mode", readout, Model::InteractionChanged},
+                 {"both", both, Model::ThemeChanged | Model::InteractionChanged}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model::Change back;
+        back.theme = Plot::Thstd;
+        back.interaction = Plot::aucun;
+        ASSERT_TRUE(Model::Apply(back).applied);
+        told.clear();
+        const Snapshot before = Take();
+        const Model::Outcome o = Model::Apply(c.change);
+        EXPECT_TRUE(o.applied);
+        EXPECT_EQ(o.what, c.what);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], c.what);
+        ExpectSame(Take(), before);
+        if (c.change.theme) EXPECT_EQ(Model::ActiveTheme().data, c.change.theme->data);
+        if (c.change.interaction) EXPECT_EQ(Model::Interaction(), *c.change.interaction);
+        EXPECT_TRUE(Model::Apply(c.change).applied);
+        EXPECT_EQ(told.size(), 1u) << "the same setting again was told";
+    }
+}
+
+// A refused change keeps the colours and the mode it carried out, too.
+TEST_F(ModelTest, ARefusedChangeKeepsThePlotSettings) {
+    Model::Change c = EveryKind();
+    c.circuit->R6 = 1e308L;
+    c.theme = Plot::Thfla;
+    c.interaction = Plot::mod_orig_db;
+    EXPECT_FALSE(Model::Apply(c).applied);
+    EXPECT_EQ(Model::ActiveTheme().data, Plot::Thstd.data);
+    EXPECT_EQ(Model::Interaction(), Plot::aucun);
+    EXPECT_TRUE(told.empty());
+}
+
+// Back to the start, the plots are grey and no mode is in force.
+TEST_F(ModelTest, ResetGivesTheStandardThemeAndNoMode) {
+    Model::Change c;
+    c.theme = Plot::Thfla;
+    c.interaction = Plot::aff_val_arg;
+    ASSERT_TRUE(Model::Apply(c).applied);
+    Model::Reset();
+    EXPECT_EQ(Model::ActiveTheme().data, Plot::Thstd.data);
+    EXPECT_EQ(Model::Interaction(), Plot::aucun);
+}

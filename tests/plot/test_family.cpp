@@ -103,7 +103,7 @@ TEST_F(Families, EveryCurveIsTheSingleCurveAtItsSettingInTheStoreAndOnScreen) {
                 ASSERT_EQ(Sweep::mem1_Y[slot][c], row) << "column " << c;
                 // Away from the unit boxes and the legend drawn by the key.
                 if (c > 40 && c < FL_module->maxX - 40 && c % 37 == 0 && row >= 0 && row < im.height() &&
-                    (c > 250 || row < Plot::Ycmt - 5 || row > Plot::Ycmt + 240)) {
+                    (c > 250 || row < FL_module->Ycmt - 5 || row > FL_module->Ycmt + 240)) {
                     EXPECT_EQ(At(im, c, row), theme[slot]) << "column " << c;
                 }
             }
@@ -154,13 +154,13 @@ TEST_F(Families, KeysAndLegendPickTheCurveThatTheReadoutReads) {
     EXPECT_EQ(Sweep::IdC, 10);
     // The legend drawn by the key highlights the current label.
     const QImage& im = FL_module->Image();
-    EXPECT_EQ(At(im, Plot::Xcmt, Plot::Ycmt + 21 * 9 + 1), theme[10]);
-    EXPECT_EQ(At(im, Plot::Xcmt, Plot::Ycmt + 1), theme[fond]);
+    EXPECT_EQ(At(im, FL_module->Xcmt, FL_module->Ycmt + 21 * 9 + 1), theme[10]);
+    EXPECT_EQ(At(im, FL_module->Xcmt, FL_module->Ycmt + 1), theme[fond]);
 
     // A click on the fifth label makes it current; the phase window follows.
-    ClickAt(FL_module, {Plot::Xcmt + 5, Plot::Ycmt + 21 * 4 + 4});
+    ClickAt(FL_module, {FL_module->Xcmt + 5, FL_module->Ycmt + 21 * 4 + 4});
     EXPECT_EQ(Sweep::IdC, 5);
-    EXPECT_EQ(At(FL_module->Image(), Plot::Xcmt, Plot::Ycmt + 21 * 4 + 1), theme[5]);
+    EXPECT_EQ(At(FL_module->Image(), FL_module->Xcmt, FL_module->Ycmt + 21 * 4 + 1), theme[5]);
 
     // The readout reads slot 5.
     Click(FL_module, FL_module->Afficherlesvaleurs1);
@@ -228,15 +228,15 @@ TEST_F(Families, ThePhaseLegendNamesTheCurrentCurveByItsColourOnThePlot) {
         const QImage legend = FL_phase->Image();
         for (int i = 1; i <= Family::Curves; ++i) {
             SCOPED_TRACE(i);
-            const int top = Ycmt + 21 * (i - 1);
+            const int top = FL_phase->Ycmt + 21 * (i - 1);
             if (i == Sweep::IdC) {
                 // The current label's cell is filled with its curve's colour.
-                EXPECT_EQ(At(legend, Xcmt, top + 1), drawn);
+                EXPECT_EQ(At(legend, FL_phase->Xcmt, top + 1), drawn);
                 continue;
             }
             bool text = false;
             for (int y = top; y < top + 13; ++y)
-                for (int x = Xcmt; x < Xcmt + 90; ++x) text |= At(legend, x, y) == Plot::theme[i];
+                for (int x = FL_phase->Xcmt; x < FL_phase->Xcmt + 90; ++x) text |= At(legend, x, y) == Plot::theme[i];
             EXPECT_TRUE(text);
         }
         FL_phase->Repaint();

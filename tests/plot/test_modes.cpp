@@ -153,6 +153,22 @@ TEST_F(Modes, PictureOfThePhaseWhilePaintIsDueLeavesCursorAndStatusAlone) {
     EXPECT_EQ(Status(FL_phase).toStdString(), "avant");
 }
 
+// A mode is the model's too, but taking one draws nothing: the readout's
+// crosshair stays on the plot.
+TEST_F(Modes, ANewModeLeavesTheCrosshairOnThePlot) {
+    const QImage plain = FL_module->Image();
+    Click(FL_module, FL_module->Afficherlesvaleurs1);
+    Press(FL_module, {300, 120});
+    Release(FL_module, {300, 120});
+    const QImage crosshair = FL_module->Image();
+    ASSERT_NE(crosshair, plain);
+    Click(FL_module, FL_module->OriginedB2);
+    ASSERT_EQ(choix, mod_orig_db);
+    QApplication::processEvents();
+    EXPECT_FALSE(FL_module->NeedsPaint());
+    EXPECT_EQ(FL_module->Image(), crosshair);
+}
+
 TEST_F(Modes, RightButtonPressDoesNothingAndItsReleaseEndsTheDrag) {
     Click(FL_module, FL_module->OriginedB2);
     FL_module->Xmo = -1;

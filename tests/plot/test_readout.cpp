@@ -187,8 +187,8 @@ TEST_F(Readout, KeyShowsTheLegendAndARepaintRemovesIt) {
         QTest::keyClick(FL_module, Qt::Key_L);
         const QImage legend = FL_module->Image();
         const int x0 = 50, y0 = Round(FL_module->ClientHeight() / 2.0L - 30);
-        EXPECT_EQ(Xcmt, x0);
-        EXPECT_EQ(Ycmt, y0);
+        EXPECT_EQ(FL_module->Xcmt, x0);
+        EXPECT_EQ(FL_module->Ycmt, y0);
         for (int i = 1; i <= 11; ++i) {
             SCOPED_TRACE(i);
             const int top = y0 + 21 * (i - 1);
@@ -213,5 +213,5 @@ TEST_F(Readout, LegendInThePhaseWindowAndTwiceForACharacterKey) {
     const QImage once = FL_phase->Image();
     QTest::keyClick(FL_phase, Qt::Key_A); // drawn twice at the same place: the same picture
     EXPECT_EQ(FL_phase->Image(), once);
-    EXPECT_EQ(Ycmt, Round(FL_phase->ClientHeight() / 2.0L - 30));
+    EXPECT_EQ(FL_phase->Ycmt, Round(FL_phase->ClientHeight() / 2.0L - 30));
 }
