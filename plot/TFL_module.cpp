@@ -178,7 +178,7 @@ void TFL_module::ProposeView(const Model::View& v) {
 }
 
 void TFL_module::ShowFamily(Family::Pot pot) {
-    if (!Sweep::RangeSet()) return;
+    if (!Model::RangeSet()) return;
     Model::Change c;
     c.family = pot;
     c.fit = true;
@@ -186,15 +186,15 @@ void TFL_module::ShowFamily(Family::Pot pot) {
 }
 
 void TFL_module::Courbeseule1Click() {
-    if (!Sweep::multic) return;
+    if (!Model::multic) return;
     Model::Change c;
     c.family = std::optional<Family::Pot>();
-    c.fit = Sweep::RangeSet();
+    c.fit = Model::RangeSet();
     Model::Apply(c);
 }
 
 void TFL_module::KeepReference() {
-    if (!Sweep::RangeSet()) return;
+    if (!Model::RangeSet()) return;
     std::vector<Network::Values> curves;
     // By slot, so that a family's reference pairs with the family's curves.
     std::vector<Sweep::Curve> shown = Model::Curves();
@@ -212,7 +212,7 @@ void TFL_module::ClearReference() {
 }
 
 void TFL_module::FitToCurves() {
-    if (!Sweep::RangeSet()) return;
+    if (!Model::RangeSet()) return;
     Model::Change c;
     c.fitWhole = true;
     Model::Apply(c);
@@ -354,16 +354,18 @@ void TFL_module::Plagedefrquences1Click() {
 
 void TFL_module::AffMessVal(int X, bool phaseAsDrawn) {
     X = std::clamp(X, 0, Sweep::LastColumn);
-    Sweep::Writable().fr = Sweep::xF(X, maxX);
-    const long double mag = Sweep::memMag[Sweep::IdC][X];
-    const long double pha = (phaseAsDrawn ? Sweep::memPh : Plot::ComputedPhase())[Sweep::IdC][X];
-    std::string message = ReadoutMessage(Sweep::fr, mag, pha);
+    const long double fr = Model::xF(X, maxX);
+    const Model::PlotRows& rows = Model::Rows();
+    const Model::CurveRows& curve = rows.curves[Model::IdC];
+    const long double mag = curve.gain[X];
+    const long double pha = (phaseAsDrawn ? curve.phase : curve.computed)[X];
+    std::string message = ReadoutMessage(fr, mag, pha);
     // Beside a reference, the gain's difference to the reference's curve of
     // the same slot (its only curve when it has one).
-    const Plot::ReferenceCurves& r = Plot::Reference();
-    if (!r.gain.empty()) {
-        const std::size_t i = r.gain.size() == 1 ? 0 : std::min<std::size_t>(Sweep::IdC - 1, r.gain.size() - 1);
-        const long double difference = mag - r.gain[i][X];
+    const std::vector<Model::CurveRows>& r = rows.reference;
+    if (!r.empty()) {
+        const std::size_t i = r.size() == 1 ? 0 : std::min<std::size_t>(Model::IdC - 1, r.size() - 1);
+        const long double difference = mag - r[i].gain[X];
         message += "     // Écart / réf. = " +
                    (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
     }

@@ -32,18 +32,18 @@ Snapshot Take() {
     Snapshot s;
     s.circuit = Model::Circuit();
     s.network = Network::Now();
-    s.p1 = Sweep::p1;
-    s.p2 = Sweep::p2;
+    s.p1 = Model::p1;
+    s.p2 = Model::p2;
     s.family = Model::FamilyShown();
     s.pot = Model::FamilyPot();
-    s.current = Sweep::IdC;
+    s.current = Model::IdC;
     s.reference = Model::Reference();
     s.mag = Model::MagnitudeView();
     s.ph = Model::PhaseView();
     s.radians = Model::Radians();
     s.fitAlways = Model::FitAlways();
     s.fit = Model::LastFit();
-    s.firstLabel = Sweep::cmt[1];
+    s.firstLabel = Model::cmt[1];
     return s;
 }
 
@@ -128,7 +128,7 @@ TEST_F(ModelTest, ConfirmationPutsTheDefaultCircuitAndFitsBothPlots) {
     EXPECT_EQ(Network::Now(), Network::Defaults());
     EXPECT_EQ(Model::Circuit(), UserCircuit::Circuit{});
     EXPECT_FALSE(Model::FamilyShown());
-    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Model::cmt[1], "Pot mediums à 10");
     // The fit is the model's: both plots' scales and origins come from it.
     const Sweep::Fit& f = Model::LastFit();
     EXPECT_GT(f.magUniteY, 0);
@@ -357,7 +357,7 @@ TEST_F(ModelTest, TheCheckRunsOnTheProposedValues) {
         EXPECT_EQ(told.size(), c.accepted ? 1u : 0u);
         if (c.accepted) {
             const Model::Change& w = c.change;
-            EXPECT_EQ(Sweep::p1, w.range ? w.range->p1 : before.p1);
+            EXPECT_EQ(Model::p1, w.range ? w.range->p1 : before.p1);
             EXPECT_EQ(Model::Circuit(), w.circuit ? *w.circuit : before.circuit);
             EXPECT_EQ(Model::FamilyShown(), w.family ? true : before.family);
             EXPECT_EQ(Model::Reference(), w.reference ? **w.reference : before.reference);

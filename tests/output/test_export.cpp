@@ -139,16 +139,16 @@ int SignificantDigits(const std::string& s) {
 // Every row's numbers against the store: frequency, then gain and phase of each slot.
 void ExpectRowsAreTheStore(const Csv& csv, const std::vector<int>& curveSlots, int maxX) {
     ASSERT_EQ(csv.rows.size(), std::size_t(maxX + 1));
-    const double p1 = double(Sweep::p1), p2 = double(Sweep::p2);
+    const double p1 = double(Model::p1), p2 = double(Model::p2);
     Sweep::RecomputeRange();
     int full = 0, fields = 0;
     for (int c = 0; c <= maxX; ++c) {
         const auto& row = csv.rows[c];
         ASSERT_EQ(row.size(), 1 + 2 * curveSlots.size()) << "row of column " << c;
-        std::vector<double> expected = {double(Sweep::xF(c, maxX))};
+        std::vector<double> expected = {double(Model::xF(c, maxX))};
         for (const int s : curveSlots) {
-            expected.push_back(double(Sweep::memMag[s][c]));
-            expected.push_back(double(Sweep::memPh[s][c]));
+            expected.push_back(double(Model::Rows().curves[s].gain[c]));
+            expected.push_back(double(Model::Rows().curves[s].phase[c]));
         }
         for (std::size_t i = 0; i < row.size(); ++i) {
             const auto v = Number(row[i]);
@@ -419,12 +419,12 @@ TEST_F(Exports, CsvHoldsTheStoreWithAPointWhateverTheLocale) {
 TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     FL_module->ShowFamily(Family::Pot::bass);
     FL_module->SelectCurve(4);
-    ASSERT_TRUE(Sweep::multic);
-    ASSERT_EQ(Sweep::IdC, 4);
+    ASSERT_TRUE(Model::multic);
+    ASSERT_EQ(Model::IdC, 4);
     // A label that needs quoting in a CSV header.
     Sweep::Writable().cmt[2] = "Pot \"basses\", 9";
     const int maxX = FL_module->maxX;
-    ASSERT_NE(Sweep::memMag[1][maxX / 4], Sweep::memMag[11][maxX / 4]) << "the family was not computed";
+    ASSERT_NE(Model::Rows().curves[1].gain[maxX / 4], Model::Rows().curves[11].gain[maxX / 4]) << "the family was not computed";
 
     const QString csvFile = dir.filePath("famille.csv");
     auto failure = Export::WriteCsv(csvFile);
@@ -452,14 +452,14 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
         SCOPED_TRACE("slot " + std::to_string(s));
         int found = 0;
         for (const Polyline& line : curves)
-            if (Through(line, Sweep::mem1_Y[s], maxX)) {
+            if (Through(line, Model::Rows().curves[s].magRows, maxX)) {
                 ++found;
                 EXPECT_EQ(line.stroke, theme[s]);
             }
         EXPECT_EQ(found, 1);
     }
     // The current curve last, on top of the others, as on the screen.
-    EXPECT_TRUE(Through(curves.back(), Sweep::mem1_Y[4], maxX));
+    EXPECT_TRUE(Through(curves.back(), Model::Rows().curves[4].magRows, maxX));
 
     // Both pictures name the curves, as the legend of a key does: the labels
     // as text in the SVG, and in the PNG the current label's cell filled with
@@ -720,13 +720,13 @@ TEST_F(Exports, MenuItemsAskANameAndWriteTheFile) {
             EXPECT_EQ(svg.error, "");
             const std::vector<Polyline> curves = Curves(svg, FL_module->maxX);
             ASSERT_EQ(curves.size(), 1u);
-            EXPECT_TRUE(Through(curves[0], Sweep::mem1_Y[1], FL_module->maxX));
+            EXPECT_TRUE(Through(curves[0], Model::Rows().curves[1].magRows, FL_module->maxX));
         } else if (c.written.endsWith(".csv")) {
             ExpectRowsAreTheStore(ReadCsv(bytes), {1}, FL_module->maxX);
         } else {
             // The circuit as the schematic gives it; the type chosen says which analysis.
             const std::string netlist =
-                Netlist::Text(Model::Circuit(), Sweep::p1, Sweep::p2, FL_module->maxX,
+                Netlist::Text(Model::Circuit(), Model::p1, Model::p2, FL_module->maxX,
                               c.filter == 1 ? Netlist::Analysis::Columns : Netlist::Analysis::Decades);
             EXPECT_EQ(netlist.find(".ac dec ") != std::string::npos, c.filter == 0);
             EXPECT_FALSE(netlist.empty());

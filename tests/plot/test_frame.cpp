@@ -376,10 +376,10 @@ TEST(FrameDrawing, LeavesTheSweepAlone) {
         Sweep::Writable().kp2p1 = -7.5L;
         PlotFrame f;
         Draw(f, lo, hi, 800, 488, 244, 10);
-        EXPECT_EQ(Sweep::p1, lo);
-        EXPECT_EQ(Sweep::p2, hi);
-        EXPECT_EQ(Sweep::kp1, 123.25L);
-        EXPECT_EQ(Sweep::kp2p1, -7.5L);
+        EXPECT_EQ(Model::p1, lo);
+        EXPECT_EQ(Model::p2, hi);
+        EXPECT_EQ(Model::kp1, 123.25L);
+        EXPECT_EQ(Model::kp2p1, -7.5L);
     }
 }
 
@@ -434,7 +434,7 @@ TEST_F(WindowFrame, GridColumnsAndThemes) {
         EXPECT_EQ(p.size(), QSize(800, 488));
         EXPECT_EQ(At(p, 400, 100), c.background);
         EXPECT_EQ(At(p, 222, 150), c.phasePen);
-        EXPECT_EQ(At(p, 300, Sweep::mem2_Y[1][300]), c.phaseCurve);
+        EXPECT_EQ(At(p, 300, Model::Rows().curves[1].phRows[300]), c.phaseCurve);
         FL_phase->Magnitude1Click();
         QApplication::processEvents();
     }

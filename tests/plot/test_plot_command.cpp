@@ -69,7 +69,7 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
         EXPECT_EQ(At(mag, c.width / 2, 60), c.background);
         EXPECT_EQ(At(ph, c.width / 2, 60), c.background);
         const auto column = [&](long double f) {
-            return Plot::Round(UnComplex_Log::log(f / Sweep::p1) / UnComplex_Log::log(Sweep::p2 / Sweep::p1) * c.width);
+            return Plot::Round(UnComplex_Log::log(f / Model::p1) / UnComplex_Log::log(Model::p2 / Model::p1) * c.width);
         };
         EXPECT_EQ(At(mag, column(1000), 60), c.magPen); // the 1000 Hz decade line
         EXPECT_EQ(At(ph, column(1000), 60), Plot::phaseFramePen);
@@ -81,12 +81,12 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
             c.degrees ? fit.phUniteY * UnComplex_Log::DegreesPerRadian : fit.phUniteY;
         int magChecked = 0, phaseChecked = 0;
         for (int col = 5; col < c.width; col += 25) {
-            const int row = Plot::Round(fit.magOrig - Sweep::memMag[1][col] * fit.magUniteY);
+            const int row = Plot::Round(fit.magOrig - Model::Rows().curves[1].gain[col] * fit.magUniteY);
             if (visible(row)) {
                 EXPECT_EQ(At(mag, col, row), Plot::RGB(255, 0, 0)) << "magnitude, column " << col << ", row " << row;
                 ++magChecked;
             }
-            const int phRow = Plot::Round(fit.phOrig - Sweep::memPh[1][col] * phaseRowsPerRadian);
+            const int phRow = Plot::Round(fit.phOrig - Model::Rows().curves[1].phase[col] * phaseRowsPerRadian);
             if (visible(phRow)) {
                 EXPECT_EQ(At(ph, col, phRow), c.phaseCurve) << "phase, column " << col << ", row " << phRow;
                 ++phaseChecked;
