@@ -72,8 +72,9 @@ void AppendNumber(std::string& out, long double v) {
     out.append(text, r.ptr);
 }
 
-// A field as RFC 4180 wants it: quoted only when it holds a separator, a quote
-// or a line end.
+
+} // namespace
+
 void AppendField(std::string& out, const std::string& field) {
     out += ',';
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
@@ -87,6 +88,8 @@ void AppendField(std::string& out, const std::string& field) {
     }
     out += '"';
 }
+
+namespace {
 
 std::string CsvText(int maxX) {
     // A family names each curve by its label, slots 1..11 in order (settings 10

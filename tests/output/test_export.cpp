@@ -140,7 +140,6 @@ int SignificantDigits(const std::string& s) {
 void ExpectRowsAreTheStore(const Csv& csv, const std::vector<int>& curveSlots, int maxX) {
     ASSERT_EQ(csv.rows.size(), std::size_t(maxX + 1));
     const double p1 = double(Model::p1), p2 = double(Model::p2);
-    Sweep::RecomputeRange();
     int full = 0, fields = 0;
     for (int c = 0; c <= maxX; ++c) {
         const auto& row = csv.rows[c];
@@ -416,13 +415,32 @@ TEST_F(Exports, CsvHoldsTheStoreWithAPointWhateverTheLocale) {
     ExpectRowsAreTheStore(ReadCsv(Contents(file)), {1}, 300);
 }
 
+// A label of the values' header is quoted only where a reader would split or
+// end it, its quotes doubled.
+TEST(ExportFields, QuotedOnlyWhereNeeded) {
+    const struct {
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {"Pot basses à 9", ",Pot basses à 9"},
+        {"Pot \"basses\", 9", ",\"Pot \"\"basses\"\", 9\""},
+        {"a,b", ",\"a,b\""},
+        {"two\nlines", ",\"two\nlines\""},
+        {"cr\r", ",\"cr\r\""},
+        {"", ","},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        Export::AppendField(out, c.field);
+        EXPECT_EQ(out, c.written) << "field " << c.field;
+    }
+}
+
 TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     FL_module->ShowFamily(Family::Pot::bass);
     FL_module->SelectCurve(4);
     ASSERT_TRUE(Model::multic);
     ASSERT_EQ(Model::IdC, 4);
-    // A label that needs quoting in a CSV header.
-    Sweep::Writable().cmt[2] = "Pot \"basses\", 9";
     const int maxX = FL_module->maxX;
     ASSERT_NE(Model::Rows().curves[1].gain[maxX / 4], Model::Rows().curves[11].gain[maxX / 4]) << "the family was not computed";
 
@@ -433,7 +451,7 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     std::vector<std::string> header = {"frequence_hz"};
     std::vector<int> curveSlots;
     for (int s = 1; s <= 11; ++s) {
-        const std::string label = s == 2 ? "Pot \"basses\", 9" : "Pot basses à " + std::to_string(11 - s);
+        const std::string label = "Pot basses à " + std::to_string(11 - s);
         header.push_back("gain_db " + label);
         header.push_back("phase_rad " + label);
         curveSlots.push_back(s);

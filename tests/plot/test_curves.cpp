@@ -40,7 +40,6 @@ protected:
 
     // The network's own phase at column c of the plot.
     static long double PhaseAt(int c) {
-        Sweep::RecomputeRange();
         Network::CalcXmit(UnComplex_Log::DEUX_PI * Model::xF(c, FL_module->maxX));
         return Network::RS.arg;
     }
@@ -304,22 +303,25 @@ TEST_F(Curves, PaintingLeavesTheStoreAsItWasInAnyOrder) {
     mid.circuit->midPc = 40;
     mid.parts = UserCircuit::Mid;
     ASSERT_TRUE(Model::Apply(mid).applied);
-    const Sweep::Store before = Sweep::Writable();
+    const Model::PlotRows before = Model::Rows();
+    const long double p1 = Model::p1, p2 = Model::p2, kp2p1 = Model::kp2p1;
+    const int current = Model::IdC;
     const QImage phase = FL_phase->Image().copy();
     FL_phase->FormPaint();
     FL_module->FormPaint();
     FL_phase->FormPaint();
     EXPECT_EQ(FL_phase->Image(), phase);
-    const Sweep::Store& after = Sweep::Writable();
-    EXPECT_EQ(after.p1, before.p1);
-    EXPECT_EQ(after.p2, before.p2);
-    EXPECT_EQ(after.kp2p1, before.kp2p1);
-    EXPECT_EQ(after.IdC, before.IdC);
+    const Model::PlotRows& after = Model::Rows();
+    EXPECT_EQ(Model::p1, p1);
+    EXPECT_EQ(Model::p2, p2);
+    EXPECT_EQ(Model::kp2p1, kp2p1);
+    EXPECT_EQ(Model::IdC, current);
     for (int slot = 1; slot <= Sweep::Slots; ++slot)
         for (int c = 0; c <= Sweep::LastColumn; ++c) {
-            ASSERT_EQ(after.memMag[slot][c], before.memMag[slot][c]) << slot << ", " << c;
-            ASSERT_EQ(after.memPh[slot][c], before.memPh[slot][c]) << slot << ", " << c;
-            ASSERT_EQ(after.mem1_Y[slot][c], before.mem1_Y[slot][c]) << slot << ", " << c;
-            ASSERT_EQ(after.mem2_Y[slot][c], before.mem2_Y[slot][c]) << slot << ", " << c;
+            const Model::CurveRows &a = after.curves[slot], &b = before.curves[slot];
+            ASSERT_EQ(a.gain[c], b.gain[c]) << slot << ", " << c;
+            ASSERT_EQ(a.phase[c], b.phase[c]) << slot << ", " << c;
+            ASSERT_EQ(a.magRows[c], b.magRows[c]) << slot << ", " << c;
+            ASSERT_EQ(a.phRows[c], b.phRows[c]) << slot << ", " << c;
         }
 }

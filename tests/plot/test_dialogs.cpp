@@ -1,6 +1,7 @@
 // The small dialogs of the plot windows: the scale factors with their arrows,
 // the phase unit and the frequency range, driven as the user drives them.
 #include "PlotFixture.h"
+#include "ModelRange.h"
 #include "Application.h"
 #include "PlotState.h"
 #include "RadioGroup.h"
@@ -455,8 +456,7 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(("'" + c.lower + "' to '" + c.upper + "'").toStdString());
-        Sweep::Writable().p1 = 10;
-        Sweep::Writable().p2 = 40000;
+        ConfirmRange(10, 40000);
         Messages messages;
         const int result = RunModal(FSelFreq, [&] {
             TypeInto(FSelFreq->Edit1, c.lower);

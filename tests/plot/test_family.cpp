@@ -166,7 +166,6 @@ TEST_F(Families, KeysAndLegendPickTheCurveThatTheReadoutReads) {
     Click(FL_module, FL_module->Afficherlesvaleurs1);
     const int c = 300;
     ClickAt(FL_module, {c, 50});
-    Sweep::RecomputeRange();
     const std::string expected = ReadoutMessage(Model::xF(c, FL_module->maxX), Model::Rows().curves[5].gain[c], Model::Rows().curves[5].phase[c]);
     EXPECT_EQ(Status(FL_module).toStdString(), expected);
     EXPECT_NE(Model::Rows().curves[5].gain[c], Model::Rows().curves[1].gain[c]);

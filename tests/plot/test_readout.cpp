@@ -42,7 +42,6 @@ protected:
         return n;
     }
     static QString Expected(int c) {
-        Sweep::RecomputeRange();
         return QString::fromStdString(
             ReadoutMessage(Model::xF(c, FL_module->maxX), Model::Rows().curves[1].gain[c], Model::Rows().curves[1].phase[c]));
     }

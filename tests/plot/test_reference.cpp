@@ -116,10 +116,10 @@ protected:
                 lo = std::min(lo, Model::Rows().curves[slot].gain[c]);
                 hi = std::max(hi, Model::Rows().curves[slot].gain[c]);
             }
-        for (const Sweep::memo_dat& gains : Plot::Reference().gain)
+        for (const Model::CurveRows& r : Model::Rows().reference)
             for (int c = 0; c <= FL_module->maxX; ++c) {
-                lo = std::min(lo, gains[c]);
-                hi = std::max(hi, gains[c]);
+                lo = std::min(lo, r.gain[c]);
+                hi = std::max(hi, r.gain[c]);
             }
         return hi - lo;
     }
@@ -215,12 +215,12 @@ TEST_F(Reference, FollowsRangeScaleAndOrigin) {
     Model::Change back;
     back.circuit = kept;
     ASSERT_TRUE(Model::Apply(back).applied);
-    const ReferenceCurves& r = Plot::Reference();
-    ASSERT_EQ(r.gain.size(), 1u);
+    const std::vector<Model::CurveRows>& r = Model::Rows().reference;
+    ASSERT_EQ(r.size(), 1u);
     for (int c = 0; c <= FL_module->maxX; ++c) {
-        ASSERT_NEAR(static_cast<double>(r.gain[0][c]), static_cast<double>(Model::Rows().curves[1].gain[c]), 1e-9) << c;
-        ASSERT_EQ(r.magRows[0][c], Model::Rows().curves[1].magRows[c]) << c;
-        ASSERT_EQ(r.phRows[0][c], Model::Rows().curves[1].phRows[c]) << c;
+        ASSERT_NEAR(static_cast<double>(r[0].gain[c]), static_cast<double>(Model::Rows().curves[1].gain[c]), 1e-9) << c;
+        ASSERT_EQ(r[0].magRows[c], Model::Rows().curves[1].magRows[c]) << c;
+        ASSERT_EQ(r[0].phRows[c], Model::Rows().curves[1].phRows[c]) << c;
     }
 }
 
