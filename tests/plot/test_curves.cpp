@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <random>
 
 using namespace Plot;
@@ -324,4 +325,26 @@ TEST_F(Curves, PaintingLeavesTheStoreAsItWasInAnyOrder) {
             ASSERT_EQ(a.magRows[c], b.magRows[c]) << slot << ", " << c;
             ASSERT_EQ(a.phRows[c], b.phRows[c]) << slot << ", " << c;
         }
+}
+
+// A resize of the magnitude plot carries the phase plot's size in the same
+// change of the model: one notification, one pass over the curves, and the
+// phase window takes the size it was given.
+TEST_F(Curves, AResizeOfTheMagnitudePlotIsOneChange) {
+    const auto told = std::make_shared<int>(0);
+    Model::Listen([told](const Model::Outcome&) { ++*told; });
+    const int width = FL_module->maxX - 100, height = FL_module->maxY - 50;
+    FL_module->SetClientSize(width, height);
+    QApplication::processEvents();
+    ASSERT_EQ(FL_module->maxX, width);
+    EXPECT_EQ(*told, 1);
+    EXPECT_EQ(FL_phase->maxX, width);
+    EXPECT_EQ(FL_phase->maxY, height);
+    EXPECT_EQ(FL_phase->ClientWidth(), width);
+    EXPECT_EQ(FL_phase->ClientHeight(), height);
+    // Closed for good, the phase plot keeps its size.
+    FL_phase->CloseForGood();
+    FL_module->SetClientSize(width - 100, height);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_phase->maxX, width);
 }

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <memory>
 
 using namespace Plot;
 
@@ -273,9 +274,14 @@ TEST_F(Modes, DegreesAndRadiansBackAndForth) {
         EXPECT_EQ(FL_phase->gr_uniteY, scale);
         EXPECT_EQ(Model::MedP, mid);
     }
+    // The switch is one change of the model: the unit, the scale and the
+    // middle phase together.
+    const auto told = std::make_shared<int>(0);
+    Model::Listen([told](const Model::Outcome&) { ++*told; });
     {
         auto w = choose(1);
         Click(FL_phase, FL_phase->DegrsRadians1);
+        EXPECT_EQ(*told, 1);
         EXPECT_EQ(FL_phase->mode(), radian);
         EXPECT_EQ(FL_phase->gr_uniteY, scale * 57);
         EXPECT_EQ(Model::MedP, mid / 57);
