@@ -64,7 +64,7 @@ std::optional<QString> SaveBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // 17 significant digits give back the very double a reader parses, and
-// to_chars writes '.' whatever the locale. The store's extra bits of long
+// to_chars writes '.' whatever the locale. The rows' extra bits of long
 // double are below what any reader of the file keeps.
 void AppendNumber(std::string& out, long double v) {
     char text[64];
@@ -94,7 +94,7 @@ namespace {
 std::string CsvText(int maxX) {
     // A family names each curve by its label, slots 1..11 in order (settings 10
     // down to 0). A single curve has no label of its own: the labels left in
-    // the store then name the family's positions, not the curve on screen.
+    // the model then name the family's positions, not the curve on screen.
     std::vector<int> drawnSlots;
     const int drawn = Model::multic ? Family::Curves : 1;
     std::string text = "frequence_hz";

@@ -169,10 +169,10 @@ protected:
 
     virtual QString UnitCaption() const = 0;
 public:
-    // The window rows of this window's curve in slot `slot` of the store.
+    // The window rows of this window's curve in slot `slot`, the model's.
     virtual const Sweep::memo_points& Rows(int slot) const = 0;
     const Sweep::memo_points& CurveRows() const { return Rows(Model::IdC); }
-    // The window rows of the reference's curve `i`, from the curve store pass.
+    // The window rows of the reference's curve `i`, the model's.
     virtual const Sweep::memo_points& ReferenceRows(std::size_t i) const = 0;
 protected:
 

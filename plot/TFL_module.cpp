@@ -42,7 +42,7 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     setWindowTitle("Magnitude de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    // The store holds 1441 columns: the plot may not be wider.
+    // The rows hold 1441 columns: the plot may not be wider.
     setMaximumWidth(Sweep::LastColumn);
 
     QMenuBar* mb = menuBar();
