@@ -214,9 +214,9 @@ std::optional<QString> SaveTo(const QString& path) {
     if (const auto refusal = TFSchema::Read(texts, c)) return refusal;
     for (int f = 0; f < CircuitFile::Count; ++f)
         if (IsBox(f)) texts.text[f] = InFileSeparator(texts.text[f]);
-    if (Sweep::RangeSet()) {
-        texts.text[CircuitFile::From] = CircuitFile::FrequencyText(Sweep::p1);
-        texts.text[CircuitFile::To] = CircuitFile::FrequencyText(Sweep::p2);
+    if (Model::RangeSet()) {
+        texts.text[CircuitFile::From] = CircuitFile::FrequencyText(Model::p1);
+        texts.text[CircuitFile::To] = CircuitFile::FrequencyText(Model::p2);
     }
     const std::string bytes = CircuitFile::Write(texts);
     const auto why = WholeFile::WriteBytes(QFile::encodeName(path).toStdString(),
@@ -246,7 +246,7 @@ std::optional<QString> StartWith(const QString& path) {
     if (const auto refusal = Apply(path, true)) return refusal;
     if (FC_trans) {
         // Its boxes take whole numbers: a bound with a fraction is left to its OK.
-        const std::pair<QLineEdit*, long double> boxes[] = {{FC_trans->Edit1, Sweep::p1}, {FC_trans->Edit2, Sweep::p2}};
+        const std::pair<QLineEdit*, long double> boxes[] = {{FC_trans->Edit1, Model::p1}, {FC_trans->Edit2, Model::p2}};
         for (const auto& [box, hz] : boxes)
             if (hz == static_cast<long double>(static_cast<long long>(hz)) && hz <= 2147483647.0L)
                 box->setText(QString::number(static_cast<long long>(hz)));

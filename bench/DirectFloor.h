@@ -43,16 +43,10 @@ inline cd WiperVoltage(const Circuit& c, double w) {
 
 // The sweep's angular frequencies, 2 pi xF(c, 1440) over 10..40000 Hz.
 inline std::array<double, Columns + 1> SweepOmegas() {
-    const long double p1 = Sweep::p1, p2 = Sweep::p2, kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
-    Sweep::Writable().p1 = 10;
-    Sweep::Writable().p2 = 40000;
-    Sweep::RecomputeRange();
+    const Sweep::Axis axis = Sweep::AxisOf(10, 40000);
     std::array<double, Columns + 1> w{};
-    for (int c = 0; c <= Columns; ++c) w[c] = static_cast<double>(UnComplex_Log::DEUX_PI * Sweep::xF(c, Columns));
-    Sweep::Writable().p1 = p1;
-    Sweep::Writable().p2 = p2;
-    Sweep::Writable().kp1 = kp1;
-    Sweep::Writable().kp2p1 = kp2p1;
+    for (int c = 0; c <= Columns; ++c)
+        w[c] = static_cast<double>(UnComplex_Log::DEUX_PI * Sweep::xF(c, Columns, axis));
     return w;
 }
 

@@ -23,12 +23,10 @@ constexpr int Columns = Sweep::LastColumn; // columns 0..1440
 void SetUpRange() {
     Network::Reset();
     Network::Load(Network::Defaults());
-    Sweep::Reset();
-    Sweep::SetCurveLabels();
-    Sweep::Writable().p1 = 10;
-    Sweep::Writable().p2 = 40000;
-    Sweep::RecomputeRange();
 }
+
+// The default range's axis.
+const Sweep::Axis Range = Sweep::AxisOf(10, 40000);
 
 DirectSolve::Circuit CurrentCircuit() {
     using namespace Network;
@@ -39,7 +37,7 @@ DirectSolve::Circuit CurrentCircuit() {
 // of one lucky point.
 std::array<long double, 64> SomeOmegas() {
     std::array<long double, 64> w{};
-    for (std::size_t i = 0; i < w.size(); ++i) w[i] = DEUX_PI * Sweep::xF(static_cast<int>(i), 63);
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = DEUX_PI * Sweep::xF(static_cast<int>(i), 63, Range);
     return w;
 }
 
@@ -103,7 +101,7 @@ BENCHMARK(BM_DirectSolve);
 void BM_ArchiveSweep(benchmark::State& state) {
     SetUpRange();
     for (auto _ : state) {
-        auto fit = Sweep::Archive({{1, Network::Now()}}, Columns, 488, 488, true);
+        auto fit = Sweep::Archive({{1, Network::Now()}}, Range, Columns, 488, 488, true);
         benchmark::DoNotOptimize(fit);
     }
     state.SetItemsProcessed(state.iterations() * (Columns + 1));
@@ -118,7 +116,7 @@ void BM_DirectSolveSweep(benchmark::State& state) {
     static std::array<long double, Columns + 1> gain, phase;
     for (auto _ : state) {
         for (int cp = 0; cp <= Columns; ++cp) {
-            const auto v = DirectSolve::WiperVoltage(circuit, DEUX_PI * Sweep::xF(cp, Columns));
+            const auto v = DirectSolve::WiperVoltage(circuit, DEUX_PI * Sweep::xF(cp, Columns, Range));
             gain[cp] = 20 * UnComplex_Log::log(std::abs(v));
             phase[cp] = std::arg(v);
         }

@@ -47,7 +47,7 @@ void PotStep(benchmark::State& state, bool family, bool phase = false) {
         if (!QTest::qWaitForWindowExposed(FL_phase)) return state.SkipWithError("phase window not shown");
     }
     QApplication::processEvents();
-    if (family && !Sweep::multic) return state.SkipWithError("no family shown");
+    if (family && !Model::multic) return state.SkipWithError("no family shown");
 
     PaintCount canvas, phaseCanvas;
     FL_module->Canvas()->installEventFilter(&canvas);
@@ -72,7 +72,7 @@ void PotStep(benchmark::State& state, bool family, bool phase = false) {
     FL_phase->Canvas()->removeEventFilter(&phaseCanvas);
     if (FL_module->maxX != width) state.SkipWithError("the magnitude plot is not as wide as asked");
     state.counters["columns"] = FL_module->maxX + 1;
-    state.counters["curves"] = Sweep::multic ? Family::Curves : 1;
+    state.counters["curves"] = Model::multic ? Family::Curves : 1;
     FL_module->Canvas()->removeEventFilter(&canvas);
     Application::DestroyForms();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Curve families: one potentiometer over its whole travel, eleven curves in
-// slots 1..11 of the store, the other controls as they stand.
+// slots 1..11 of the plots, the other controls as they stand.
 #include "Network.h"
 #include "UserCircuit.h"
 

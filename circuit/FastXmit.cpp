@@ -162,9 +162,6 @@ Point Evaluator::Exact(long double w) const {
 
 Point Transmittance(long double w) { return Evaluator()(w); }
 
-Columns::Columns(int maxX, bool exactFrequencies)
-    : Columns(Network::Now(), Sweep::kp1, Sweep::kp2p1, maxX, exactFrequencies) {}
-
 Columns::Columns(const Network::Values& v, long double kp1, long double kp2p1, int maxX, bool exactFrequencies)
     : xmit_(v), kp1_(kp1), kp2p1_(kp2p1), maxX_(maxX), exact_(exactFrequencies),
       ratio_(UnComplex_Log::dix_puissance(kp2p1 / maxX)) {}

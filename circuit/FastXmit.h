@@ -81,7 +81,7 @@ Point Transmittance(long double w);
 
 // The columns 0, 1, 2, ... of a plot maxX columns wide, in that order: the
 // frequency of each and the transmittance there, for the range (kp1, kp2p1)
-// and the component values as they stand. Every 32nd column and column maxX
+// and the component values given. Every 32nd column and column maxX
 // take xF's own frequency; the columns between are stepped from it by xF's
 // constant ratio, a multiplication instead of an exponential, and stay within
 // a few parts in 1e18 of xF (1e-16 on ranges at the ends of the doubles, where
@@ -89,8 +89,7 @@ Point Transmittance(long double w);
 // column when exactFrequencies is asked for, takes xF's frequency itself.
 class Columns {
 public:
-    explicit Columns(int maxX, bool exactFrequencies = false);
-    // The same for the network v on the range whose logarithms are kp1 and kp2p1.
+    // The network v on the range whose logarithms are kp1 and kp2p1.
     Columns(const Network::Values& v, long double kp1, long double kp2p1, int maxX, bool exactFrequencies = false);
 
     // The next column's transmittance; Frequency() is then that column's.

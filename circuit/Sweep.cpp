@@ -1,6 +1,5 @@
 #include "Sweep.h"
 
-#include "Family.h"
 #include "FastXmit.h"
 #include "Network.h"
 #include "Rounding.h"
@@ -12,85 +11,45 @@
 namespace Sweep {
 
 using Rounding::Round;
-using UnComplex_Log::DEUX_PI;
 using UnComplex_Log::ScaleDegreesPerRadian;
 
-namespace {
-Store store;
-} // namespace
-
-Store& Writable() { return store; }
-
-const long double &p1 = store.p1, &p2 = store.p2, &kp1 = store.kp1, &kp2p1 = store.kp2p1, &fr = store.fr,
-                  &w = store.w;
-const setof_dat &memMag = store.memMag, &memPh = store.memPh;
-const setof_points &mem1_Y = store.mem1_Y, &mem2_Y = store.mem2_Y;
-const long double &maxP = store.maxP, &minP = store.minP, &MedP = store.MedP;
-const int &IdC = store.IdC, &NbCourbes = store.NbCourbes;
-const bool& multic = store.multic;
-const Checked::Array<std::string, 1, 11>& cmt = store.cmt;
-
-long double xF(int xg, int maxX) { return xF(xg, maxX, kp1, kp2p1); }
+Axis AxisOf(long double p1, long double p2) {
+    Axis a{p1, p2};
+    if (p1 > 0 && p2 > 0) {
+        a.kp2p1 = UnComplex_Log::log(p2 / p1);
+        a.kp1 = UnComplex_Log::log(p1);
+    }
+    return a;
+}
 
 long double xF(int xg, int maxX, long double logP1, long double logSpan) {
     return UnComplex_Log::dix_puissance(logP1 + logSpan * xg / maxX);
 }
 
-bool RangeSet() { return p1 > 0 && p2 > p1; }
-
-void RecomputeRange() {
-    store.kp2p1 = UnComplex_Log::log(p2 / p1);
-    store.kp1 = UnComplex_Log::log(p1);
-}
-
-void ClearStore() {
-    for (int i = 1; i <= Slots; ++i) {
-        store.memMag[i].fill(0);
-        store.memPh[i].fill(0);
-    }
-}
-
-void SetCurveLabels() {
-    store.IdC = 1;
-    for (int i = 1; i <= Family::Curves; ++i) store.cmt[i] = Family::Label(Family::Pot::mid, Family::Setting(i));
-    store.multic = false;
-    store.NbCourbes = 11;
-}
-
 namespace {
 
 // The extremes over every curve archived. They run in double, which is what
-// the gains and phases are before they are stored: the same values, compared
-// without the extended type's slower loads and stores. They start beyond any
-// gain, so that a curve lying wholly below -1000 dB (or above 1000 dB) still
-// gets its own.
+// the gains and phases are: the same values, compared without the extended
+// type's slower loads and stores. They start beyond any gain, so that a curve
+// lying wholly below -1000 dB (or above 1000 dB) still gets its own.
 struct Extremes {
     double top = -HUGE_VAL, bottom = HUGE_VAL, phTop = -10000, phBottom = 10000;
 };
 
-// One curve's columns 0..maxX into its slot, each column's transmittance from
-// the sweep `columns` or, without one, from `points`; the last one is returned. The gain's logarithm is the
-// C library's in double: the exact powers of ten of UnComplex_Log::log matter
-// to the axis labels only, and its checks and the long double one would cost
-// as much as the rest of a column.
-FastXmit::Point SweepInto(int slot, int maxX, FastXmit::Columns* columns, const std::vector<FastXmit::Point>* points,
+// One curve's columns 0..maxX, each column's transmittance from the sweep
+// `columns` or, without one, from `points`, into the extremes; the last one
+// is returned.
+FastXmit::Point SweepInto(int maxX, FastXmit::Columns* columns, const std::vector<FastXmit::Point>* points,
                           Extremes& e) {
-    // The slot's rows once, not at every column; the checked store refuses a
-    // width beyond its columns here.
-    static_cast<void>(store.memMag[slot][maxX]);
-    long double* const mag = &store.memMag[slot][0];
-    long double* const ph = &store.memPh[slot][0];
     // The extremes in locals, which stay in registers through the loop.
     double top = e.top, bottom = e.bottom, phTop = e.phTop, phBottom = e.phBottom;
     FastXmit::Point z;
     for (int cp = 0; cp <= maxX; ++cp) {
         z = columns ? columns->Next() : (*points)[cp];
         const double g = 20 * std::log10(z.modu);
-        mag[cp] = g;
         if (g > top) top = g;
         if (g < bottom) bottom = g;
         const double p = z.arg;
-        ph[cp] = p;
         if (p > phTop) phTop = p;
         if (p < phBottom) phBottom = p;
     }
@@ -98,54 +57,14 @@ FastXmit::Point SweepInto(int slot, int maxX, FastXmit::Columns* columns, const 
     return z;
 }
 
-// Both plots' fit to the extremes; the network's outputs left at the last
-// column `last` of the last curve, as after a sweep of CalcXmit.
-Fit FitTo(const Extremes& e, bool swept, const FastXmit::Point& last, int magMaxY, int phMaxY, bool degre);
-
-} // namespace
-
-Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
-    RecomputeRange();
-    // CalcXmit's own results, without its trip through the polar form at every
-    // step. A family's curves each in its slot, the fit over all of them; the
-    // current curve last, so that the outputs are its own.
-    Extremes e;
-    FastXmit::Point z;
-    if (maxX >= 0)
-        for (const Curve& c : curves) {
-            FastXmit::Columns columns(c.values, kp1, kp2p1, maxX);
-            z = SweepInto(c.slot, maxX, &columns, nullptr, e);
-            store.fr = columns.Frequency();
-        }
-    return FitTo(e, maxX >= 0 && !curves.empty(), z, magMaxY, phMaxY, degre);
-}
-
-Fit Archive(const std::vector<Swept>& curves, int maxX, int magMaxY, int phMaxY, bool degre) {
-    RecomputeRange();
-    Extremes e;
-    FastXmit::Point z;
-    if (maxX >= 0)
-        for (const Swept& c : curves) {
-            if (c.z.size() < static_cast<std::size_t>(maxX) + 1) throw std::invalid_argument("Sweep::Archive: a curve short of columns");
-            z = SweepInto(c.slot, maxX, nullptr, &c.z, e);
-            // The last column takes xF's own frequency, as FastXmit::Columns does.
-            store.fr = xF(maxX, maxX);
-        }
-    return FitTo(e, maxX >= 0 && !curves.empty(), z, magMaxY, phMaxY, degre);
-}
-
-namespace {
-
-Fit FitTo(const Extremes& e, bool swept, const FastXmit::Point& last, int magMaxY, int phMaxY, bool degre) {
-    Fit f;
+// Both plots' fit to the extremes.
+Archived FitTo(const Extremes& e, int magMaxY, int phMaxY, bool degre) {
+    Archived a;
+    Fit& f = a.fit;
     f.maxT = e.top;
     f.minT = e.bottom;
-    store.maxP = e.phTop;
-    store.minP = e.phBottom;
-    if (swept) {
-        store.w = DEUX_PI * fr;
-        Network::LeaveResult(last.modu, last.arg);
-    }
+    a.maxP = e.phTop;
+    a.minP = e.phBottom;
     // No gain above -inf: a grounded output. The frame is drawn as for a
     // curve at -1000 dB, under the 12 dB rule below.
     if (f.maxT == -HUGE_VALL) f.maxT = -1000;
@@ -167,36 +86,54 @@ Fit FitTo(const Extremes& e, bool swept, const FastXmit::Point& last, int magMax
     };
     f.magOrig = origin(magMaxY, f.MedT * f.magUniteY);
 
-    if (maxP - minP == 0)
+    if (a.maxP - a.minP == 0)
         f.phUniteY = 10;
     else
-        f.phUniteY = (phMaxY - 60) / (maxP - minP);
+        f.phUniteY = (phMaxY - 60) / (a.maxP - a.minP);
     if (degre) f.phUniteY = f.phUniteY / ScaleDegreesPerRadian;
     if (f.phUniteY > phMaxY) f.phUniteY = (phMaxY - 60) / 2.0L;
-    store.MedP = (maxP + minP) / 2;
-    if (degre) store.MedP = MedP * ScaleDegreesPerRadian;
-    f.phOrig = origin(phMaxY, MedP * f.phUniteY);
-    return f;
+    a.MedP = (a.maxP + a.minP) / 2;
+    if (degre) a.MedP = a.MedP * ScaleDegreesPerRadian;
+    f.phOrig = origin(phMaxY, a.MedP * f.phUniteY);
+    return a;
 }
 
 } // namespace
 
-Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre) {
-    return Archive({{IdC, Network::Now()}}, maxX, magMaxY, phMaxY, degre);
+Archived Archive(const std::vector<Curve>& curves, const Axis& axis, int maxX, int magMaxY, int phMaxY, bool degre) {
+    // CalcXmit's own results, without its trip through the polar form at every
+    // step. A family's curves each in its slot, the fit over all of them; the
+    // current curve last, so that the last column is its own.
+    Extremes e;
+    FastXmit::Point z;
+    long double fr = 0;
+    if (maxX >= 0)
+        for (const Curve& c : curves) {
+            FastXmit::Columns columns(c.values, axis.kp1, axis.kp2p1, maxX);
+            z = SweepInto(maxX, &columns, nullptr, e);
+            fr = columns.Frequency();
+        }
+    Archived a = FitTo(e, magMaxY, phMaxY, degre);
+    a.swept = maxX >= 0 && !curves.empty();
+    a.last = z;
+    a.fr = fr;
+    return a;
 }
 
-void Reset() {
-    store.p1 = store.p2 = store.kp1 = store.kp2p1 = store.fr = store.w = 0;
-    ClearStore();
-    for (int i = 1; i <= Slots; ++i) {
-        store.mem1_Y[i].fill(0);
-        store.mem2_Y[i].fill(0);
-    }
-    store.maxP = store.minP = store.MedP = 0;
-    store.IdC = 0;
-    store.NbCourbes = 0;
-    store.multic = false;
-    for (int i = 1; i <= 11; ++i) store.cmt[i].clear();
+Archived Archive(const std::vector<Swept>& curves, const Axis& axis, int maxX, int magMaxY, int phMaxY, bool degre) {
+    Extremes e;
+    FastXmit::Point z;
+    if (maxX >= 0)
+        for (const Swept& c : curves) {
+            if (c.z.size() < static_cast<std::size_t>(maxX) + 1) throw std::invalid_argument("Sweep::Archive: a curve short of columns");
+            z = SweepInto(maxX, nullptr, &c.z, e);
+        }
+    Archived a = FitTo(e, magMaxY, phMaxY, degre);
+    a.swept = maxX >= 0 && !curves.empty();
+    a.last = z;
+    // The last column takes xF's own frequency, as FastXmit::Columns does.
+    if (a.swept) a.fr = xF(maxX, maxX, axis);
+    return a;
 }
 
 } // namespace Sweep

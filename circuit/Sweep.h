@@ -1,11 +1,11 @@
 #pragma once
-// Logarithmic frequency axis, the curve store and the archiving sweep that fits
-// the vertical scales of both plots.
+// Logarithmic frequency axis and the archiving sweep that fits the vertical
+// scales of both plots. Nothing here keeps a state: the model does.
 #include "Checked.h"
 #include "FastXmit.h"
 #include "Network.h"
 
-#include <string>
+#include <cmath>
 #include <vector>
 
 namespace Sweep {
@@ -18,56 +18,26 @@ using setof_dat = Checked::Array<memo_dat, 1, Slots>;
 using memo_points = Checked::Array<int, 0, LastColumn>;
 using setof_points = Checked::Array<memo_points, 1, Slots>;
 
-// The range, the curve store and the family's labels, in one place.
-struct Store {
-    // Frequency range (Hz) and the frequency being evaluated.
-    long double p1 = 0, p2 = 0, kp1 = 0, kp2p1 = 0, fr = 0, w = 0;
-
-    setof_dat memMag;    // gain in dB
-    setof_dat memPh;     // phase in radians, lowered by a turn where the phase plot lowers it
-    setof_points mem1_Y; // rows of the magnitude points
-    setof_points mem2_Y; // rows of the phase points
-
-    long double maxP = 0, minP = 0, MedP = 0;
-
-    int IdC = 0;       // the current curve's slot, 1..12
-    int NbCourbes = 0; // number of labelled curves
-    bool multic = false; // a family of curves is drawn in slots 1..11
-    Checked::Array<std::string, 1, 11> cmt;
+// The range's two logarithms, which put a column on its frequency.
+struct Axis {
+    long double p1 = 0, p2 = 0;
+    long double kp1 = 0, kp2p1 = 0; // log p1 and log(p2 / p1)
 };
+// The axis of p1..p2; without two positive bounds its logarithms stay zero.
+Axis AxisOf(long double p1, long double p2);
 
-// The store under the names the plots' description uses, read only. Writing
-// is for the model and what it recomputes (the sweeps, the curve pass), and
-// for tests that set a state up: through Writable.
-extern const long double &p1, &p2, &kp1, &kp2p1, &fr, &w;
-extern const setof_dat &memMag, &memPh;
-extern const setof_points &mem1_Y, &mem2_Y;
-extern const long double &maxP, &minP, &MedP;
-extern const int &IdC, &NbCourbes;
-extern const bool& multic;
-extern const Checked::Array<std::string, 1, 11>& cmt;
-
-Store& Writable();
-
-// Frequency of column xg on a plot maxX columns wide: p1 at 0, p2 at maxX.
-// Uses kp1 and kp2p1 as they stand.
-long double xF(int xg, int maxX);
-// The same on the range whose logarithms are logP1 (of p1) and logSpan (of p2 / p1).
+// Frequency of column xg on a plot maxX columns wide over the range whose
+// logarithms are logP1 (of p1) and logSpan (of p2 / p1): p1 at 0, p2 at maxX.
 long double xF(int xg, int maxX, long double logP1, long double logSpan);
+inline long double xF(int xg, int maxX, const Axis& a) { return xF(xg, maxX, a.kp1, a.kp2p1); }
 
-// A range has been confirmed: 0 < p1 < p2. Before that nothing is plotted.
-bool RangeSet();
+// A curve's gain in dB at a point, as every plot and listing takes it: the
+// C library's logarithm in double (the exact powers of ten of UnComplex_Log
+// matter to the axis labels only, and its checks would cost as much as the
+// rest of a column).
+inline long double Gain(const FastXmit::Point& z) { return 20 * std::log10(z.modu); }
 
-// kp1 and kp2p1 from p1 and p2.
-void RecomputeRange();
-
-// Zero in every slot and column of memMag and memPh.
-void ClearStore();
-
-// The labels and curve selection that a confirmation of the range sets.
-void SetCurveLabels();
-
-// One curve of the store: its slot and the network it is drawn from.
+// One curve: its slot and the network it is drawn from.
 struct Curve {
     int slot = 1;
     Network::Values values;
@@ -82,22 +52,28 @@ struct Fit {
     int phOrig = 0;            // row of phase 0
 };
 
-// Evaluates each curve at columns 0..maxX into its slot, finds the extremes
-// over all of them (also left in maxP, minP, MedP) and fits both plots:
-// magMaxY and phMaxY are the client heights of the two windows, degre the
-// phase window's unit. The last curve's last column is left in Network::RS.
-Fit Archive(const std::vector<Curve>& curves, int maxX, int magMaxY, int phMaxY, bool degre);
+// What the archiving sweep finds: both plots' fit, the phase's extremes over
+// every curve (radians) and their middle (degrees in degree mode), and the
+// last column of the last curve with its frequency, which a sweep of
+// CalcXmit leaves in the network's outputs.
+struct Archived {
+    Fit fit;
+    long double maxP = 0, minP = 0, MedP = 0;
+    bool swept = false; // false when no column was swept: last and fr mean nothing
+    FastXmit::Point last;
+    long double fr = 0;
+};
+
+// Evaluates each curve at columns 0..maxX over the axis, finds the extremes
+// over all of them and fits both plots: magMaxY and phMaxY are the client
+// heights of the two windows, degre the phase window's unit.
+Archived Archive(const std::vector<Curve>& curves, const Axis& axis, int maxX, int magMaxY, int phMaxY, bool degre);
 // The same from the curves' transmittance already swept at columns 0..maxX
-// (as FastXmit::Columns gives it on this range), each into its slot.
+// (as FastXmit::Columns gives it on this axis).
 struct Swept {
     int slot = 1;
     const std::vector<FastXmit::Point>& z;
 };
-Fit Archive(const std::vector<Swept>& curves, int maxX, int magMaxY, int phMaxY, bool degre);
-// The same for the network's loaded values alone, into slot IdC.
-Fit Archive(int maxX, int magMaxY, int phMaxY, bool degre);
-
-// Everything back to zero, as at program start.
-void Reset();
+Archived Archive(const std::vector<Swept>& curves, const Axis& axis, int maxX, int magMaxY, int phMaxY, bool degre);
 
 } // namespace Sweep

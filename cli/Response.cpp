@@ -91,13 +91,22 @@ void Item(const ResponseOptions& o, const char* name, const std::string& value, 
         out << std::left << std::setw(21) << name << std::right << value << '\n';
 }
 
-void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
+// The archiving sweep of one circuit: its fit, and its gain and phase at
+// every column, as the plots store them.
+struct Archived {
+    Sweep::Archived a;
+    std::vector<SweepRow> rows;
+};
+
+void Summary(const ResponseOptions& o, const Archived& archived, std::ostream& out) {
+    const Sweep::Fit& f = archived.a.fit;
+    const std::vector<SweepRow>& rows = archived.rows;
     out << '\n';
     // With the wiper tied to ground the gain is -inf at every column: there are
     // no extremes and no scales, only the fit's starting values, and the phase
     // of a zero means nothing. Say what the circuit does instead.
     bool grounded = true;
-    for (int c = 0; c <= o.range.columns && grounded; ++c) grounded = Sweep::memMag[1][c] == -HUGE_VALL;
+    for (int c = 0; c <= o.range.columns && grounded; ++c) grounded = rows[c].gain == -HUGE_VALL;
     if (grounded) {
         Item(o, "output", o.csv ? "grounded" : "grounded (the gain is -inf dB at every column: no extremes, no scales)",
              out);
@@ -105,17 +114,17 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
     }
     // The fit keeps only the top 12 dB of gains more than 30 dB apart: its
     // lower gain is then no extreme of the sweep, which is named apart.
-    long double lowest = Sweep::memMag[1][0];
-    for (int c = 1; c <= o.range.columns; ++c) lowest = std::min(lowest, Sweep::memMag[1][c]);
+    long double lowest = rows[0].gain;
+    for (int c = 1; c <= o.range.columns; ++c) lowest = std::min(lowest, rows[c].gain);
     const std::pair<const char*, std::string> items[] = {
         {"gain_max_db", Digits(f.maxT)},
         {"gain_min_db", Digits(lowest)},
         {"magnitude_min_db", Digits(f.minT)},
         {"magnitude_mid_db", Digits(f.MedT)},
-        {"phase_max_rad", Digits(Sweep::maxP)},
-        {"phase_min_rad", Digits(Sweep::minP)},
+        {"phase_max_rad", Digits(archived.a.maxP)},
+        {"phase_min_rad", Digits(archived.a.minP)},
         // The degree mode's, at the phase plot's 57 degrees to the radian.
-        {"phase_mid_deg", Digits(Sweep::MedP)},
+        {"phase_mid_deg", Digits(archived.a.MedP)},
         {"height", std::to_string(o.height)},
         {"magnitude_gr_uniteY", Digits(f.magUniteY)},
         {"magnitude_yorig", std::to_string(f.magOrig)},
@@ -125,14 +134,23 @@ void Summary(const ResponseOptions& o, const Sweep::Fit& f, std::ostream& out) {
     for (const auto& [name, value] : items) Item(o, name, value, out);
 }
 
-// The archiving sweep of circuit c over r, into slot 1; the fit is that of
-// plots `height` rows high.
-Sweep::Fit Archive(const Circuit& c, const Range& r, int height) {
-    Sweep::Writable().p1 = r.from;
-    Sweep::Writable().p2 = r.to;
-    Sweep::Writable().IdC = 1;
+// The archiving sweep of circuit c over r; the fit is that of plots
+// `height` rows high.
+Archived Archive(const Circuit& c, const Range& r, int height) {
+    const Sweep::Axis axis = Sweep::AxisOf(r.from, r.to);
+    const int columns = r.columns;
+    // The columns swept once, for the fit and the listing alike.
+    std::vector<FastXmit::Point> z(static_cast<std::size_t>(std::max(columns, 0)) + 1);
+    FastXmit::Columns sweep(UserCircuit::ToNetwork(c), axis.kp1, axis.kp2p1, columns);
+    if (columns >= 0)
+        for (FastXmit::Point& p : z) p = sweep.Next();
+    Archived archived;
     // The summary's scales are those of the degree mode, the phase plot's start-up unit.
-    return Sweep::Archive({{1, UserCircuit::ToNetwork(c)}}, r.columns, height, height, true);
+    archived.a = Sweep::Archive({{1, z}}, axis, columns, height, height, true);
+    archived.rows.reserve(z.size());
+    for (int k = 0; k <= columns; ++k)
+        archived.rows.push_back({Sweep::xF(k, columns, axis), Sweep::Gain(z[k]), z[k].arg});
+    return archived;
 }
 
 // Circuit c at each of freqs, straight from the network: no sweep, no column.
@@ -147,25 +165,14 @@ std::vector<SweepRow> AtFrequencies(const Circuit& c, const std::vector<long dou
     return rows;
 }
 
-// Columns 0..columns of slot 1 as the last archiving sweep left them.
-std::vector<SweepRow> Stored(int columns) {
-    std::vector<SweepRow> rows;
-    rows.reserve(static_cast<std::size_t>(columns) + 1);
-    for (int c = 0; c <= columns; ++c) rows.push_back({Sweep::xF(c, columns), Sweep::memMag[1][c], Sweep::memPh[1][c]});
-    return rows;
-}
-
 } // namespace
 
 std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
-    Archive(c, r, ResponseOptions{}.height);
-    return Stored(r.columns);
+    return Archive(c, r, ResponseOptions{}.height).rows;
 }
 
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     Header(o, out);
-    // The reference first: the circuit's own sweep then leaves the state, the
-    // summary included, as without it.
     std::vector<SweepRow> reference;
     if (o.reference)
         reference = o.freqs.empty() ? SweepRows(*o.reference, o.range) : AtFrequencies(*o.reference, o.freqs);
@@ -178,11 +185,11 @@ void PrintResponse(const ResponseOptions& o, std::ostream& out) {
             Print(o, {std::nullopt, rows[i].freq, rows[i].gain, rows[i].phase, at(i)}, out);
         return;
     }
-    const Sweep::Fit fit = Archive(o.circuit, o.range, o.height);
-    const std::vector<SweepRow> rows = Stored(o.range.columns);
+    const Archived archived = Archive(o.circuit, o.range, o.height);
+    const std::vector<SweepRow>& rows = archived.rows;
     for (std::size_t c = 0; c < rows.size(); ++c)
         Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase, at(c)}, out);
-    if (o.summary) Summary(o, fit, out);
+    if (o.summary) Summary(o, archived, out);
 }
 
 void PrintFamily(const FamilyOptions& o, std::ostream& out) {

@@ -2,11 +2,13 @@
 
 #include "CircuitCheck.h"
 #include "PhaseWrap.h"
+#include "PlotRows.h"
 #include "Rounding.h"
 #include "UnComplex_Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,10 +18,18 @@ namespace {
 
 struct State {
     UserCircuit::Circuit circuit;
+    // The range confirmed, with its logarithms.
+    Sweep::Axis axis;
+    bool family = false;
     Family::Pot pot = Family::Pot::mid;
+    int current = 0;
+    Checked::Array<std::string, 1, 11> labels;
+    int labelCount = 0;
     View mag, ph;
     bool radians = false;
+    bool phaseFollows = true;
     Sweep::Fit fit;
+    PhaseSpan phase;
     std::vector<Listener> listeners;
     // The responses and what they were computed for.
     std::vector<Response> responses;
@@ -33,14 +43,17 @@ struct State {
     bool fitAlways = false;
     Plot::Theme theme = Plot::Thstd;
     Plot::t_choix interaction = Plot::aucun;
+    // What the plots draw, computed on first asking after a change.
+    std::unique_ptr<PlotRows> rows = std::make_unique<PlotRows>();
+    bool rowsValid = false;
 };
 
-State& Now() {
-    static State s;
-    return s;
-}
+// One home for the state, which the read-only names below see.
+State state;
 
-Range CurrentRange() { return {Sweep::p1, Sweep::p2}; }
+State& Now() { return state; }
+
+Range CurrentRange() { return {state.axis.p1, state.axis.p2}; }
 
 // A curve's transmittance at columns 0..width of the range, unchecked; zero
 // before a range is set.
@@ -89,6 +102,7 @@ struct Proposal {
     int current = 1;
     View mag, ph;
     bool radians = false;
+    bool phaseFollows = true;
     std::vector<Network::Values> reference;
 };
 
@@ -112,19 +126,29 @@ Proposal Propose(const Change& change, const State& s) {
         p.network = UserCircuit::ToNetwork(p.circuit, change.parts, p.network);
     }
     p.range = change.range.value_or(CurrentRange());
-    p.family = change.confirm ? false : Sweep::multic;
+    p.family = change.confirm ? false : s.family;
     p.pot = s.pot;
     if (change.family) {
         p.family = change.family->has_value();
         if (p.family) p.pot = **change.family;
     }
-    p.current = Sweep::IdC;
+    p.current = s.current;
     if (change.confirm || change.family) p.current = 1;
     if (change.current) p.current = *change.current;
     if (!p.family || p.current < 1 || p.current > Family::Curves) p.current = 1;
     p.mag = change.mag.value_or(s.mag);
     p.ph = change.ph.value_or(s.ph);
     p.radians = change.radians.value_or(s.radians);
+    // A new unit keeps the phase plot where it was: the factor 57 is the
+    // sweep's own, so the scale comes back exactly.
+    if (!change.ph && p.radians != s.radians)
+        p.ph.unitY = p.radians ? p.ph.unitY * UnComplex_Log::ScaleDegreesPerRadian
+                               : p.ph.unitY / UnComplex_Log::ScaleDegreesPerRadian;
+    p.phaseFollows = change.phaseFollows.value_or(s.phaseFollows);
+    if (p.phaseFollows && change.mag && !change.ph) {
+        p.ph.width = p.mag.width;
+        p.ph.height = p.mag.height;
+    }
     p.reference = change.reference ? change.reference->value_or(std::vector<Network::Values>{}) : s.reference;
     return p;
 }
@@ -173,8 +197,8 @@ unsigned Differences(const Change& change, const Proposal& p, const State& s) {
     unsigned what = 0;
     if (change.confirm || !(p.circuit == s.circuit) || !(p.network == Network::Now())) what |= CircuitChanged;
     if (change.range || change.confirm) what |= RangeChanged;
-    if (p.family != Sweep::multic || p.pot != s.pot || change.confirm) what |= FamilyChanged;
-    if (p.current != Sweep::IdC) what |= CurrentChanged;
+    if (p.family != s.family || p.pot != s.pot || change.confirm) what |= FamilyChanged;
+    if (p.current != s.current) what |= CurrentChanged;
     if (!(p.mag == s.mag) || !(p.ph == s.ph) || p.radians != s.radians) what |= ViewChanged;
     if (p.reference != s.reference) what |= ReferenceChanged;
     if (change.theme && !Plot::SameTheme(*change.theme, s.theme)) what |= ThemeChanged;
@@ -198,20 +222,31 @@ void Commit(const Change& change, Proposal&& p, Swept&& swept, State& s) {
     }
     s.mag = p.mag;
     s.ph = p.ph;
+    // The phase's middle is in the plot's unit.
+    if (p.radians != s.radians)
+        s.phase.MedP = p.radians ? s.phase.MedP / UnComplex_Log::ScaleDegreesPerRadian
+                                 : s.phase.MedP * UnComplex_Log::ScaleDegreesPerRadian;
     s.radians = p.radians;
+    s.phaseFollows = p.phaseFollows;
     s.circuit = std::move(p.circuit);
     Network::Load(p.network);
-    Sweep::Writable().p1 = p.range.p1;
-    Sweep::Writable().p2 = p.range.p2;
-    if (Plotted(p.range)) Sweep::RecomputeRange();
-    if (change.confirm || (change.family && !p.family)) Sweep::SetCurveLabels();
-    if (p.family && change.family) {
-        for (int i = 1; i <= Family::Curves; ++i) Sweep::Writable().cmt[i] = Family::Label(p.pot, Family::Setting(i));
-        Sweep::Writable().NbCourbes = Family::Curves;
+    if (Plotted(p.range))
+        s.axis = Sweep::AxisOf(p.range.p1, p.range.p2);
+    else
+        s.axis.p1 = p.range.p1, s.axis.p2 = p.range.p2;
+    // The single curve's labels: the mid pot's eleven settings.
+    if (change.confirm || (change.family && !p.family)) {
+        for (int i = 1; i <= Family::Curves; ++i) s.labels[i] = Family::Label(Family::Pot::mid, Family::Setting(i));
+        s.labelCount = Family::Curves;
     }
-    Sweep::Writable().multic = p.family;
+    if (p.family && change.family) {
+        for (int i = 1; i <= Family::Curves; ++i) s.labels[i] = Family::Label(p.pot, Family::Setting(i));
+        s.labelCount = Family::Curves;
+    }
+    s.family = p.family;
     s.pot = p.pot;
-    Sweep::Writable().IdC = p.current;
+    s.current = p.current;
+    s.rowsValid = false;
     if (swept.curves) {
         s.responses = std::move(swept.responses);
         s.responsesRange = p.range;
@@ -227,20 +262,26 @@ void Adopt(const Sweep::Fit& fit, State& s, Outcome& out) {
     s.mag.origin = fit.magOrig;
     s.ph.unitY = fit.phUniteY;
     s.ph.origin = fit.phOrig;
+    s.rowsValid = false;
 }
 
 // The archive, and both plots' scales fitted to it.
 void Archive(State& s, Outcome& out) {
     const int columns = s.mag.width;
-    // The curves as the check just swept them (or as the store will draw
+    // The curves as the check just swept them (or as the plots will draw
     // them), not swept a second time.
+    Sweep::Archived a;
     if (columns >= 1) {
         std::vector<Sweep::Swept> swept;
         for (const Response& r : Responses(columns)) swept.push_back({r.slot, r.z});
-        Adopt(Sweep::Archive(swept, columns, s.mag.height, s.ph.height, !s.radians), s, out);
+        a = Sweep::Archive(swept, s.axis, columns, s.mag.height, s.ph.height, !s.radians);
     } else {
-        Adopt(Sweep::Archive(Curves(), columns, s.mag.height, s.ph.height, !s.radians), s, out);
+        a = Sweep::Archive(Curves(), s.axis, columns, s.mag.height, s.ph.height, !s.radians);
     }
+    s.phase = {a.maxP, a.minP, a.MedP};
+    // The network's outputs at the last column, as after a sweep of CalcXmit.
+    if (a.swept) Network::LeaveResult(a.last.modu, a.last.arg);
+    Adopt(a.fit, s, out);
 }
 
 // Both plots fitted to every curve shown, the reference's included.
@@ -258,7 +299,9 @@ void FitToEveryCurve(State& s, Outcome& out) {
     };
     for (const Response& r : Responses(columns)) take(r.z);
     for (const auto& z : ReferenceResponses(columns)) take(z);
-    Adopt(FitWhole(gains, phases, s.mag.height, s.ph.height, !s.radians, s.fit), s, out);
+    const WholeFit whole = FitWhole(gains, phases, s.mag.height, s.ph.height, !s.radians, s.fit);
+    if (whole.phase) s.phase = *whole.phase;
+    Adopt(whole.fit, s, out);
 }
 
 void Recompute(const Change& change, bool resized, State& s, Outcome& out) {
@@ -297,21 +340,32 @@ Outcome Apply(const Change& change) {
     return out;
 }
 
-Outcome Confirm(long double p1, long double p2, const UserCircuit::Circuit* circuit) {
+Outcome Confirm(long double from, long double to, const UserCircuit::Circuit* circuit) {
     Change c;
     if (circuit) c.circuit = *circuit;
     c.confirm = true;
-    c.range = Range{p1, p2};
+    c.range = Range{from, to};
     c.fit = true;
     return Apply(c);
 }
 
+const long double &p1 = state.axis.p1, &p2 = state.axis.p2, &kp1 = state.axis.kp1, &kp2p1 = state.axis.kp2p1;
+const long double &maxP = state.phase.maxP, &minP = state.phase.minP, &MedP = state.phase.MedP;
+const int &IdC = state.current, &NbCourbes = state.labelCount;
+const bool& multic = state.family;
+const Checked::Array<std::string, 1, 11>& cmt = state.labels;
+
+bool RangeSet() { return Plotted(CurrentRange()); }
+Sweep::Axis CurrentAxis() { return state.axis; }
+long double xF(int xg, int maxX) { return Sweep::xF(xg, maxX, state.axis); }
+bool PhaseFollows() { return state.phaseFollows; }
+
 const UserCircuit::Circuit& Circuit() { return Now().circuit; }
-bool FamilyShown() { return Sweep::multic; }
+bool FamilyShown() { return Now().family; }
 Family::Pot FamilyPot() { return Now().pot; }
 
 std::vector<Sweep::Curve> Curves() {
-    return CurvesOf(Now().circuit, Network::Now(), Sweep::multic, Now().pot, Sweep::IdC);
+    return CurvesOf(Now().circuit, Network::Now(), Now().family, Now().pot, Now().current);
 }
 
 const std::vector<Response>& Responses(int width) {
@@ -347,9 +401,10 @@ const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width) {
     return s.referenceResponses;
 }
 
-Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
-                    int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep) {
-    Sweep::Fit f = keep;
+WholeFit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
+                  int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep) {
+    WholeFit whole{keep, std::nullopt};
+    Sweep::Fit& f = whole.fit;
     // The rows from FitTop down to the row FitBottom above the bottom; the
     // scale spreads the span over them, the origin puts the highest value on
     // the top one. A flat span gets two units, centred; the scales stay within
@@ -416,11 +471,9 @@ Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std
         }
         // The phase rows are drawn at the scale times the degrees to the radian.
         f.phUniteY = degre ? unit / UnComplex_Log::DegreesPerRadian : unit;
-        Sweep::Writable().maxP = hi;
-        Sweep::Writable().minP = lo;
-        Sweep::Writable().MedP = (hi + lo) / 2 * (degre ? UnComplex_Log::ScaleDegreesPerRadian : 1);
+        whole.phase = PhaseSpan{hi, lo, (hi + lo) / 2 * (degre ? UnComplex_Log::ScaleDegreesPerRadian : 1)};
     }
-    return f;
+    return whole;
 }
 
 const View& MagnitudeView() { return Now().mag; }
@@ -431,11 +484,27 @@ const Plot::Theme& ActiveTheme() { return Now().theme; }
 const Plot::t_choix& Interaction() { return Now().interaction; }
 void Listen(Listener l) { Now().listeners.push_back(std::move(l)); }
 
+const PlotRows& Rows() {
+    State& s = Now();
+    if (!s.rowsValid) {
+        const int width = s.mag.width;
+        static const std::vector<Response> none;
+        static const std::vector<std::vector<FastXmit::Point>> noReference;
+        const bool drawn = Plotted(CurrentRange()) && width >= 1;
+        ComputeRows(drawn ? Responses(width) : none, drawn ? ReferenceResponses(width) : noReference, s.axis, s.mag,
+                    s.ph, s.radians, *s.rows);
+        s.rowsValid = true;
+    }
+    return *s.rows;
+}
+
 void Reset() {
-    // The windows' axes stay bound to the state: it is cleared in place.
+    // The windows' axes stay bound to the state: it is cleared in place, the
+    // rows' storage kept.
+    std::unique_ptr<PlotRows> rows = std::move(Now().rows);
     Now() = State{};
+    Now().rows = std::move(rows);
     Network::Reset();
-    Sweep::Reset();
 }
 
 } // namespace Model

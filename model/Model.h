@@ -13,6 +13,7 @@
 #include "UserCircuit.h"
 
 #include <functional>
+#include <string>
 #include <optional>
 
 namespace Model {
@@ -56,12 +57,17 @@ struct Change {
     std::optional<std::optional<std::vector<Network::Values>>> reference;
     // The plots' axes, and the phase plot's unit.
     std::optional<View> mag, ph;
+    // A change of the phase unit given without the phase plot's axes converts
+    // its scale and the phase's middle to the new unit in the same change.
     std::optional<bool> radians;
     // The plots' colours.
     std::optional<Plot::Theme> theme;
     // What the mouse does on the plots. Nothing is computed or drawn again
     // for it: a mode begun over a readout's crosshair keeps the crosshair.
     std::optional<Plot::t_choix> interaction;
+    // The phase plot takes the magnitude plot's size whenever a change gives
+    // the one without the other (until the phase window is closed for good).
+    std::optional<bool> phaseFollows;
 };
 
 // What changed, for the listeners.
@@ -96,6 +102,23 @@ Outcome Apply(const Change& c);
 Outcome Confirm(long double p1, long double p2, const UserCircuit::Circuit* circuit = nullptr);
 
 // The read side.
+// The state under the names the plots' description uses, read only: the range
+// and its logarithms; the phase's extremes over the curves as the last fit
+// found them (radians) and their middle (in the phase plot's unit); the
+// current curve's slot; the curves' labels and their count; whether a family
+// is shown.
+extern const long double &p1, &p2, &kp1, &kp2p1;
+extern const long double &maxP, &minP, &MedP;
+extern const int &IdC, &NbCourbes;
+extern const bool& multic;
+extern const Checked::Array<std::string, 1, 11>& cmt;
+// A range has been confirmed: 0 < p1 < p2. Before that nothing is plotted.
+bool RangeSet();
+Sweep::Axis CurrentAxis();
+// Frequency of column xg on a plot maxX columns wide over the range in force.
+long double xF(int xg, int maxX);
+bool PhaseFollows();
+
 const UserCircuit::Circuit& Circuit();
 bool FamilyShown();
 Family::Pot FamilyPot();
@@ -127,11 +150,19 @@ bool FitAlways();
 // Rows kept clear at the top of a plot and at its bottom, where the
 // frequency labels and, over them, the status bar lie, by the fit to every curve.
 inline constexpr int FitTop = 20, FitBottom = 40;
+// The phase's extremes (radians) and their middle (in the phase plot's unit).
+struct PhaseSpan {
+    long double maxP = 0, minP = 0, MedP = 0;
+};
+struct WholeFit {
+    Sweep::Fit fit;
+    std::optional<PhaseSpan> phase; // none without a finite phase
+};
 // The whole fit of plots magMaxY and phMaxY rows high to the finite gains
 // (dB) and to each curve's phases (radians, column by column); degree mode
 // when degre. The Fit's extremes are the gains'; a plot with no finite value
 // keeps `keep`'s.
-Sweep::Fit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
+WholeFit FitWhole(const std::vector<long double>& gains, const std::vector<std::vector<long double>>& phases,
                     int magMaxY, int phMaxY, bool degre, const Sweep::Fit& keep);
 
 // The plots' axes, the phase plot's unit, the last fit.

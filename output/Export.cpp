@@ -1,10 +1,10 @@
 #include "Export.h"
 
 #include "AppCursor.h"
-#include "CurveStore.h"
 #include "Family.h"
 #include "Model.h"
 #include "Netlist.h"
+#include "PlotRows.h"
 #include "PlotWindow.h"
 #include "Sweep.h"
 #include "TFL_module.h"
@@ -38,7 +38,7 @@ QString CannotWrite(const QString& path, const QString& reason) {
 }
 
 // False when there is no plot to take anything from.
-bool Plotted(Plot::PlotWindow* w) { return w && Sweep::RangeSet() && w->maxX >= 1; }
+bool Plotted(Plot::PlotWindow* w) { return w && Model::RangeSet() && w->maxX >= 1; }
 
 // Everything goes to a partial file beside the target, which replaces the
 // target only once the whole of it is written and on the disk: a failure at
@@ -64,7 +64,7 @@ std::optional<QString> SaveBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // 17 significant digits give back the very double a reader parses, and
-// to_chars writes '.' whatever the locale. The store's extra bits of long
+// to_chars writes '.' whatever the locale. The rows' extra bits of long
 // double are below what any reader of the file keeps.
 void AppendNumber(std::string& out, long double v) {
     char text[64];
@@ -72,8 +72,9 @@ void AppendNumber(std::string& out, long double v) {
     out.append(text, r.ptr);
 }
 
-// A field as RFC 4180 wants it: quoted only when it holds a separator, a quote
-// or a line end.
+
+} // namespace
+
 void AppendField(std::string& out, const std::string& field) {
     out += ',';
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
@@ -88,12 +89,14 @@ void AppendField(std::string& out, const std::string& field) {
     out += '"';
 }
 
+namespace {
+
 std::string CsvText(int maxX) {
     // A family names each curve by its label, slots 1..11 in order (settings 10
     // down to 0). A single curve has no label of its own: the labels left in
-    // the store then name the family's positions, not the curve on screen.
+    // the model then name the family's positions, not the curve on screen.
     std::vector<int> drawnSlots;
-    const int drawn = Sweep::multic ? Family::Curves : 1;
+    const int drawn = Model::multic ? Family::Curves : 1;
     std::string text = "frequence_hz";
     if (drawn == 1) {
         drawnSlots.push_back(1);
@@ -101,14 +104,15 @@ std::string CsvText(int maxX) {
     } else {
         for (int slot = 1; slot <= drawn; ++slot) {
             drawnSlots.push_back(slot);
-            AppendField(text, "gain_db " + Sweep::cmt[slot]);
-            AppendField(text, "phase_rad " + Sweep::cmt[slot]);
+            AppendField(text, "gain_db " + Model::cmt[slot]);
+            AppendField(text, "phase_rad " + Model::cmt[slot]);
         }
     }
     // The reference's curves after the live ones: a family's by its slots
     // (its labels may be those of another pot than the live family's).
-    const Plot::ReferenceCurves& reference = Plot::Reference();
-    const std::size_t references = reference.gain.size();
+    const Model::PlotRows& rows = Model::Rows();
+    const std::vector<Model::CurveRows>& reference = rows.reference;
+    const std::size_t references = reference.size();
     for (std::size_t i = 0; i < references; ++i) {
         const std::string name =
             references == 1 ? std::string("référence") : "référence " + std::to_string(i + 1);
@@ -118,18 +122,18 @@ std::string CsvText(int maxX) {
     text += '\n';
     // The frequencies of the paint and of the readout.
     for (int c = 0; c <= maxX; ++c) {
-        AppendNumber(text, Sweep::xF(c, maxX));
+        AppendNumber(text, Model::xF(c, maxX));
         for (const int slot : drawnSlots) {
             text += ',';
-            AppendNumber(text, Sweep::memMag[slot][c]);
+            AppendNumber(text, rows.curves[slot].gain[c]);
             text += ',';
-            AppendNumber(text, Sweep::memPh[slot][c]);
+            AppendNumber(text, rows.curves[slot].phase[c]);
         }
         for (std::size_t i = 0; i < references; ++i) {
             text += ',';
-            AppendNumber(text, reference.gain[i][c]);
+            AppendNumber(text, reference[i].gain[c]);
             text += ',';
-            AppendNumber(text, reference.phase[i][c]);
+            AppendNumber(text, reference[i].phase[c]);
         }
         text += '\n';
     }
@@ -198,8 +202,8 @@ QByteArray SvgDocument(Plot::PlotWindow& w) {
     // description may hold '&' or '<'.
     svg.setTitle(w.windowTitle().toHtmlEscaped());
     svg.setDescription(QString::fromUtf8("Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
-                           .arg(static_cast<double>(Sweep::p1), 0, 'g', 10)
-                           .arg(static_cast<double>(Sweep::p2), 0, 'g', 10)
+                           .arg(static_cast<double>(Model::p1), 0, 'g', 10)
+                           .arg(static_cast<double>(Model::p2), 0, 'g', 10)
                            .toHtmlEscaped());
     QPainter p;
     if (!p.begin(&svg)) return {};
@@ -225,7 +229,7 @@ std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analy
     if (!Plotted(FL_module)) return NothingPlotted();
     std::string text;
     try {
-        text = Netlist::Text(Model::Circuit(), Sweep::p1, Sweep::p2, FL_module->maxX, analysis);
+        text = Netlist::Text(Model::Circuit(), Model::p1, Model::p2, FL_module->maxX, analysis);
     } catch (const Netlist::Unwritable&) {
         // Values the program computes with but a simulator would misread.
         return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE : une de ses valeurs sort de ce "

@@ -21,6 +21,9 @@ std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path);
 // The SVG document WriteSvg writes; empty when it could not be drawn.
 QByteArray SvgDocument(Plot::PlotWindow& w);
 std::optional<QString> WriteCsv(const QString& path);
+// Appends ',' and a field of the values' header as RFC 4180 wants it: quoted
+// only when it holds a separator, a quote or a line end.
+void AppendField(std::string& out, const std::string& field);
 // The circuit as the schematic gives it, over the plot's range and columns.
 std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analysis = Netlist::Analysis::Decades);
 // The save dialog's file type of each netlist.

@@ -1,32 +1,12 @@
 #pragma once
-// The store's curves for both plots: gain, phase and the rows of each window
-// at every column, for every curve the model draws. Computed when the model or
-// a plot's scale, origin, unit or size changes, never inside a paint; every
-// picture then only reads them.
-#include "Sweep.h"
-
-#include <vector>
+// The model's changes reach the plots: the rows they draw are the model's
+// (Model::Rows), computed on first asking after a change, never inside a
+// paint; the windows only follow and repaint.
 
 namespace Plot {
 
-// The reference's curves, in the model's order: the rows of each window, the
-// gain (dB) and the phase (radians, as drawn) at every column.
-struct ReferenceCurves {
-    std::vector<Sweep::memo_points> magRows, phRows;
-    std::vector<Sweep::memo_dat> gain, phase;
-};
-// As the last ComputeCurves left them; empty without a reference.
-const ReferenceCurves& Reference();
-
-// The phase of each curve of the store as the network gives it (radians),
-// where memPh holds it as the phase plot draws it, a turn lower past a jump.
-const Sweep::setof_dat& ComputedPhase();
-
-// Recomputes the store from the model and the two plots' views.
-void ComputeCurves();
-
-// The model's changes reach the plots: the phase plot follows the magnitude
-// plot's size, the store is computed again and both plots repaint.
+// The phase plot takes the size the model gives it, the readouts read the new
+// curves and both plots repaint after every change the model tells.
 void ConnectModel();
 
 } // namespace Plot

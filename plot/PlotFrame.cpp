@@ -34,15 +34,15 @@ PlotFrame::PlotFrame() : PlotFrame(own) {}
 PlotFrame::PlotFrame(const Model::View& v)
     : view(v), maxX(v.width), maxY(v.height), yorig(v.origin), memo_factagY(v.factor), gr_uniteY(v.unitY) {}
 
-int PlotFrame::xgraph(long double f) const { return FrequencyColumn(f, Sweep::p1, Sweep::p2, maxX); }
+int PlotFrame::xgraph(long double f) const { return FrequencyColumn(f, Model::p1, Model::p2, maxX); }
 
 void PlotFrame::recale_graduations() {
-    if (UnComplex_Log::log(Sweep::p2 / Sweep::p1) > 1) return; // the decade grid serves
-    narrow = NarrowGridOf(Sweep::p1, Sweep::p2, maxX);
+    if (UnComplex_Log::log(Model::p2 / Model::p1) > 1) return; // the decade grid serves
+    narrow = NarrowGridOf(Model::p1, Model::p2, maxX);
 }
 
 FrameInput PlotFrame::Input() const {
-    return {Sweep::p1, Sweep::p2, maxX, maxY, yorig, gr_uniteY, IsPhase(), GraduationSuffix()};
+    return {Model::p1, Model::p2, maxX, maxY, yorig, gr_uniteY, IsPhase(), GraduationSuffix()};
 }
 
 FrameLayout PlotFrame::Graphique(FrameCanvas& c) {

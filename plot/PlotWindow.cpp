@@ -2,7 +2,7 @@
 
 #include "AppCursor.h"
 #include "Family.h"
-#include "CurveStore.h"
+#include "PlotRows.h"
 #include "Model.h"
 #include "Network.h"
 #include "NumberText.h"
@@ -223,22 +223,22 @@ Render::PlotLayer PlotWindow::SceneLayer(bool legend, const CanvasPen* style) {
     layer.height = maxY;
     layer.background = ToQColor(theme[fond]);
     // A window shrunk to nothing has no column to map a frequency to.
-    if (!Sweep::RangeSet() || maxX < 1) return layer;
+    if (!Model::RangeSet() || maxX < 1) return layer;
     if (style) layer.lines = {style->dotted, style->xorMode};
     Y_TOP = GraduatedBottom(maxY);
     layer.frame = SceneFrame(LayOutFrame(Input()).ticks);
     coul_pave_def = RGB(0, 255, 255);
     const QColor box = ToQColor(coul_pave_def), ink(255, 0, 0);
     layer.units = {{QPoint(0, 0), UnitCaption(), box, ink}, {QPoint(maxX - 24, Y_TOP - 40), "Hz", box, ink}};
-    for (std::size_t i = 0; i < Reference().magRows.size(); ++i)
+    for (std::size_t i = 0; i < Model::Rows().reference.size(); ++i)
         layer.references.push_back(Columns(ReferenceRows(i), maxX));
     layer.referenceColour = ToQColor(referenceColour);
     layer.referenceDash = referenceDash;
     layer.points = Points();
-    const int current = Sweep::IdC;
-    for (const int slot : Family::DrawingOrder(Sweep::multic, current))
+    const int current = Model::IdC;
+    for (const int slot : Family::DrawingOrder(Model::multic, current))
         layer.curves.push_back({Columns(Rows(slot), maxX), ToQColor(SlotColour(slot, current))});
-    if (legend && (Sweep::multic || Model::HasReference())) layer.legend = LegendAt(LegendX, LegendY(maxY));
+    if (legend && (Model::multic || Model::HasReference())) layer.legend = LegendAt(LegendX, LegendY(maxY));
     return layer;
 }
 
@@ -292,7 +292,7 @@ void PlotWindow::FormDblClick() {
 void PlotWindow::FormMouseDown(Qt::MouseButtons held, int x, int y) {
     if (!(held & Qt::LeftButton)) return;
     // Outside any mode a click on a label of a family's legend picks that curve.
-    if (choix == aucun && Sweep::multic) {
+    if (choix == aucun && Model::multic) {
         if (const int label = LegendLabelAt(x, y)) {
             SelectCurve(label);
             ShowCmt(Xcmt, Ycmt);
@@ -429,12 +429,12 @@ Render::Legend PlotWindow::LegendAt(int X, int Y) const {
     // With a reference beside a single curve, the reference alone is named:
     // the family's labels would name curves that are not drawn.
     legend.reference = Model::HasReference();
-    const int labels = legend.reference && !Sweep::multic ? 0 : std::min(Sweep::NbCourbes, 11);
+    const int labels = legend.reference && !Model::multic ? 0 : std::min(Model::NbCourbes, 11);
     for (int i = 1; i <= labels; ++i)
         // Each label in the colour its curve has on this plot: the phase
         // window draws the current curve in a colour of its own.
         legend.labels.push_back(
-            {QString::fromStdString(Sweep::cmt[i]), ToQColor(SlotColour(i, Sweep::IdC)), i == Sweep::IdC});
+            {QString::fromStdString(Model::cmt[i]), ToQColor(SlotColour(i, Model::IdC)), i == Model::IdC});
     return legend;
 }
 
@@ -456,13 +456,13 @@ void PlotWindow::ShowCmt(int X, int Y) {
 
 int PlotWindow::LegendLabelAt(int x, int y) const {
     if (!legendShown) return 0;
-    for (int i = 1; i <= std::min(Sweep::NbCourbes, 11); ++i)
+    for (int i = 1; i <= std::min(Model::NbCourbes, 11); ++i)
         if (legendCells[i].contains(x, y)) return i;
     return 0;
 }
 
 void PlotWindow::SelectCurve(int slot) {
-    if (!Sweep::multic || slot < 1 || slot > Family::Curves) return;
+    if (!Model::multic || slot < 1 || slot > Family::Curves) return;
     Model::Change c;
     c.current = slot;
     Model::Apply(c);
@@ -478,8 +478,8 @@ void PlotWindow::FormKeyPress() { FormKeyDown(); }
 void PlotWindow::keyPressEvent(QKeyEvent* e) {
     // Within a family the arrow keys step through the curves, from the
     // first label down to the last, without wrapping.
-    if (Sweep::multic && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
-        const int next = Sweep::IdC + (e->key() == Qt::Key_Down ? 1 : -1);
+    if (Model::multic && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        const int next = Model::IdC + (e->key() == Qt::Key_Down ? 1 : -1);
         if (next >= 1 && next <= Family::Curves) SelectCurve(next);
     }
     FormKeyDown();

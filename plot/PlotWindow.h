@@ -150,7 +150,7 @@ public:
     Render::Legend LegendAt(int X, int Y) const;
 
     // The colour the current curve is drawn in.
-    Colour CurveColour() const { return SlotColour(Sweep::IdC, Sweep::IdC); }
+    Colour CurveColour() const { return SlotColour(Model::IdC, Model::IdC); }
 
     // Colour of the curve in slot `slot` when slot `current` is the current curve.
     virtual Plot::Colour SlotColour(int slot, int current) const = 0;
@@ -176,10 +176,10 @@ protected:
 
     virtual QString UnitCaption() const = 0;
 public:
-    // The window rows of this window's curve in slot `slot` of the store.
+    // The window rows of this window's curve in slot `slot`, the model's.
     virtual const Sweep::memo_points& Rows(int slot) const = 0;
-    const Sweep::memo_points& CurveRows() const { return Rows(Sweep::IdC); }
-    // The window rows of the reference's curve `i`, from the curve store pass.
+    const Sweep::memo_points& CurveRows() const { return Rows(Model::IdC); }
+    // The window rows of the reference's curve `i`, the model's.
     virtual const Sweep::memo_points& ReferenceRows(std::size_t i) const = 0;
 protected:
 

@@ -42,7 +42,7 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     setWindowTitle("Magnitude de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    // The store holds 1441 columns: the plot may not be wider.
+    // The rows hold 1441 columns: the plot may not be wider.
     setMaximumWidth(Sweep::LastColumn);
 
     QMenuBar* mb = menuBar();
@@ -180,7 +180,7 @@ void TFL_module::ProposeView(const Model::View& v) {
 }
 
 void TFL_module::ShowFamily(Family::Pot pot) {
-    if (!Sweep::RangeSet()) return;
+    if (!Model::RangeSet()) return;
     Model::Change c;
     c.family = pot;
     c.fit = true;
@@ -188,15 +188,15 @@ void TFL_module::ShowFamily(Family::Pot pot) {
 }
 
 void TFL_module::Courbeseule1Click() {
-    if (!Sweep::multic) return;
+    if (!Model::multic) return;
     Model::Change c;
     c.family = std::optional<Family::Pot>();
-    c.fit = Sweep::RangeSet();
+    c.fit = Model::RangeSet();
     Model::Apply(c);
 }
 
 void TFL_module::KeepReference() {
-    if (!Sweep::RangeSet()) return;
+    if (!Model::RangeSet()) return;
     std::vector<Network::Values> curves;
     // By slot, so that a family's reference pairs with the family's curves.
     std::vector<Sweep::Curve> shown = Model::Curves();
@@ -214,7 +214,7 @@ void TFL_module::ClearReference() {
 }
 
 void TFL_module::FitToCurves() {
-    if (!Sweep::RangeSet()) return;
+    if (!Model::RangeSet()) return;
     Model::Change c;
     c.fitWhole = true;
     Model::Apply(c);
@@ -358,16 +358,18 @@ void TFL_module::Plagedefrquences1Click() {
 
 void TFL_module::AffMessVal(int X, bool phaseAsDrawn) {
     X = std::clamp(X, 0, Sweep::LastColumn);
-    Sweep::Writable().fr = Sweep::xF(X, maxX);
-    const long double mag = Sweep::memMag[Sweep::IdC][X];
-    const long double pha = (phaseAsDrawn ? Sweep::memPh : Plot::ComputedPhase())[Sweep::IdC][X];
-    std::string message = ReadoutMessage(Sweep::fr, mag, pha);
+    const long double fr = Model::xF(X, maxX);
+    const Model::PlotRows& rows = Model::Rows();
+    const Model::CurveRows& curve = rows.curves[Model::IdC];
+    const long double mag = curve.gain[X];
+    const long double pha = (phaseAsDrawn ? curve.phase : curve.computed)[X];
+    std::string message = ReadoutMessage(fr, mag, pha);
     // Beside a reference, the gain's difference to the reference's curve of
     // the same slot (its only curve when it has one).
-    const Plot::ReferenceCurves& r = Plot::Reference();
-    if (!r.gain.empty()) {
-        const std::size_t i = r.gain.size() == 1 ? 0 : std::min<std::size_t>(Sweep::IdC - 1, r.gain.size() - 1);
-        const long double difference = mag - r.gain[i][X];
+    const std::vector<Model::CurveRows>& r = rows.reference;
+    if (!r.empty()) {
+        const std::size_t i = r.size() == 1 ? 0 : std::min<std::size_t>(Model::IdC - 1, r.size() - 1);
+        const long double difference = mag - r[i].gain[X];
         message += "     // Écart / réf. = " +
                    (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
     }

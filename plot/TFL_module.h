@@ -2,7 +2,7 @@
 // The magnitude window: gain in dB over the logarithmic frequency axis.
 #include "Family.h"
 #include "PictureControl.h"
-#include "CurveStore.h"
+#include "PlotRows.h"
 #include "PlotWindow.h"
 
 class QAction;
@@ -132,8 +132,8 @@ protected:
     Plot::Colour SlotColour(int slot, int) const override { return Plot::theme[slot]; }
 public:
     void ProposeView(const Model::View& v) override;
-    const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem1_Y[slot]; }
-    const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Plot::Reference().magRows[i]; }
+    const Sweep::memo_points& Rows(int slot) const override { return Model::Rows().curves[slot].magRows; }
+    const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Model::Rows().reference[i].magRows; }
 protected:
     // Two pixels wide, reaching one column to the left.
     Render::PointMark Points() const override { return Render::PointMark::TwoLeft; }

@@ -49,6 +49,7 @@ TFL_phase::~TFL_phase() {
 void TFL_phase::FormCreate() {
     Model::Change c;
     c.radians = false;
+    c.phaseFollows = true;
     Model::Apply(c);
     FollowMagnitude();
     Model::View v = view;
@@ -64,6 +65,14 @@ void TFL_phase::FollowMagnitude() {
     if (ClientWidth() != FL_module->maxX || ClientHeight() != FL_module->maxY)
         SetClientSize(FL_module->maxX, FL_module->maxY);
     Redim();
+    PlaceOnMagnitude();
+}
+
+void TFL_phase::TakeView() {
+    // No Redim: the model has the size already, unless the screen refuses
+    // it, and then the resize proposes what the window got.
+    if (view.width >= 1 && (ClientWidth() != view.width || ClientHeight() != view.height))
+        SetClientSize(view.width, view.height);
     PlaceOnMagnitude();
 }
 
@@ -131,6 +140,10 @@ void TFL_phase::Retour() { Magnitude1Click(); }
 
 void TFL_phase::CloseForGood() {
     fermer = true;
+    // Closed for good, the phase plot no longer follows the magnitude plot's size.
+    Model::Change c;
+    c.phaseFollows = false;
+    Model::Apply(c);
     close();
 }
 
@@ -159,22 +172,13 @@ void TFL_phase::Originedesphases1Click() {
 void TFL_phase::Echelledelaphase1Click() {
     // However the dialog was closed, the factor it shows is applied.
     FAgArg->exec();
-    Rescale(FAgArg->EdfactAgArg->text(), Sweep::MedP);
+    Rescale(FAgArg->EdfactAgArg->text(), Model::MedP);
 }
 
 void TFL_phase::DegrsRadians1Click() {
+    // The dialog's choice is one change of the model, which converts the
+    // scale and the phase's middle to the new unit.
     Fmode->exec();
-    // The factor 57 is the sweep's own: the scale goes back exactly where it was.
-    constexpr long double k = UnComplex_Log::ScaleDegreesPerRadian;
-    Model::View v = view;
-    if (mode() == degre && Fmode->ModeChanged) {
-        v.unitY = gr_uniteY / k;
-        Sweep::Writable().MedP = Sweep::MedP * k;
-    } else if (mode() == radian && Fmode->ModeChanged) {
-        v.unitY = gr_uniteY * k;
-        Sweep::Writable().MedP = Sweep::MedP / k;
-    }
-    ProposeView(v);
     Repaint();
 }
 

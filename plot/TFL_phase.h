@@ -1,7 +1,7 @@
 #pragma once
 // The phase window: phase in degrees or radians over the logarithmic frequency
 // axis. It lies exactly over the magnitude window and takes its size and place.
-#include "CurveStore.h"
+#include "PlotRows.h"
 #include "PlotWindow.h"
 
 class QAction;
@@ -42,6 +42,8 @@ public:
 
     // Takes the magnitude window's client size and place.
     void FollowMagnitude();
+    // Takes the size the model gives the phase plot, and the magnitude window's place.
+    void TakeView();
     void ProposeView(const Model::View& v) override;
 
 
@@ -50,8 +52,8 @@ protected:
     // The current curve in the window's own colour, the others in the theme's.
     Plot::Colour SlotColour(int slot, int current) const override;
 public:
-    const Sweep::memo_points& Rows(int slot) const override { return Sweep::mem2_Y[slot]; }
-    const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Plot::Reference().phRows[i]; }
+    const Sweep::memo_points& Rows(int slot) const override { return Model::Rows().curves[slot].phRows; }
+    const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Model::Rows().reference[i].phRows; }
 protected:
     void Redim() override;
     void showEvent(QShowEvent*) override;

@@ -57,7 +57,7 @@ Render::PlotScene SceneOf(PlotWindow& w) {
         }
     }
     // The plot under them, with the legend whenever a family or a reference is shown.
-    scene.plot = w.SceneLayer(Sweep::multic || Model::HasReference());
+    scene.plot = w.SceneLayer(Model::multic || Model::HasReference());
     return scene;
 }
 

@@ -173,14 +173,14 @@ inline void ExpectMagnitudeCurve(const DirectSolve::Circuit& c) {
     const int maxX = FL_module->maxX;
     const QRgb curve = 0xff000000u | FL_module->CurveColour();
     for (int col : {2, maxX / 8, maxX / 3, maxX / 2, maxX - 3}) {
-        const long double f = Sweep::xF(col, maxX);
+        const long double f = Model::xF(col, maxX);
         const long double gain = 20 * std::log10(std::abs(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f)));
-        EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][col]), static_cast<double>(gain), 1e-7)
+        EXPECT_NEAR(static_cast<double>(Model::Rows().curves[1].gain[col]), static_cast<double>(gain), 1e-7)
             << "column " << col << " (" << static_cast<double>(f) << " Hz), circuit " << c;
         const int row = Plot::RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY);
-        EXPECT_NEAR(Sweep::mem1_Y[1][col], row, 1) << "column " << col;
+        EXPECT_NEAR(Model::Rows().curves[1].magRows[col], row, 1) << "column " << col;
         if (row >= 0 && row < FL_module->Image().height()) {
-            EXPECT_EQ(FL_module->Image().pixel(col, Sweep::mem1_Y[1][col]), curve) << "column " << col;
+            EXPECT_EQ(FL_module->Image().pixel(col, Model::Rows().curves[1].magRows[col]), curve) << "column " << col;
         }
     }
 }

@@ -159,7 +159,7 @@ protected:
     }
     static std::vector<long double> Gains() {
         std::vector<long double> g;
-        for (int c = 0; c <= FL_module->maxX; ++c) g.push_back(Sweep::memMag[1][c]);
+        for (int c = 0; c <= FL_module->maxX; ++c) g.push_back(Model::Rows().curves[1].gain[c]);
         return g;
     }
     QTemporaryDir dir;
@@ -239,8 +239,8 @@ TEST_F(CircuitFiles_, ASavedCircuitOpensAgainWithItsValuesSettingsAndCurves) {
     EXPECT_EQ(caption, "Ouvrir un circuit");
     EXPECT_EQ(Boxes(), boxes);
     EXPECT_EQ(Model::Circuit(), circuit);
-    EXPECT_EQ(Sweep::p1, 20);
-    EXPECT_EQ(Sweep::p2, 20000);
+    EXPECT_EQ(Model::p1, 20);
+    EXPECT_EQ(Model::p2, 20000);
     EXPECT_EQ(Gains(), gains);
     QApplication::processEvents();
     EXPECT_EQ(FL_module->Image(), plot);
@@ -319,7 +319,7 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
         EXPECT_EQ(Written::Now(), before);
         EXPECT_EQ(Boxes(), boxes);
         EXPECT_EQ(Gains(), gains);
-        EXPECT_EQ(Sweep::p1, 10);
+        EXPECT_EQ(Model::p1, 10);
     }
     // Through the menu, the same refusal comes in a message box.
     const QString path = dir.filePath("mauvais.tonestack");
@@ -423,7 +423,7 @@ TEST(CircuitFileAtStart, ANamedPipeIsRefusedAtOnce) {
         << messages.texts[0].toStdString();
     EXPECT_TRUE(FC_trans->isVisible());
     EXPECT_FALSE(FL_module->isVisible());
-    EXPECT_FALSE(Sweep::RangeSet());
+    EXPECT_FALSE(Model::RangeSet());
     Application::DestroyForms();
 }
 
@@ -487,7 +487,7 @@ TEST_F(CircuitFiles_, AUnitOfAnotherKindIsRefusedInTheBoxesAndTheFiles) {
         case CircuitFile::SourceR: return c.sourceR;
         case CircuitFile::LoadR: return c.loadR.value_or(-1);
         case CircuitFile::LoadC: return c.loadC;
-        case CircuitFile::To: return Sweep::p2;
+        case CircuitFile::To: return Model::p2;
         default: return -1;
         }
     };
@@ -632,8 +632,8 @@ TEST(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
     EXPECT_TRUE(FC_trans->isVisible());
     EXPECT_EQ(Model::Circuit().R6, 47000);
     EXPECT_EQ(Model::Circuit().midPc, 30);
-    EXPECT_EQ(Sweep::p1, 100);
-    EXPECT_EQ(Sweep::p2, 10000);
+    EXPECT_EQ(Model::p1, 100);
+    EXPECT_EQ(Model::p2, 10000);
     EXPECT_EQ(FC_trans->Edit1->text(), "100");
     EXPECT_EQ(FC_trans->Edit2->text(), "10000");
     EXPECT_EQ(FSchema->EditR1->text(), "47k");
@@ -648,7 +648,7 @@ TEST(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(FC_trans->isVisible());
     EXPECT_FALSE(FL_module->isVisible());
-    EXPECT_FALSE(Sweep::RangeSet());
+    EXPECT_FALSE(Model::RangeSet());
     Application::DestroyForms();
 }
 

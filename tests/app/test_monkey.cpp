@@ -62,7 +62,7 @@ std::vector<QWidget*> OpenWindows() {
 std::string StoreFault() {
     const int last = std::min(FL_module ? FL_module->maxX : 0, Sweep::LastColumn);
     for (int c = 0; c <= last; ++c) {
-        const long double g = Sweep::memMag[1][c], p = Sweep::memPh[1][c];
+        const long double g = Model::Rows().curves[1].gain[c], p = Model::Rows().curves[1].phase[c];
         if (std::isnan(g) || g == INFINITY) return "gain " + std::to_string(static_cast<double>(g)) + " at column " + std::to_string(c);
         if (!std::isfinite(p)) return "phase " + std::to_string(static_cast<double>(p)) + " at column " + std::to_string(c);
     }

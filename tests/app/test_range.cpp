@@ -69,11 +69,11 @@ TEST_F(RangeWindow, StartsAloneWithItsDefaults) {
 
 TEST_F(RangeWindow, ReturnConfirmsAndShowsTheMagnitudePlot) {
     QTest::keyClick(FC_trans->Edit1, Qt::Key_Return);
-    EXPECT_EQ(Sweep::p1, 10);
-    EXPECT_EQ(Sweep::p2, 40000);
+    EXPECT_EQ(Model::p1, 10);
+    EXPECT_EQ(Model::p2, 40000);
     EXPECT_EQ(Network::R6, 265000);
     EXPECT_EQ(Network::Ra2, 250000);
-    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Model::cmt[1], "Pot mediums à 10");
     EXPECT_EQ(FC_trans->BTQuit->text(), "QUITTER ");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
     EXPECT_EQ(FL_module->windowTitle(), "Magnitude de la transmittance");
@@ -85,8 +85,8 @@ TEST_F(RangeWindow, ReturnConfirmsAndShowsTheMagnitudePlot) {
 TEST_F(RangeWindow, ZeroLowerBoundBecomesATenthOfAHertz) {
     Type(FC_trans->Edit1, "0");
     QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
-    EXPECT_EQ(Sweep::p1, 0.1L);
-    EXPECT_NEAR(static_cast<double>(Sweep::xF(0, FL_module->maxX)), 0.1, 1e-15);
+    EXPECT_EQ(Model::p1, 0.1L);
+    EXPECT_NEAR(static_cast<double>(Model::xF(0, FL_module->maxX)), 0.1, 1e-15);
 }
 
 TEST_F(RangeWindow, BadBoundsChangeNothing) {
@@ -119,7 +119,7 @@ TEST_F(RangeWindow, BadBoundsChangeNothing) {
     Type(FC_trans->Edit1, "30");
     Type(FC_trans->Edit2, "3000");
     QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
-    ASSERT_EQ(Sweep::p1, 30);
+    ASSERT_EQ(Model::p1, 30);
     SetNetwork(&Network::Values::R5, 1234); // as if the schematic had moved: a refused confirmation keeps it
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.lower.substr(0, 40) << "' .. '" << c.upper.substr(0, 40) << "'");
@@ -129,9 +129,9 @@ TEST_F(RangeWindow, BadBoundsChangeNothing) {
         QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
         EXPECT_EQ(watch->seen, 1);
         EXPECT_EQ(watch->text.toStdString(), c.message);
-        EXPECT_EQ(Sweep::p1, 30);
+        EXPECT_EQ(Model::p1, 30);
         EXPECT_FALSE(watch->text.contains('\n'));
-        EXPECT_EQ(Sweep::p2, 3000);
+        EXPECT_EQ(Model::p2, 3000);
         EXPECT_EQ(Network::R5, 1234);
     }
 }

@@ -169,7 +169,7 @@ TEST_F(Schematic, DraggedThumbRedrawsAtEveryStep) {
     const int col = FL_module->maxX / 4;
     // Connected after the window's own handler, so it sees what that left.
     QObject::connect(bar, &QScrollBar::valueChanged, [&](int v) {
-        steps.push_back({v, Network::R6, Sweep::memMag[1][col]});
+        steps.push_back({v, Network::R6, Model::Rows().curves[1].gain[col]});
     });
     QPoint at = Centre(bar, QStyle::SC_ScrollBarSlider);
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
@@ -189,7 +189,7 @@ TEST_F(Schematic, DraggedThumbRedrawsAtEveryStep) {
             ExpectClose(st.r6, 250000 * LogLawOf(pc) + 15000, ("R6 at position " + std::to_string(st.position)).c_str());
         DirectSolve::Circuit c = Expected(100000, 0, 250000, 100, 250000, 15000, 100, 100000);
         c.R6 = st.r6;
-        const long double f = Sweep::xF(col, FL_module->maxX);
+        const long double f = Model::xF(col, FL_module->maxX);
         const long double gain = 20 * std::log10(std::abs(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f)));
         EXPECT_NEAR(static_cast<double>(st.gain), static_cast<double>(gain), 1e-7)
             << "the plot was not redrawn at position " << st.position;
@@ -234,12 +234,12 @@ TEST_F(Schematic, ABurstOfStepsDrawsOnlyTheLast) {
     const qint64 separate = run(false);
     const int separatePaints = paints.count;
     const QImage separateImage = FL_module->Image().copy();
-    const std::vector<long double> separateGains(&Sweep::memMag[1][0], &Sweep::memMag[1][0] + FL_module->maxX + 1);
+    const std::vector<long double> separateGains(&Model::Rows().curves[1].gain[0], &Model::Rows().curves[1].gain[0] + FL_module->maxX + 1);
     const qint64 burst = run(true);
     EXPECT_EQ(separatePaints, 50) << "each separate step should be drawn";
     EXPECT_EQ(paints.count, 1) << "the burst should be drawn once";
     EXPECT_EQ(FL_module->Image(), separateImage) << "the burst ends on another picture";
-    for (int c = 0; c <= FL_module->maxX; ++c) ASSERT_EQ(Sweep::memMag[1][c], separateGains[c]) << "column " << c;
+    for (int c = 0; c <= FL_module->maxX; ++c) ASSERT_EQ(Model::Rows().curves[1].gain[c], separateGains[c]) << "column " << c;
     EXPECT_LT(burst, separate) << "burst " << burst / 1000 << " us, separate " << separate / 1000 << " us";
     FL_module->Canvas()->removeEventFilter(&paints);
 }
@@ -427,9 +427,9 @@ TEST_F(Schematic, PhaseWindowFollowsWhileShown) {
     const DirectSolve::Circuit c = Expected(100000, 0, 250000, 40, 250000, 15000, 100, 100000);
     const int maxX = FL_module->maxX;
     for (int col : {5, maxX / 4, maxX / 2, maxX - 5}) {
-        const long double f = Sweep::xF(col, maxX);
+        const long double f = Model::xF(col, maxX);
         const long double arg = std::arg(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f));
-        const long double turns = (Sweep::memPh[1][col] - arg) / (2 * std::numbers::pi_v<long double>);
+        const long double turns = (Model::Rows().curves[1].phase[col] - arg) / (2 * std::numbers::pi_v<long double>);
         EXPECT_NEAR(static_cast<double>(turns), std::round(static_cast<double>(turns)), 1e-9) << "column " << col;
     }
 }

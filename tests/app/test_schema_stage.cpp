@@ -72,10 +72,10 @@ TEST_F(Schematic, TraceAppliesTheSourceAndTheLoad) {
     const DirectSolve::Surroundings stage{38000, 1e6L, 220e-12L};
     const int maxX = FL_module->maxX;
     for (int col : {2, maxX / 3, maxX - 3}) {
-        const long double f = Sweep::xF(col, maxX);
+        const long double f = Model::xF(col, maxX);
         const long double gain =
             20 * std::log10(std::abs(DirectSolve::LoadedWiperVoltage(parts, stage, 2 * std::numbers::pi_v<long double> * f)));
-        EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][col]), static_cast<double>(gain), 1e-7) << "column " << col;
+        EXPECT_NEAR(static_cast<double>(Model::Rows().curves[1].gain[col]), static_cast<double>(gain), 1e-7) << "column " << col;
     }
     // Emptied, and as "aucune", the load box is no load resistor.
     for (const char* none : {"", "aucune", " ∞ "}) {

@@ -24,16 +24,15 @@ Parts With(long double Parts::*field, long double v) {
     return p;
 }
 
-// The first column the sweep stores as a gain of NaN or +inf or a phase that
-// is not finite, as the frequency of that column.
+// The first column the archiving sweep takes as a gain of NaN or +inf or a
+// phase that is not finite, as the frequency of that column.
 std::optional<long double> FirstBadColumnOfTheSweep(long double p1, long double p2, int columns) {
-    Sweep::Writable().p1 = p1;
-    Sweep::Writable().p2 = p2;
-    Sweep::Writable().IdC = 1;
-    Sweep::Archive(columns, 488, 488, true);
+    const Sweep::Axis axis = Sweep::AxisOf(p1, p2);
+    FastXmit::Columns sweep(Network::Now(), axis.kp1, axis.kp2p1, columns);
     for (int c = 0; c <= columns; ++c) {
-        const long double g = Sweep::memMag[1][c], ph = Sweep::memPh[1][c];
-        if (std::isnan(g) || g == HUGE_VALL || !std::isfinite(ph)) return Sweep::xF(c, columns);
+        const FastXmit::Point z = sweep.Next();
+        const long double g = Sweep::Gain(z), ph = z.arg;
+        if (std::isnan(g) || g == HUGE_VALL || !std::isfinite(ph)) return Sweep::xF(c, columns, axis);
     }
     return std::nullopt;
 }
@@ -42,9 +41,7 @@ class CircuitCheckTest : public testing::Test {
 protected:
     void SetUp() override {
         Network::Reset();
-        Sweep::Reset();
         Network::SetDefaults();
-        Sweep::SetCurveLabels();
     }
 };
 
@@ -97,21 +94,13 @@ TEST_F(CircuitCheckTest, ListStopsAtTheFirstBadFrequency) {
     EXPECT_FALSE(CircuitCheck::Computable(INFINITY));
 }
 
-// A window asks while it shows a confirmed range and a result: both stay.
-TEST_F(CircuitCheckTest, LeavesTheRangeAndTheResultsAlone) {
-    Sweep::Writable().p1 = 20;
-    Sweep::Writable().p2 = 20000;
-    Sweep::RecomputeRange();
+// A window asks while it shows a result: it stays.
+TEST_F(CircuitCheckTest, LeavesTheResultsAlone) {
     Network::CalcXmit(1234);
-    const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
     const UnComplex_Log::complex rs = Network::RS, d = Network::D;
     ASSERT_TRUE(CircuitCheck::FirstFailureOnSweep(1e-300L, 1e-290L, 30)); // moves through bad values
     const std::vector<long double> freqs = {5, 50, 500};
     EXPECT_FALSE(CircuitCheck::FirstFailureAt(freqs));
-    EXPECT_EQ(Sweep::p1, 20);
-    EXPECT_EQ(Sweep::p2, 20000);
-    EXPECT_EQ(Sweep::kp1, kp1);
-    EXPECT_EQ(Sweep::kp2p1, kp2p1);
     EXPECT_EQ(Network::RS.modu, rs.modu);
     EXPECT_EQ(Network::RS.arg, rs.arg);
     EXPECT_EQ(Network::D.ree, d.ree);
@@ -145,12 +134,10 @@ TEST_F(CircuitCheckTest, FailsWhereCalcXmitFails) {
         SCOPED_TRACE(testing::Message() << "draw " << i);
         LoadNetwork(p);
         const auto checked = CircuitCheck::FirstFailureOnSweep(p1, p2, columns);
-        Sweep::Writable().p1 = p1;
-        Sweep::Writable().p2 = p2;
-        Sweep::RecomputeRange();
+        const Sweep::Axis axis = Sweep::AxisOf(p1, p2);
         std::optional<long double> reference;
         for (int c = 0; c <= columns && !reference; ++c)
-            if (!CircuitCheck::Computable(Sweep::xF(c, columns))) reference = Sweep::xF(c, columns);
+            if (!CircuitCheck::Computable(Sweep::xF(c, columns, axis))) reference = Sweep::xF(c, columns, axis);
         ASSERT_EQ(checked.has_value(), reference.has_value());
         if (checked) {
             EXPECT_EQ(*checked, *reference);

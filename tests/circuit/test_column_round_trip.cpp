@@ -1,10 +1,11 @@
 // A curve pass may plot column c where it evaluated xF(c), without asking
 // xgraph where that frequency lands, on every range FastXmit::ColumnsRoundTrip
-// lets through. Checked against the plot's own xgraph over ranges across the
-// whole double range, at the edge of the check, and for every width the store
-// holds.
+// lets through. Checked against the column the plot rows and the frame give a
+// frequency, over ranges across the whole double range, at the edge of the
+// check, and for every width a plot holds.
 #include "FastXmit.h"
-#include "PlotFrame.h"
+#include "FrameTicks.h"
+#include "PlotRows.h"
 #include "Sweep.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,11 @@ namespace {
 // The first column of 0..maxX whose frequency the plot does not map back to
 // it, or -1 when every one comes back.
 int FirstStrayColumn(long double p1, long double p2, int maxX) {
-    Sweep::Writable().p1 = p1;
-    Sweep::Writable().p2 = p2;
-    Sweep::RecomputeRange();
-    Plot::PlotFrame frame;
-    frame.SetOwnView({maxX, 0, 0, 0, 0});
-    for (int c = 0; c <= maxX; ++c)
-        if (frame.xgraph(Sweep::xF(c, maxX)) != c) return c;
+    const Sweep::Axis axis = Sweep::AxisOf(p1, p2);
+    for (int c = 0; c <= maxX; ++c) {
+        const long double f = Sweep::xF(c, maxX, axis);
+        if (Model::FrequencyColumn(f, p1, p2, maxX) != c || Plot::FrequencyColumn(f, p1, p2, maxX) != c) return c;
+    }
     return -1;
 }
 

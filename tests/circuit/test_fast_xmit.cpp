@@ -316,15 +316,14 @@ TEST(FastXmit, ColumnsStepThroughXFsFrequencies) {
     for (const auto& r : ranges) {
         SCOPED_TRACE(testing::Message() << static_cast<double>(r.p1) << " .. " << static_cast<double>(r.p2) << " Hz, "
                                         << r.maxX << " columns");
-        Sweep::Writable().p1 = r.p1;
-        Sweep::Writable().p2 = r.p2;
-        Sweep::RecomputeRange();
-        FastXmit::Columns stepped(r.maxX), exact(r.maxX, true);
+        const Sweep::Axis axis = Sweep::AxisOf(r.p1, r.p2);
+        FastXmit::Columns stepped(Network::Now(), axis.kp1, axis.kp2p1, r.maxX),
+            exact(Network::Now(), axis.kp1, axis.kp2p1, r.maxX, true);
         long double worst = 0;
         for (int c = 0; c <= r.maxX; ++c) {
             stepped.Next();
             exact.Next();
-            const long double f = Sweep::xF(c, r.maxX);
+            const long double f = Sweep::xF(c, r.maxX, axis);
             ASSERT_EQ(exact.Frequency(), f) << "column " << c;
             worst = std::max(worst, std::fabs(stepped.Frequency() / f - 1));
             if (c % 32 == 0 || c == r.maxX) {
@@ -333,7 +332,7 @@ TEST(FastXmit, ColumnsStepThroughXFsFrequencies) {
         }
         // 31 steps of a unit in the last place at most, and xF's own rounding
         // of its exponent, which grows with the exponent's size.
-        const long double allowed = 31 * 0x1p-63L + 0x1p-62L * (std::fabs(Sweep::kp1) + std::fabs(Sweep::kp2p1));
+        const long double allowed = 31 * 0x1p-63L + 0x1p-62L * (std::fabs(axis.kp1) + std::fabs(axis.kp2p1));
         std::cout << "stepped frequencies: largest relative gap to xF " << static_cast<double>(worst) << ", allowed "
                   << static_cast<double>(allowed) << "\n";
         EXPECT_LE(worst, allowed);
@@ -373,18 +372,21 @@ TEST(FastXmit, ArchiveStoresCalcXmitsResponseAtEveryColumn) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Network::Reset();
-        Sweep::Reset();
-        Sweep::SetCurveLabels();
         LoadNetwork(k.c);
-        Sweep::Writable().p1 = k.p1;
-        Sweep::Writable().p2 = k.p2;
-        Sweep::Archive(k.maxX, 488, 488, false);
-        const double lastModu = Network::RS.modu, lastArg = Network::RS.arg;
+        const Sweep::Axis axis = Sweep::AxisOf(k.p1, k.p2);
+        // The columns as the archive and the plots take them.
+        std::vector<FastXmit::Point> z(k.maxX + 1);
+        FastXmit::Columns sweep(Network::Now(), axis.kp1, axis.kp2p1, k.maxX);
+        for (FastXmit::Point& p : z) p = sweep.Next();
+        const Sweep::Archived archived = Sweep::Archive({{1, Network::Now()}}, axis, k.maxX, 488, 488, false);
+        ASSERT_TRUE(archived.swept);
+        const double lastModu = archived.last.modu, lastArg = archived.last.arg;
+        EXPECT_EQ(archived.fr, sweep.Frequency());
         int bad = 0;
         for (int c = 0; c <= k.maxX && bad < 5; ++c) {
-            Network::CalcXmit(DEUX_PI * Sweep::xF(c, k.maxX));
+            Network::CalcXmit(DEUX_PI * Sweep::xF(c, k.maxX, axis));
             const long double gain = 20 * UnComplex_Log::log(Network::RS.modu);
-            const long double g = Sweep::memMag[1][c], p = Sweep::memPh[1][c];
+            const long double g = Sweep::Gain(z[c]), p = z[c].arg;
             const bool gainOk = gain == -HUGE_VALL ? g == gain : std::fabs(g - gain) <= dbTolerance;
             const bool phaseOk = std::fabs(p - Network::RS.arg) <= Tolerance;
             if (!gainOk || !phaseOk) {

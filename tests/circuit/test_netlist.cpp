@@ -223,17 +223,11 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-// The network and the range variables as they were before the test.
+// The network as it was before the test.
 class NetlistTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Network::Reset();
-        Sweep::Reset();
-    }
-    void TearDown() override {
-        Network::Reset();
-        Sweep::Reset();
-    }
+    void SetUp() override { Network::Reset(); }
+    void TearDown() override { Network::Reset(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -342,11 +336,9 @@ std::vector<ColumnPoint> ParseColumnPoints(const std::string& out) {
 
 // The plot's column frequencies, as the sweeps take them.
 std::vector<long double> Columns(long double p1, long double p2, int columns) {
-    Sweep::Writable().p1 = p1;
-    Sweep::Writable().p2 = p2;
-    Sweep::RecomputeRange();
+    const Sweep::Axis axis = Sweep::AxisOf(p1, p2);
     std::vector<long double> f;
-    for (int c = 0; c <= columns; ++c) f.push_back(Sweep::xF(c, columns));
+    for (int c = 0; c <= columns; ++c) f.push_back(Sweep::xF(c, columns, axis));
     return f;
 }
 
@@ -782,9 +774,6 @@ TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
         SCOPED_TRACE(r.what);
         Circuit c;
         r.change(c);
-        Sweep::Writable().p1 = 20, Sweep::Writable().p2 = 20000;
-        Sweep::RecomputeRange();
-        const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
         for (const Netlist::Analysis analysis : {Netlist::Analysis::Decades, Netlist::Analysis::Columns}) {
             // Only the sweep by decades counts points per decade.
             if (analysis == Netlist::Analysis::Columns && std::string(r.what).find("hair") != std::string::npos)
@@ -796,25 +785,7 @@ TEST_F(NetlistTest, RefusesWhatANetlistCannotHold) {
                 EXPECT_NE(std::string(e.what()).find(r.named), std::string::npos) << e.what();
             }
         }
-        // The plots' range is theirs, refused or not.
-        EXPECT_EQ(Sweep::p1, 20);
-        EXPECT_EQ(Sweep::p2, 20000);
-        EXPECT_EQ(Sweep::kp1, kp1);
-        EXPECT_EQ(Sweep::kp2p1, kp2p1);
     }
-}
-
-// Writing a netlist leaves the plots' range as it was.
-TEST_F(NetlistTest, LeavesThePlotsRangeAsItWas) {
-    Sweep::Writable().p1 = 20, Sweep::Writable().p2 = 20000;
-    Sweep::RecomputeRange();
-    const long double kp1 = Sweep::kp1, kp2p1 = Sweep::kp2p1;
-    for (const Netlist::Analysis analysis : {Netlist::Analysis::Decades, Netlist::Analysis::Columns})
-        EXPECT_FALSE(Netlist::Text(Circuit{}, 1, 1e6L, 100, analysis).empty());
-    EXPECT_EQ(Sweep::p1, 20);
-    EXPECT_EQ(Sweep::p2, 20000);
-    EXPECT_EQ(Sweep::kp1, kp1);
-    EXPECT_EQ(Sweep::kp2p1, kp2p1);
 }
 
 // The stage's parts under their names and nodes: the source behind RSOURCE,

@@ -3,10 +3,12 @@
 #include "Controls.h"
 #include "Model.h"
 #include "Network.h"
+#include "PlotRows.h"
 #include "Sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,18 +34,18 @@ Snapshot Take() {
     Snapshot s;
     s.circuit = Model::Circuit();
     s.network = Network::Now();
-    s.p1 = Sweep::p1;
-    s.p2 = Sweep::p2;
+    s.p1 = Model::p1;
+    s.p2 = Model::p2;
     s.family = Model::FamilyShown();
     s.pot = Model::FamilyPot();
-    s.current = Sweep::IdC;
+    s.current = Model::IdC;
     s.reference = Model::Reference();
     s.mag = Model::MagnitudeView();
     s.ph = Model::PhaseView();
     s.radians = Model::Radians();
     s.fitAlways = Model::FitAlways();
     s.fit = Model::LastFit();
-    s.firstLabel = Sweep::cmt[1];
+    s.firstLabel = Model::cmt[1];
     return s;
 }
 
@@ -128,7 +130,7 @@ TEST_F(ModelTest, ConfirmationPutsTheDefaultCircuitAndFitsBothPlots) {
     EXPECT_EQ(Network::Now(), Network::Defaults());
     EXPECT_EQ(Model::Circuit(), UserCircuit::Circuit{});
     EXPECT_FALSE(Model::FamilyShown());
-    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Model::cmt[1], "Pot mediums à 10");
     // The fit is the model's: both plots' scales and origins come from it.
     const Sweep::Fit& f = Model::LastFit();
     EXPECT_GT(f.magUniteY, 0);
@@ -357,7 +359,7 @@ TEST_F(ModelTest, TheCheckRunsOnTheProposedValues) {
         EXPECT_EQ(told.size(), c.accepted ? 1u : 0u);
         if (c.accepted) {
             const Model::Change& w = c.change;
-            EXPECT_EQ(Sweep::p1, w.range ? w.range->p1 : before.p1);
+            EXPECT_EQ(Model::p1, w.range ? w.range->p1 : before.p1);
             EXPECT_EQ(Model::Circuit(), w.circuit ? *w.circuit : before.circuit);
             EXPECT_EQ(Model::FamilyShown(), w.family ? true : before.family);
             EXPECT_EQ(Model::Reference(), w.reference ? **w.reference : before.reference);
@@ -408,8 +410,12 @@ TEST_F(ModelTest, PlotSettingsAreToldWithTheirOwnBitAndRefitNothing) {
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], c.what);
         ExpectSame(Take(), before);
-        if (c.change.theme) EXPECT_EQ(Model::ActiveTheme().data, c.change.theme->data);
-        if (c.change.interaction) EXPECT_EQ(Model::Interaction(), *c.change.interaction);
+        if (c.change.theme) {
+            EXPECT_EQ(Model::ActiveTheme().data, c.change.theme->data);
+        }
+        if (c.change.interaction) {
+            EXPECT_EQ(Model::Interaction(), *c.change.interaction);
+        }
         EXPECT_TRUE(Model::Apply(c.change).applied);
         EXPECT_EQ(told.size(), 1u) << "the same setting again was told";
     }
@@ -436,4 +442,245 @@ TEST_F(ModelTest, ResetGivesTheStandardThemeAndNoMode) {
     Model::Reset();
     EXPECT_EQ(Model::ActiveTheme().data, Plot::Thstd.data);
     EXPECT_EQ(Model::Interaction(), Plot::aucun);
+}
+
+// The archive's extremes are the model's, found over the curves drawn; the
+// network's outputs are left at the last column of the current curve.
+TEST_F(ModelTest, TheArchiveGivesItsExtremesToTheModel) {
+    const Sweep::Axis axis = Sweep::AxisOf(10, 40000);
+    const std::vector<Model::Response>& curves = Model::Responses(800);
+    ASSERT_EQ(curves.size(), 1u);
+    const Sweep::Archived a = Sweep::Archive({{1, curves[0].z}}, axis, 800, 488, 488, true);
+    double top = -HUGE_VAL, bottom = HUGE_VAL;
+    for (const FastXmit::Point& z : curves[0].z) {
+        top = std::max(top, z.arg);
+        bottom = std::min(bottom, z.arg);
+    }
+    EXPECT_EQ(a.maxP, top);
+    EXPECT_EQ(a.minP, bottom);
+    EXPECT_EQ(Model::maxP, a.maxP);
+    EXPECT_EQ(Model::minP, a.minP);
+    EXPECT_EQ(Model::MedP, (static_cast<long double>(top) + bottom) / 2 * 57) << "degree mode: 57 degrees to the radian";
+    EXPECT_EQ(Network::RS.modu, curves[0].z[800].modu);
+    EXPECT_EQ(Network::RS.arg, curves[0].z[800].arg);
+
+    // A family: the extremes over its eleven curves, the outputs the current one's.
+    Model::Change family;
+    family.family = Family::Pot::bass;
+    family.current = 4;
+    family.fit = true;
+    ASSERT_TRUE(Model::Apply(family).applied);
+    top = -HUGE_VAL, bottom = HUGE_VAL;
+    for (const Model::Response& r : Model::Responses(800))
+        for (const FastXmit::Point& z : r.z) {
+            top = std::max(top, z.arg);
+            bottom = std::min(bottom, z.arg);
+        }
+    EXPECT_EQ(Model::maxP, top);
+    EXPECT_EQ(Model::minP, bottom);
+    EXPECT_EQ(Model::Responses(800).back().slot, 4);
+    EXPECT_EQ(Network::RS.arg, Model::Responses(800).back().z[800].arg);
+}
+
+// The whole fit returns the phase's extremes and writes nothing: the model
+// takes them when it applies the fit.
+TEST_F(ModelTest, TheWholeFitReturnsItsExtremes) {
+    const long double maxP = Model::maxP, minP = Model::minP, MedP = Model::MedP;
+    const Model::WholeFit w = Model::FitWhole({-3, 1}, {{0.25L, -0.5L}}, 488, 488, false, Model::LastFit());
+    ASSERT_TRUE(w.phase);
+    EXPECT_EQ(w.phase->maxP, 0.25L);
+    EXPECT_EQ(w.phase->minP, -0.5L);
+    EXPECT_EQ(w.phase->MedP, -0.125L);
+    EXPECT_EQ(Model::maxP, maxP);
+    EXPECT_EQ(Model::minP, minP);
+    EXPECT_EQ(Model::MedP, MedP);
+    EXPECT_FALSE(Model::FitWhole({-3, 1}, {{NAN}}, 488, 488, false, Model::LastFit()).phase);
+
+    // Over the reference's curve too, which the archive leaves out.
+    Network::Values reference = Network::Defaults();
+    reference.C3 *= 100;
+    Model::Change whole;
+    whole.reference = std::vector<Network::Values>{reference};
+    whole.fitWhole = true;
+    ASSERT_TRUE(Model::Apply(whole).applied);
+    double top = -HUGE_VAL, bottom = HUGE_VAL;
+    for (const auto* z : {&Model::Responses(800)[0].z, &Model::ReferenceResponses(800)[0]})
+        for (const FastXmit::Point& p : *z) {
+            top = std::max(top, p.arg);
+            bottom = std::min(bottom, p.arg);
+        }
+    ASSERT_TRUE(top > maxP || bottom < minP) << "the reference does not widen the span";
+    EXPECT_EQ(Model::maxP, top);
+    EXPECT_EQ(Model::minP, bottom);
+}
+
+// A confirmation labels the mid pot's settings; a family its own pot's.
+TEST_F(ModelTest, CurveLabels) {
+    EXPECT_EQ(Model::IdC, 1);
+    EXPECT_EQ(Model::NbCourbes, 11);
+    EXPECT_FALSE(Model::multic);
+    EXPECT_EQ(Model::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Model::cmt[11], "Pot mediums à 0");
+    Model::Change family;
+    family.family = Family::Pot::bass;
+    ASSERT_TRUE(Model::Apply(family).applied);
+    EXPECT_TRUE(Model::multic);
+    EXPECT_EQ(Model::cmt[2], "Pot basses à 9");
+}
+
+// The rows each plot draws: the gain and phase of every column of the
+// model's responses, at the views' scales and origins; a slot not drawn is
+// empty; the rows follow every change applied.
+TEST_F(ModelTest, RowsAreTheResponsesOnTheViews) {
+    const auto expectRows = [](const char* what) {
+        SCOPED_TRACE(what);
+        const Model::View& mag = Model::MagnitudeView();
+        const Model::View& ph = Model::PhaseView();
+        const long double k = Model::Radians() ? ph.unitY : ph.unitY * UnComplex_Log::DegreesPerRadian;
+        const Model::PlotRows& rows = Model::Rows();
+        std::vector<bool> drawn(Sweep::Slots + 1);
+        for (const Model::Response& r : Model::Responses(mag.width)) {
+            drawn[r.slot] = true;
+            const Model::CurveRows& c = rows.curves[r.slot];
+            std::vector<long double> phRows(mag.width + 1);
+            for (int col = 0; col <= mag.width; ++col) {
+                const long double gain = 20 * std::log10(r.z[col].modu);
+                ASSERT_EQ(c.gain[col], gain) << "slot " << r.slot << ", column " << col;
+                ASSERT_EQ(c.magRows[col], Model::RoundRow(mag.origin - gain * mag.unitY)) << col;
+                ASSERT_EQ(c.computed[col], r.z[col].arg) << col;
+                // As given, or a turn lower where the row jumps from ten columns before.
+                long double p = r.z[col].arg;
+                phRows[col] = Model::RoundRow(ph.origin - p * k);
+                if (col > 10 && std::fabs(phRows[col - 10] - phRows[col]) > 50) {
+                    p -= UnComplex_Log::DEUX_PI;
+                    phRows[col] = Model::RoundRow(ph.origin - p * k);
+                }
+                ASSERT_EQ(c.phase[col], p) << col;
+                ASSERT_EQ(c.phRows[col], phRows[col]) << col;
+            }
+        }
+        for (int slot = 1; slot <= Sweep::Slots; ++slot)
+            if (!drawn[slot]) {
+                EXPECT_EQ(rows.curves[slot].gain[400], 0) << slot;
+                EXPECT_EQ(rows.curves[slot].magRows[400], 0) << slot;
+            }
+    };
+    expectRows("confirmed range");
+    const int before = Model::Rows().curves[1].magRows[400];
+    Model::Change treble;
+    treble.circuit = Model::Circuit();
+    treble.circuit->treblePc = 0;
+    ASSERT_TRUE(Model::Apply(treble).applied);
+    EXPECT_NE(Model::Rows().curves[1].magRows[400], before) << "the rows were not computed again";
+    expectRows("treble at 0");
+    Model::Change family;
+    family.family = Family::Pot::mid;
+    family.current = 6;
+    ASSERT_TRUE(Model::Apply(family).applied);
+    expectRows("a family");
+    Model::Change radians;
+    radians.radians = true;
+    ASSERT_TRUE(Model::Apply(radians).applied);
+    expectRows("radians");
+    // The rows' columns are the plot's: none beyond them.
+    EXPECT_THROW(Model::Rows().curves[0], Checked::RangeError);
+    EXPECT_THROW(Model::Rows().curves[13], Checked::RangeError);
+    EXPECT_THROW(Model::Rows().curves[1].gain[1441], Checked::RangeError);
+    EXPECT_THROW(Model::Rows().curves[1].magRows[-1], Checked::RangeError);
+}
+
+// A phase plot narrower than the magnitude plot takes each column's
+// frequency where its own width puts it.
+TEST_F(ModelTest, ANarrowerPhasePlotPutsEachFrequencyInItsOwnColumn) {
+    Model::Change narrow;
+    narrow.ph = Model::View{500, 488, 244, Model::PhaseView().unitY, 0};
+    ASSERT_TRUE(Model::Apply(narrow).applied);
+    const Model::View& ph = Model::PhaseView();
+    const long double k = ph.unitY * UnComplex_Log::DegreesPerRadian;
+    const std::vector<FastXmit::Point>& z = Model::Responses(800)[0].z;
+    // Columns 0..500 of the sweep, each where its frequency lands, the later
+    // one on top, a turn lower where its row jumps from the row ten columns
+    // before (the steep steps of a compressed sweep are taken for wraps).
+    std::vector<int> expected(501, 0);
+    std::vector<bool> hit(501, false);
+    for (int col = 0; col <= 500; ++col) {
+        const int at = Model::FrequencyColumn(Model::xF(col, 800), 10, 40000, 500);
+        ASSERT_GE(at, 0);
+        ASSERT_LE(at, 500);
+        long double p = z[col].arg;
+        expected[at] = Model::RoundRow(ph.origin - p * k);
+        if (at > 10 && std::fabs(static_cast<long double>(expected[at - 10]) - expected[at]) > 50) {
+            p -= UnComplex_Log::DEUX_PI;
+            expected[at] = Model::RoundRow(ph.origin - p * k);
+        }
+        hit[at] = true;
+    }
+    const Model::CurveRows& c = Model::Rows().curves[1];
+    int checked = 0;
+    for (int at = 0; at <= 500; ++at) {
+        EXPECT_EQ(c.phRows[at], expected[at]) << "column " << at;
+        checked += hit[at];
+    }
+    EXPECT_GT(checked, 250);
+    EXPECT_EQ(Model::FrequencyColumn(40000, 10, 40000, 500), 500);
+    EXPECT_EQ(Model::FrequencyColumn(10, 10, 40000, 500), 0);
+}
+
+// A change of the unit is one change: the phase plot's scale and the phase's
+// middle converted with the unit, told once; and back exactly.
+TEST_F(ModelTest, TheUnitSwitchIsOneChange) {
+    const long double unit = Model::PhaseView().unitY, middle = Model::MedP;
+    const int origin = Model::PhaseView().origin;
+    ASSERT_FALSE(Model::Radians());
+    Model::Change radians;
+    radians.radians = true;
+    ASSERT_TRUE(Model::Apply(radians).applied);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], unsigned(Model::ViewChanged));
+    EXPECT_EQ(Model::PhaseView().unitY, unit * 57);
+    EXPECT_EQ(Model::PhaseView().origin, origin);
+    EXPECT_EQ(Model::MedP, middle / 57);
+    Model::Change degrees;
+    degrees.radians = false;
+    ASSERT_TRUE(Model::Apply(degrees).applied);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(Model::PhaseView().unitY, unit * 57 / 57);
+    EXPECT_EQ(Model::MedP, middle / 57 * 57);
+    // Axes given with the unit are taken as given.
+    Model::Change both;
+    both.radians = true;
+    both.ph = Model::View{800, 488, 100, 3, 0};
+    ASSERT_TRUE(Model::Apply(both).applied);
+    EXPECT_EQ(Model::PhaseView().unitY, 3);
+}
+
+// The phase plot takes the magnitude plot's size in the same change: a
+// resize is one notification; not once the phase plot no longer follows.
+TEST_F(ModelTest, APhasePlotFollowingTheMagnitudePlotResizesWithItInOneChange) {
+    ASSERT_TRUE(Model::PhaseFollows());
+    Model::View mag = Model::MagnitudeView();
+    mag.width = 1000;
+    mag.height = 600;
+    Model::Change resize;
+    resize.mag = mag;
+    ASSERT_TRUE(Model::Apply(resize).applied);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(Model::PhaseView().width, 1000);
+    EXPECT_EQ(Model::PhaseView().height, 600);
+    EXPECT_NE(Model::Rows().curves[1].phRows[1000], 0) << "the phase rows were not drawn to the new width";
+
+    Model::Change stop;
+    stop.phaseFollows = false;
+    ASSERT_TRUE(Model::Apply(stop).applied);
+    mag.width = 700;
+    resize.mag = mag;
+    ASSERT_TRUE(Model::Apply(resize).applied);
+    EXPECT_EQ(Model::PhaseView().width, 1000);
+    // Both given: each takes its own.
+    Model::Change again;
+    again.phaseFollows = true;
+    again.mag = Model::View{600, 400, 200, 1, 0};
+    again.ph = Model::View{500, 300, 150, 1, 0};
+    ASSERT_TRUE(Model::Apply(again).applied);
+    EXPECT_EQ(Model::PhaseView().width, 500);
 }

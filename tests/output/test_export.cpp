@@ -139,16 +139,15 @@ int SignificantDigits(const std::string& s) {
 // Every row's numbers against the store: frequency, then gain and phase of each slot.
 void ExpectRowsAreTheStore(const Csv& csv, const std::vector<int>& curveSlots, int maxX) {
     ASSERT_EQ(csv.rows.size(), std::size_t(maxX + 1));
-    const double p1 = double(Sweep::p1), p2 = double(Sweep::p2);
-    Sweep::RecomputeRange();
+    const double p1 = double(Model::p1), p2 = double(Model::p2);
     int full = 0, fields = 0;
     for (int c = 0; c <= maxX; ++c) {
         const auto& row = csv.rows[c];
         ASSERT_EQ(row.size(), 1 + 2 * curveSlots.size()) << "row of column " << c;
-        std::vector<double> expected = {double(Sweep::xF(c, maxX))};
+        std::vector<double> expected = {double(Model::xF(c, maxX))};
         for (const int s : curveSlots) {
-            expected.push_back(double(Sweep::memMag[s][c]));
-            expected.push_back(double(Sweep::memPh[s][c]));
+            expected.push_back(double(Model::Rows().curves[s].gain[c]));
+            expected.push_back(double(Model::Rows().curves[s].phase[c]));
         }
         for (std::size_t i = 0; i < row.size(); ++i) {
             const auto v = Number(row[i]);
@@ -416,15 +415,34 @@ TEST_F(Exports, CsvHoldsTheStoreWithAPointWhateverTheLocale) {
     ExpectRowsAreTheStore(ReadCsv(Contents(file)), {1}, 300);
 }
 
+// A label of the values' header is quoted only where a reader would split or
+// end it, its quotes doubled.
+TEST(ExportFields, QuotedOnlyWhereNeeded) {
+    const struct {
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {"Pot basses à 9", ",Pot basses à 9"},
+        {"Pot \"basses\", 9", ",\"Pot \"\"basses\"\", 9\""},
+        {"a,b", ",\"a,b\""},
+        {"two\nlines", ",\"two\nlines\""},
+        {"cr\r", ",\"cr\r\""},
+        {"", ","},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        Export::AppendField(out, c.field);
+        EXPECT_EQ(out, c.written) << "field " << c.field;
+    }
+}
+
 TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     FL_module->ShowFamily(Family::Pot::bass);
     FL_module->SelectCurve(4);
-    ASSERT_TRUE(Sweep::multic);
-    ASSERT_EQ(Sweep::IdC, 4);
-    // A label that needs quoting in a CSV header.
-    Sweep::Writable().cmt[2] = "Pot \"basses\", 9";
+    ASSERT_TRUE(Model::multic);
+    ASSERT_EQ(Model::IdC, 4);
     const int maxX = FL_module->maxX;
-    ASSERT_NE(Sweep::memMag[1][maxX / 4], Sweep::memMag[11][maxX / 4]) << "the family was not computed";
+    ASSERT_NE(Model::Rows().curves[1].gain[maxX / 4], Model::Rows().curves[11].gain[maxX / 4]) << "the family was not computed";
 
     const QString csvFile = dir.filePath("famille.csv");
     auto failure = Export::WriteCsv(csvFile);
@@ -433,7 +451,7 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     std::vector<std::string> header = {"frequence_hz"};
     std::vector<int> curveSlots;
     for (int s = 1; s <= 11; ++s) {
-        const std::string label = s == 2 ? "Pot \"basses\", 9" : "Pot basses à " + std::to_string(11 - s);
+        const std::string label = "Pot basses à " + std::to_string(11 - s);
         header.push_back("gain_db " + label);
         header.push_back("phase_rad " + label);
         curveSlots.push_back(s);
@@ -452,14 +470,14 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
         SCOPED_TRACE("slot " + std::to_string(s));
         int found = 0;
         for (const Polyline& line : curves)
-            if (Through(line, Sweep::mem1_Y[s], maxX)) {
+            if (Through(line, Model::Rows().curves[s].magRows, maxX)) {
                 ++found;
                 EXPECT_EQ(line.stroke, theme[s]);
             }
         EXPECT_EQ(found, 1);
     }
     // The current curve last, on top of the others, as on the screen.
-    EXPECT_TRUE(Through(curves.back(), Sweep::mem1_Y[4], maxX));
+    EXPECT_TRUE(Through(curves.back(), Model::Rows().curves[4].magRows, maxX));
 
     // Both pictures name the curves, as the legend of a key does: the labels
     // as text in the SVG, and in the PNG the current label's cell filled with
@@ -720,13 +738,13 @@ TEST_F(Exports, MenuItemsAskANameAndWriteTheFile) {
             EXPECT_EQ(svg.error, "");
             const std::vector<Polyline> curves = Curves(svg, FL_module->maxX);
             ASSERT_EQ(curves.size(), 1u);
-            EXPECT_TRUE(Through(curves[0], Sweep::mem1_Y[1], FL_module->maxX));
+            EXPECT_TRUE(Through(curves[0], Model::Rows().curves[1].magRows, FL_module->maxX));
         } else if (c.written.endsWith(".csv")) {
             ExpectRowsAreTheStore(ReadCsv(bytes), {1}, FL_module->maxX);
         } else {
             // The circuit as the schematic gives it; the type chosen says which analysis.
             const std::string netlist =
-                Netlist::Text(Model::Circuit(), Sweep::p1, Sweep::p2, FL_module->maxX,
+                Netlist::Text(Model::Circuit(), Model::p1, Model::p2, FL_module->maxX,
                               c.filter == 1 ? Netlist::Analysis::Columns : Netlist::Analysis::Decades);
             EXPECT_EQ(netlist.find(".ac dec ") != std::string::npos, c.filter == 0);
             EXPECT_FALSE(netlist.empty());

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <random>
 
 using namespace Plot;
@@ -40,8 +41,7 @@ protected:
 
     // The network's own phase at column c of the plot.
     static long double PhaseAt(int c) {
-        Sweep::RecomputeRange();
-        Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(c, FL_module->maxX));
+        Network::CalcXmit(UnComplex_Log::DEUX_PI * Model::xF(c, FL_module->maxX));
         return Network::RS.arg;
     }
 
@@ -69,12 +69,12 @@ protected:
 
 TEST_F(Curves, MagnitudePointAtColumnZero) {
     SetAxes(FL_module, 19, 61);
-    EXPECT_NEAR(static_cast<double>(Sweep::memMag[1][0]), -4.3977, 0.5e-4);
-    EXPECT_EQ(Sweep::mem1_Y[1][0], 287); // Round(19 + 4.3977 * 61)
+    EXPECT_NEAR(static_cast<double>(Model::Rows().curves[1].gain[0]), -4.3977, 0.5e-4);
+    EXPECT_EQ(Model::Rows().curves[1].magRows[0], 287); // Round(19 + 4.3977 * 61)
     EXPECT_EQ(At(FL_module->Image(), 0, 287), theme[1]);
     // Every column's point is where the store says, in the curve colour.
     for (int c = 0; c < FL_module->maxX; c += 37) {
-        const int row = Sweep::mem1_Y[1][c];
+        const int row = Model::Rows().curves[1].magRows[c];
         if (row >= 0 && row < FL_module->maxY) {
             EXPECT_EQ(At(FL_module->Image(), c, row), theme[1]) << "column " << c;
         }
@@ -94,7 +94,7 @@ TEST_F(Curves, PhaseRowsInBothUnits) {
         SCOPED_TRACE(c.box);
         SetUnit(c.mode);
         SetAxes(FL_phase, 244, c.unit);
-        EXPECT_EQ(Sweep::mem2_Y[1][0], c.row);
+        EXPECT_EQ(Model::Rows().curves[1].phRows[0], c.row);
         const QImage& im = FL_phase->Image();
         EXPECT_EQ(At(im, 0, c.row), bleumoy);
         // The unit box: its filled cell ends at 8 pixels a character.
@@ -116,17 +116,17 @@ TEST_F(Curves, SteepPhaseIsLoweredByATurnAfterTheFirstTenColumns) {
     ShowPhase();
     SetUnit(radian);
     SetAxes(FL_phase, 244, 5000); // ten columns near 10 Hz move the phase by far more than 50 rows
-    for (int c = 0; c <= 10; ++c) EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c), PhaseAgreement) << "column " << c;
+    for (int c = 0; c <= 10; ++c) EXPECT_NEAR(Model::Rows().curves[1].phase[c], PhaseAt(c), PhaseAgreement) << "column " << c;
     // Once lowered, each point is again far from its lowered neighbour: it stays lowered.
     for (int c = 11; c <= FL_phase->maxX; c += 7)
-        EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI, PhaseAgreement) << "column " << c;
+        EXPECT_NEAR(Model::Rows().curves[1].phase[c], PhaseAt(c) - UnComplex_Log::DEUX_PI, PhaseAgreement) << "column " << c;
 
     // The store holds the phase as the phase plot draws it, whichever window paints.
     FL_phase->Magnitude1Click();
     QApplication::processEvents();
     FL_module->Repaint();
     for (int c = 11; c <= FL_module->maxX; c += 7)
-        EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c) - UnComplex_Log::DEUX_PI, PhaseAgreement) << "column " << c;
+        EXPECT_NEAR(Model::Rows().curves[1].phase[c], PhaseAt(c) - UnComplex_Log::DEUX_PI, PhaseAgreement) << "column " << c;
 }
 
 TEST_F(Curves, GentlePhaseIsNotLowered) {
@@ -134,13 +134,13 @@ TEST_F(Curves, GentlePhaseIsNotLowered) {
     SetUnit(radian);
     SetAxes(FL_phase, FL_phase->yorig, 100);
     for (int c = 0; c <= FL_phase->maxX; c += 5)
-        EXPECT_NEAR(Sweep::memPh[1][c], PhaseAt(c), PhaseAgreement) << "column " << c;
+        EXPECT_NEAR(Model::Rows().curves[1].phase[c], PhaseAt(c), PhaseAgreement) << "column " << c;
 }
 
 TEST_F(Curves, ComponentChangeKeepsTheScale) {
     const int yorig = FL_module->yorig;
     const long double unit = FL_module->gr_uniteY;
-    const int before = Sweep::mem1_Y[1][400];
+    const int before = Model::Rows().curves[1].magRows[400];
     Model::Change mid; // mid pot at 0: a deep notch
     mid.circuit = Model::Circuit();
     mid.circuit->midPc = 0;
@@ -149,10 +149,10 @@ TEST_F(Curves, ComponentChangeKeepsTheScale) {
     ASSERT_EQ(Network::R5, 0);
     EXPECT_EQ(FL_module->yorig, yorig);
     EXPECT_EQ(FL_module->gr_uniteY, unit);
-    EXPECT_NE(Sweep::mem1_Y[1][400], before);
-    Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(400, FL_module->maxX));
-    EXPECT_NEAR(Sweep::memMag[1][400], 20 * UnComplex_Log::log(Network::RS.modu), DbAgreement());
-    EXPECT_EQ(Sweep::mem1_Y[1][400], Round(yorig - Sweep::memMag[1][400] * unit));
+    EXPECT_NE(Model::Rows().curves[1].magRows[400], before);
+    Network::CalcXmit(UnComplex_Log::DEUX_PI * Model::xF(400, FL_module->maxX));
+    EXPECT_NEAR(Model::Rows().curves[1].gain[400], 20 * UnComplex_Log::log(Network::RS.modu), DbAgreement());
+    EXPECT_EQ(Model::Rows().curves[1].magRows[400], Round(yorig - Model::Rows().curves[1].gain[400] * unit));
 }
 
 // Random circuits on random ranges, both plots at two widths: every stored
@@ -199,16 +199,16 @@ TEST_F(Curves, StoreAgreesWithCalcXmitOnRandomCircuits) {
         const long double k = FL_phase->mode() == radian ? FL_phase->gr_uniteY
                                                          : FL_phase->gr_uniteY * UnComplex_Log::DegreesPerRadian;
         for (int col = 0; col <= width; ++col) {
-            Network::CalcXmit(UnComplex_Log::DEUX_PI * Sweep::xF(col, width));
+            Network::CalcXmit(UnComplex_Log::DEUX_PI * Model::xF(col, width));
             const long double gain = 20 * UnComplex_Log::log(Network::RS.modu);
-            ASSERT_NEAR(Sweep::memMag[1][col], gain, DbAgreement()) << "column " << col;
-            ASSERT_EQ(Sweep::mem1_Y[1][col], RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY))
+            ASSERT_NEAR(Model::Rows().curves[1].gain[col], gain, DbAgreement()) << "column " << col;
+            ASSERT_EQ(Model::Rows().curves[1].magRows[col], RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY))
                 << "column " << col;
             // The phase plot may have lowered the point by a turn; the row is the stored phase's.
-            const long double p = Sweep::memPh[1][col];
+            const long double p = Model::Rows().curves[1].phase[col];
             const long double turn = std::fabs(p - Network::RS.arg) > 1 ? UnComplex_Log::DEUX_PI : 0;
             ASSERT_NEAR(p, Network::RS.arg - turn, PhaseAgreement) << "column " << col;
-            ASSERT_EQ(Sweep::mem2_Y[1][col], RoundRow(FL_phase->yorig - (Network::RS.arg - turn) * k))
+            ASSERT_EQ(Model::Rows().curves[1].phRows[col], RoundRow(FL_phase->yorig - (Network::RS.arg - turn) * k))
                 << "column " << col;
             ++compared;
         }
@@ -277,7 +277,7 @@ TEST_F(Curves, PhaseFollowsAMagnitudeResizedBeforeItWasFirstShown) {
     // The curve spans the new width: its last column is stored and drawn.
     const QImage& im = FL_phase->Image();
     ASSERT_EQ(im.size(), QSize(640, 400));
-    const int row = Sweep::mem2_Y[1][639];
+    const int row = Model::Rows().curves[1].phRows[639];
     ASSERT_TRUE(row >= 0 && row < 400) << row;
     EXPECT_EQ(At(im, 639, row), bleumoy);
 
@@ -304,22 +304,47 @@ TEST_F(Curves, PaintingLeavesTheStoreAsItWasInAnyOrder) {
     mid.circuit->midPc = 40;
     mid.parts = UserCircuit::Mid;
     ASSERT_TRUE(Model::Apply(mid).applied);
-    const Sweep::Store before = Sweep::Writable();
+    const Model::PlotRows before = Model::Rows();
+    const long double p1 = Model::p1, p2 = Model::p2, kp2p1 = Model::kp2p1;
+    const int current = Model::IdC;
     const QImage phase = FL_phase->Image().copy();
     FL_phase->FormPaint();
     FL_module->FormPaint();
     FL_phase->FormPaint();
     EXPECT_EQ(FL_phase->Image(), phase);
-    const Sweep::Store& after = Sweep::Writable();
-    EXPECT_EQ(after.p1, before.p1);
-    EXPECT_EQ(after.p2, before.p2);
-    EXPECT_EQ(after.kp2p1, before.kp2p1);
-    EXPECT_EQ(after.IdC, before.IdC);
+    const Model::PlotRows& after = Model::Rows();
+    EXPECT_EQ(Model::p1, p1);
+    EXPECT_EQ(Model::p2, p2);
+    EXPECT_EQ(Model::kp2p1, kp2p1);
+    EXPECT_EQ(Model::IdC, current);
     for (int slot = 1; slot <= Sweep::Slots; ++slot)
         for (int c = 0; c <= Sweep::LastColumn; ++c) {
-            ASSERT_EQ(after.memMag[slot][c], before.memMag[slot][c]) << slot << ", " << c;
-            ASSERT_EQ(after.memPh[slot][c], before.memPh[slot][c]) << slot << ", " << c;
-            ASSERT_EQ(after.mem1_Y[slot][c], before.mem1_Y[slot][c]) << slot << ", " << c;
-            ASSERT_EQ(after.mem2_Y[slot][c], before.mem2_Y[slot][c]) << slot << ", " << c;
+            const Model::CurveRows &a = after.curves[slot], &b = before.curves[slot];
+            ASSERT_EQ(a.gain[c], b.gain[c]) << slot << ", " << c;
+            ASSERT_EQ(a.phase[c], b.phase[c]) << slot << ", " << c;
+            ASSERT_EQ(a.magRows[c], b.magRows[c]) << slot << ", " << c;
+            ASSERT_EQ(a.phRows[c], b.phRows[c]) << slot << ", " << c;
         }
+}
+
+// A resize of the magnitude plot carries the phase plot's size in the same
+// change of the model: one notification, one pass over the curves, and the
+// phase window takes the size it was given.
+TEST_F(Curves, AResizeOfTheMagnitudePlotIsOneChange) {
+    const auto told = std::make_shared<int>(0);
+    Model::Listen([told](const Model::Outcome&) { ++*told; });
+    const int width = FL_module->maxX - 100, height = FL_module->maxY - 50;
+    FL_module->SetClientSize(width, height);
+    QApplication::processEvents();
+    ASSERT_EQ(FL_module->maxX, width);
+    EXPECT_EQ(*told, 1);
+    EXPECT_EQ(FL_phase->maxX, width);
+    EXPECT_EQ(FL_phase->maxY, height);
+    EXPECT_EQ(FL_phase->ClientWidth(), width);
+    EXPECT_EQ(FL_phase->ClientHeight(), height);
+    // Closed for good, the phase plot keeps its size.
+    FL_phase->CloseForGood();
+    FL_module->SetClientSize(width - 100, height);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_phase->maxX, width);
 }

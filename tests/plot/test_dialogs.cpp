@@ -1,6 +1,7 @@
 // The small dialogs of the plot windows: the scale factors with their arrows,
 // the phase unit and the frequency range, driven as the user drives them.
 #include "PlotFixture.h"
+#include "ModelRange.h"
 #include "Application.h"
 #include "PlotState.h"
 #include "RadioGroup.h"
@@ -96,8 +97,8 @@ protected:
     void SetUp() override {
         PlotFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(Sweep::p1, 10);
-        ASSERT_EQ(Sweep::p2, 40000);
+        ASSERT_EQ(Model::p1, 10);
+        ASSERT_EQ(Model::p2, 40000);
     }
 };
 
@@ -388,8 +389,8 @@ TEST_F(Dialogs, RangeFirstConfirmedAsItStands) {
     EXPECT_EQ(upper, "100000");
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
-    EXPECT_EQ(Sweep::p1, 1);
-    EXPECT_EQ(Sweep::p2, 100000);
+    EXPECT_EQ(Model::p1, 1);
+    EXPECT_EQ(Model::p2, 100000);
 }
 
 TEST_F(Dialogs, RangeInTheUsersDecimalNotation) {
@@ -402,8 +403,8 @@ TEST_F(Dialogs, RangeInTheUsersDecimalNotation) {
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
-    EXPECT_EQ(Sweep::p1, 2.5L);
-    EXPECT_EQ(Sweep::p2, 12500);
+    EXPECT_EQ(Model::p1, 2.5L);
+    EXPECT_EQ(Model::p2, 12500);
     // The texts stay as typed for the next showing.
     QString lower;
     RunModal(FSelFreq, [&] {
@@ -455,8 +456,7 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(("'" + c.lower + "' to '" + c.upper + "'").toStdString());
-        Sweep::Writable().p1 = 10;
-        Sweep::Writable().p2 = 40000;
+        ConfirmRange(10, 40000);
         Messages messages;
         const int result = RunModal(FSelFreq, [&] {
             TypeInto(FSelFreq->Edit1, c.lower);
@@ -468,8 +468,8 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
         EXPECT_EQ(messages.texts[0].toStdString(), c.message.toStdString());
         EXPECT_FALSE(messages.rangeDialogShowing) << "the message must come after the dialog has closed";
         EXPECT_FALSE(FSelFreq->isVisible());
-        EXPECT_EQ(Sweep::p1, 10);
-        EXPECT_EQ(Sweep::p2, 40000);
+        EXPECT_EQ(Model::p1, 10);
+        EXPECT_EQ(Model::p2, 40000);
         EXPECT_EQ(FSelFreq->Edit1->text(), c.lower);
         EXPECT_EQ(FSelFreq->Edit2->text(), c.upper);
     }
@@ -495,8 +495,8 @@ TEST_F(Dialogs, RangeThatOverflowsTheComputationIsRefused) {
     // Six significant digits of a frequency within the range tried.
     EXPECT_GE(freq, 0.999995e-300);
     EXPECT_LE(freq, 1.000005e-290);
-    EXPECT_EQ(Sweep::p1, 10);
-    EXPECT_EQ(Sweep::p2, 40000);
+    EXPECT_EQ(Model::p1, 10);
+    EXPECT_EQ(Model::p2, 40000);
 }
 
 TEST(TypedTextEcho, OneShortLine) {

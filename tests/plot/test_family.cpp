@@ -64,8 +64,8 @@ protected:
         QApplication::processEvents();
         const int n = FL_module->maxX;
         Curve c;
-        c.mag.assign(&Sweep::memMag[1][0], &Sweep::memMag[1][0] + n + 1);
-        c.ph.assign(&Sweep::memPh[1][0], &Sweep::memPh[1][0] + n + 1);
+        c.mag.assign(&Model::Rows().curves[1].gain[0], &Model::Rows().curves[1].gain[0] + n + 1);
+        c.ph.assign(&Model::Rows().curves[1].phase[0], &Model::Rows().curves[1].phase[0] + n + 1);
         return c;
     }
 };
@@ -83,24 +83,24 @@ TEST_F(Families, EveryCurveIsTheSingleCurveAtItsSettingInTheStoreAndOnScreen) {
         bar->setValue(30);
         QApplication::processEvents();
         Pick(FL_module->*pc.item);
-        ASSERT_TRUE(Sweep::multic);
+        ASSERT_TRUE(Model::multic);
         for (int slot = 1; slot <= Family::Curves; ++slot) {
             SCOPED_TRACE(slot);
-            EXPECT_EQ(Sweep::cmt[slot], pc.label + std::to_string(11 - slot));
+            EXPECT_EQ(Model::cmt[slot], pc.label + std::to_string(11 - slot));
             // The current curve lies on top of the others.
-            while (Sweep::IdC < slot) Key(FL_module, Qt::Key_Down);
-            ASSERT_EQ(Sweep::IdC, slot);
+            while (Model::IdC < slot) Key(FL_module, Qt::Key_Down);
+            ASSERT_EQ(Model::IdC, slot);
             const QImage& im = FL_module->Image();
             for (int c = 0; c <= FL_module->maxX; ++c) {
-                ASSERT_EQ(Sweep::memMag[slot][c], single[slot - 1].mag[c]) << "column " << c;
+                ASSERT_EQ(Model::Rows().curves[slot].gain[c], single[slot - 1].mag[c]) << "column " << c;
                 // The phase plot of a family has a scale of its own, and may
                 // lower the phase by a turn where the single curve's did not.
-                ASSERT_NEAR(static_cast<double>(std::remainder(Sweep::memPh[slot][c] - single[slot - 1].ph[c],
+                ASSERT_NEAR(static_cast<double>(std::remainder(Model::Rows().curves[slot].phase[c] - single[slot - 1].ph[c],
                                                                UnComplex_Log::DEUX_PI)),
                             0.0, 1e-15)
                     << "column " << c;
                 const int row = Rounding::Round(FL_module->yorig - single[slot - 1].mag[c] * FL_module->gr_uniteY);
-                ASSERT_EQ(Sweep::mem1_Y[slot][c], row) << "column " << c;
+                ASSERT_EQ(Model::Rows().curves[slot].magRows[c], row) << "column " << c;
                 // Away from the unit boxes and the legend drawn by the key.
                 if (c > 40 && c < FL_module->maxX - 40 && c % 37 == 0 && row >= 0 && row < im.height() &&
                     (c > 250 || row < FL_module->Ycmt - 5 || row > FL_module->Ycmt + 240)) {
@@ -109,7 +109,7 @@ TEST_F(Families, EveryCurveIsTheSingleCurveAtItsSettingInTheStoreAndOnScreen) {
             }
         }
         Pick(FL_module->Courbeseule1);
-        ASSERT_FALSE(Sweep::multic);
+        ASSERT_FALSE(Model::multic);
     }
 }
 
@@ -118,23 +118,23 @@ TEST_F(Families, TheFitCoversEveryCurveAndSingleCurveFitsAgain) {
     long double top = -HUGE_VALL, bottom = HUGE_VALL, phTop = -HUGE_VALL, phBottom = HUGE_VALL;
     for (int slot = 1; slot <= Family::Curves; ++slot)
         for (int c = 0; c <= FL_module->maxX; ++c) {
-            top = std::max(top, Sweep::memMag[slot][c]);
-            bottom = std::min(bottom, Sweep::memMag[slot][c]);
-            phTop = std::max(phTop, Sweep::memPh[slot][c]);
-            phBottom = std::min(phBottom, Sweep::memPh[slot][c]);
+            top = std::max(top, Model::Rows().curves[slot].gain[c]);
+            bottom = std::min(bottom, Model::Rows().curves[slot].gain[c]);
+            phTop = std::max(phTop, Model::Rows().curves[slot].phase[c]);
+            phBottom = std::min(phBottom, Model::Rows().curves[slot].phase[c]);
         }
     // Within the rounding of the fit's gain, which takes a faster logarithm.
     EXPECT_NEAR(FL_module->maxT, top, 1e-9L);
     EXPECT_NEAR(FL_module->minT, top - bottom > 30 ? top - 12 : bottom, 1e-9L);
-    EXPECT_NEAR(Sweep::maxP, phTop, 1e-9L);
-    EXPECT_NEAR(Sweep::minP, phBottom, 1e-9L);
+    EXPECT_NEAR(Model::maxP, phTop, 1e-9L);
+    EXPECT_NEAR(Model::minP, phBottom, 1e-9L);
     Pick(FL_module->Courbeseule1);
-    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
-    EXPECT_EQ(Sweep::IdC, 1);
+    EXPECT_EQ(Model::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Model::IdC, 1);
     long double singleTop = -HUGE_VALL, singleBottom = HUGE_VALL;
     for (int c = 0; c <= FL_module->maxX; ++c) {
-        singleTop = std::max(singleTop, Sweep::memMag[1][c]);
-        singleBottom = std::min(singleBottom, Sweep::memMag[1][c]);
+        singleTop = std::max(singleTop, Model::Rows().curves[1].gain[c]);
+        singleBottom = std::min(singleBottom, Model::Rows().curves[1].gain[c]);
     }
     EXPECT_NEAR(FL_module->maxT, singleTop, 1e-9L);
     EXPECT_NEAR(FL_module->minT, singleTop - singleBottom > 30 ? singleTop - 12 : singleBottom, 1e-9L);
@@ -143,15 +143,15 @@ TEST_F(Families, TheFitCoversEveryCurveAndSingleCurveFitsAgain) {
 TEST_F(Families, KeysAndLegendPickTheCurveThatTheReadoutReads) {
     // A single curve: the arrows only show the legend.
     Key(FL_module, Qt::Key_Down);
-    EXPECT_EQ(Sweep::IdC, 1);
+    EXPECT_EQ(Model::IdC, 1);
     Pick(FL_module->Potentiometredesmediums1);
-    ASSERT_EQ(Sweep::IdC, 1);
+    ASSERT_EQ(Model::IdC, 1);
     Key(FL_module, Qt::Key_Up); // no wrap at the top
-    EXPECT_EQ(Sweep::IdC, 1);
+    EXPECT_EQ(Model::IdC, 1);
     for (int i = 0; i < 15; ++i) Key(FL_module, Qt::Key_Down);
-    EXPECT_EQ(Sweep::IdC, 11); // nor at the bottom
+    EXPECT_EQ(Model::IdC, 11); // nor at the bottom
     Key(FL_module, Qt::Key_Up);
-    EXPECT_EQ(Sweep::IdC, 10);
+    EXPECT_EQ(Model::IdC, 10);
     // The legend drawn by the key highlights the current label.
     const QImage& im = FL_module->Image();
     EXPECT_EQ(At(im, FL_module->Xcmt, FL_module->Ycmt + 21 * 9 + 1), theme[10]);
@@ -159,17 +159,16 @@ TEST_F(Families, KeysAndLegendPickTheCurveThatTheReadoutReads) {
 
     // A click on the fifth label makes it current; the phase window follows.
     ClickAt(FL_module, {FL_module->Xcmt + 5, FL_module->Ycmt + 21 * 4 + 4});
-    EXPECT_EQ(Sweep::IdC, 5);
+    EXPECT_EQ(Model::IdC, 5);
     EXPECT_EQ(At(FL_module->Image(), FL_module->Xcmt, FL_module->Ycmt + 21 * 4 + 1), theme[5]);
 
     // The readout reads slot 5.
     Click(FL_module, FL_module->Afficherlesvaleurs1);
     const int c = 300;
     ClickAt(FL_module, {c, 50});
-    Sweep::RecomputeRange();
-    const std::string expected = ReadoutMessage(Sweep::xF(c, FL_module->maxX), Sweep::memMag[5][c], Sweep::memPh[5][c]);
+    const std::string expected = ReadoutMessage(Model::xF(c, FL_module->maxX), Model::Rows().curves[5].gain[c], Model::Rows().curves[5].phase[c]);
     EXPECT_EQ(Status(FL_module).toStdString(), expected);
-    EXPECT_NE(Sweep::memMag[5][c], Sweep::memMag[1][c]);
+    EXPECT_NE(Model::Rows().curves[5].gain[c], Model::Rows().curves[1].gain[c]);
 }
 
 TEST_F(Families, PhaseWindowDrawsTheFamilyWithItsOwnColourForTheCurrentCurve) {
@@ -177,12 +176,12 @@ TEST_F(Families, PhaseWindowDrawsTheFamilyWithItsOwnColourForTheCurrentCurve) {
     ShowPhase();
     Key(FL_phase, Qt::Key_Down);
     Key(FL_phase, Qt::Key_Down);
-    ASSERT_EQ(Sweep::IdC, 3);
+    ASSERT_EQ(Model::IdC, 3);
     const QImage& im = FL_phase->Image();
     const Colour own = BlackBackground() ? bleuciel : bleumoy;
     int seenOwn = 0;
     for (int c = 300; c < FL_phase->maxX - 40; c += 41) {
-        const int row = Sweep::mem2_Y[3][c];
+        const int row = Model::Rows().curves[3].phRows[c];
         if (row < 0 || row >= im.height()) continue;
         EXPECT_EQ(At(im, c, row), own) << "column " << c;
         ++seenOwn;
@@ -191,8 +190,8 @@ TEST_F(Families, PhaseWindowDrawsTheFamilyWithItsOwnColourForTheCurrentCurve) {
     // Another curve where it does not lie under the current one.
     int seenOther = 0;
     for (int c = 300; c < FL_phase->maxX - 40; c += 41) {
-        const int row = Sweep::mem2_Y[11][c];
-        if (row < 0 || row >= im.height() || std::abs(row - Sweep::mem2_Y[3][c]) < 3) continue;
+        const int row = Model::Rows().curves[11].phRows[c];
+        if (row < 0 || row >= im.height() || std::abs(row - Model::Rows().curves[3].phRows[c]) < 3) continue;
         EXPECT_EQ(At(im, c, row), theme[11]) << "column " << c;
         ++seenOther;
     }
@@ -206,7 +205,7 @@ TEST_F(Families, ThePhaseLegendNamesTheCurrentCurveByItsColourOnThePlot) {
     ShowPhase();
     Key(FL_phase, Qt::Key_Down);
     Key(FL_phase, Qt::Key_Down);
-    ASSERT_EQ(Sweep::IdC, 3);
+    ASSERT_EQ(Model::IdC, 3);
     for (QAction* theme : {FL_module->Fondgrisstandard1, FL_module->Fondnoir1}) {
         // The themes are the magnitude window's: the phase window shows one
         // at its next paint.
@@ -217,7 +216,7 @@ TEST_F(Families, ThePhaseLegendNamesTheCurrentCurveByItsColourOnThePlot) {
         const QImage plot = FL_phase->Image();
         std::map<Colour, int> votes;
         for (int c = 0; c <= FL_phase->maxX; ++c) {
-            const int row = Sweep::mem2_Y[3][c];
+            const int row = Model::Rows().curves[3].phRows[c];
             if (row >= 0 && row < plot.height()) ++votes[At(plot, c, row)];
         }
         ASSERT_FALSE(votes.empty());
@@ -229,7 +228,7 @@ TEST_F(Families, ThePhaseLegendNamesTheCurrentCurveByItsColourOnThePlot) {
         for (int i = 1; i <= Family::Curves; ++i) {
             SCOPED_TRACE(i);
             const int top = FL_phase->Ycmt + 21 * (i - 1);
-            if (i == Sweep::IdC) {
+            if (i == Model::IdC) {
                 // The current label's cell is filled with its curve's colour.
                 EXPECT_EQ(At(legend, FL_phase->Xcmt, top + 1), drawn);
                 continue;
@@ -245,17 +244,17 @@ TEST_F(Families, ThePhaseLegendNamesTheCurrentCurveByItsColourOnThePlot) {
 
 TEST_F(Families, APotStepRedrawsTheFamilyForTheNewSettingsOfTheOthers) {
     Pick(FL_module->Potentiometredesmediums1);
-    const long double before = Sweep::memMag[4][200];
+    const long double before = Model::Rows().curves[4].gain[200];
     FSchema->ScrollBarB->setValue(60);
     QApplication::processEvents();
-    EXPECT_TRUE(Sweep::multic);
-    EXPECT_NE(Sweep::memMag[4][200], before);
+    EXPECT_TRUE(Model::multic);
+    EXPECT_NE(Model::Rows().curves[4].gain[200], before);
     // Slot 4 is the middle pot at 7, the bass where the schematic puts it.
     const Network::Values slot = Family::SlotValues(Model::Circuit(), Network::Now(), Family::Pot::mid, 4);
     const UnComplex_Log::complex rs =
-        Network::Transmittance(slot, UnComplex_Log::DEUX_PI * Sweep::xF(200, FL_module->maxX)).RS;
+        Network::Transmittance(slot, UnComplex_Log::DEUX_PI * Model::xF(200, FL_module->maxX)).RS;
     // The curve pass's fast path agrees with CalcXmit within 1e-12 of the modulus.
-    EXPECT_NEAR(Sweep::memMag[4][200], 20 * UnComplex_Log::log(rs.modu), 20 * 1e-12L / std::log(10.0L));
+    EXPECT_NEAR(Model::Rows().curves[4].gain[200], 20 * UnComplex_Log::log(rs.modu), 20 * 1e-12L / std::log(10.0L));
 }
 
 TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
@@ -271,15 +270,15 @@ TEST_F(Families, AFamilyThatOverflowsIsRefusedAndNothingChanges) {
         QApplication::processEvents();
     }
     ASSERT_EQ(Model::Circuit().midPot, 1e308L) << "the total was not taken";
-    const long double before = Sweep::memMag[1][100];
+    const long double before = Model::Rows().curves[1].gain[100];
     const auto watch = AcceptModals();
     Pick(FL_module->Potentiometredesmediums1);
     QTest::qWait(50);
     EXPECT_EQ(watch->seen, 1);
     EXPECT_TRUE(watch->text.contains("Hz")) << watch->text.toStdString();
-    EXPECT_FALSE(Sweep::multic);
-    EXPECT_EQ(Sweep::cmt[1], "Pot mediums à 10");
-    EXPECT_EQ(Sweep::memMag[1][100], before);
+    EXPECT_FALSE(Model::multic);
+    EXPECT_EQ(Model::cmt[1], "Pot mediums à 10");
+    EXPECT_EQ(Model::Rows().curves[1].gain[100], before);
 }
 
 // A total typed and applied once, then put back by a new confirmation of the
@@ -296,12 +295,12 @@ TEST_F(Families, AFamilyAfterANewConfirmationUsesTheTotalsTheSchematicShows) {
     QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_EQ(FSchema->EditRB->text(), "250000");
-    const long double single = Sweep::memMag[1][400];
+    const long double single = Model::Rows().curves[1].gain[400];
     Pick(FL_module->Potentiometredesbasses1);
-    ASSERT_TRUE(Sweep::multic);
+    ASSERT_TRUE(Model::multic);
     // "Pot basses à 10" is the confirmed circuit itself.
-    EXPECT_EQ(Sweep::cmt[1], "Pot basses à 10");
-    EXPECT_NEAR(Sweep::memMag[1][400], single, 1e-12) << "the family kept a total the schematic no longer shows";
+    EXPECT_EQ(Model::cmt[1], "Pot basses à 10");
+    EXPECT_NEAR(Model::Rows().curves[1].gain[400], single, 1e-12) << "the family kept a total the schematic no longer shows";
 }
 
 // The readout leaves the canvas pen dotted and XOR until it ends; a repaint
@@ -312,7 +311,7 @@ TEST_F(Families, ARepaintDuringTheReadoutDrawsWithThePensOfAPaint) {
     Click(FL_module, FL_module->Afficherlesvaleurs1);
     ASSERT_TRUE(FL_module->pen.xorMode);
     Key(FL_module, Qt::Key_Down);
-    ASSERT_EQ(Sweep::IdC, 2);
+    ASSERT_EQ(Model::IdC, 2);
     ASSERT_FALSE(FL_module->NeedsPaint());
     const QImage& im = FL_module->Image();
     // The 1000 Hz line of the grid, away from the legend the key drew.
@@ -323,12 +322,12 @@ TEST_F(Families, ARepaintDuringTheReadoutDrawsWithThePensOfAPaint) {
     int seen = 0;
     for (int slot : {2, 6, 11})
         for (int c = 300; c < FL_module->maxX - 40; c += 53) {
-            const int row = Sweep::mem1_Y[slot][c];
+            const int row = Model::Rows().curves[slot].magRows[c];
             if (row < 0 || row >= im.height() || c == x) continue;
             bool alone = true; // no other curve's points or segments near it in this column
             for (int other = 1; other <= Family::Curves; ++other) {
                 if (other == slot) continue;
-                const int* r = &Sweep::mem1_Y[other][c - 1];
+                const int* r = &Model::Rows().curves[other].magRows[c - 1];
                 if (row >= std::min({r[0], r[1], r[2]}) - 2 && row <= std::max({r[0], r[1], r[2]}) + 2) alone = false;
             }
             if (!alone) continue;

@@ -1,6 +1,7 @@
 // The frame of the plots: grid, labels and graduations, read from a recording
 // canvas, then the same frame in real windows, read from their pixels.
 #include "Application.h"
+#include "ModelRange.h"
 #include "PlotFrame.h"
 #include "Sweep.h"
 #include "TFC_trans.h"
@@ -21,11 +22,8 @@ using namespace Plot;
 
 namespace {
 
-// The sweep's store put back as it was when the test is done with it.
-struct StoreKept {
-    const Sweep::Store saved = Sweep::Writable();
-    ~StoreKept() { Sweep::Writable() = saved; }
-};
+// The model put back as at the program's start when the test is done with it.
+using StoreKept = ModelKept;
 
 
 struct Recorder : FrameCanvas {
@@ -76,8 +74,7 @@ struct PhaseFrame : PlotFrame {
 };
 
 Recorder Draw(PlotFrame& f, long double lo, long double hi, int maxX, int maxY, int yorig, long double unit) {
-    Sweep::Writable().p1 = lo;
-    Sweep::Writable().p2 = hi;
+    ConfirmRange(lo, hi);
     f.SetOwnView({maxX, maxY, yorig, unit, 0});
     Recorder r;
     r.pen = 0x123456;
@@ -323,8 +320,7 @@ TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
         phase.degrees = c.degrees;
         PlotFrame magnitude;
         PlotFrame& f = c.phase ? phase : magnitude;
-        Sweep::Writable().p1 = c.lo;
-        Sweep::Writable().p2 = c.hi;
+        ConfirmRange(c.lo, c.hi);
         f.SetOwnView({800, 488, 244, c.unit, 0});
         Recorder r;
         r.pen = 0x123456;
@@ -366,20 +362,23 @@ TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
 }
 
 TEST(FrameDrawing, LeavesTheSweepAlone) {
-    // Painting reads the range and never writes it: the sweep keeps whatever
+    // Painting reads the range and never writes it: the model keeps whatever
     // it had, wide range or narrow.
     const std::pair<long double, long double> ranges[] = {{10, 40000}, {100, 500}, {20000, 20001}};
     for (const auto& [lo, hi] : ranges) {
         SCOPED_TRACE(testing::Message() << lo << ".." << hi);
         const StoreKept kept;
-        Sweep::Writable().kp1 = 123.25L;
-        Sweep::Writable().kp2p1 = -7.5L;
+        ConfirmRange(lo, hi);
+        const long double kp1 = Model::kp1, kp2p1 = Model::kp2p1;
         PlotFrame f;
-        Draw(f, lo, hi, 800, 488, 244, 10);
-        EXPECT_EQ(Sweep::p1, lo);
-        EXPECT_EQ(Sweep::p2, hi);
-        EXPECT_EQ(Sweep::kp1, 123.25L);
-        EXPECT_EQ(Sweep::kp2p1, -7.5L);
+        f.SetOwnView({800, 488, 244, 10, 0});
+        Recorder r;
+        f.recale_graduations();
+        f.Graphique(r);
+        EXPECT_EQ(Model::p1, lo);
+        EXPECT_EQ(Model::p2, hi);
+        EXPECT_EQ(Model::kp1, kp1);
+        EXPECT_EQ(Model::kp2p1, kp2p1);
     }
 }
 
@@ -434,7 +433,7 @@ TEST_F(WindowFrame, GridColumnsAndThemes) {
         EXPECT_EQ(p.size(), QSize(800, 488));
         EXPECT_EQ(At(p, 400, 100), c.background);
         EXPECT_EQ(At(p, 222, 150), c.phasePen);
-        EXPECT_EQ(At(p, 300, Sweep::mem2_Y[1][300]), c.phaseCurve);
+        EXPECT_EQ(At(p, 300, Model::Rows().curves[1].phRows[300]), c.phaseCurve);
         FL_phase->Magnitude1Click();
         QApplication::processEvents();
     }

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <memory>
 
 using namespace Plot;
 
@@ -295,12 +296,12 @@ TEST_F(Modes, PhaseScaleCentresTheMiddlePhase) {
     const long double fitted = FL_phase->gr_uniteY;
     ScaleBy<TFAgArg>(FL_phase, FL_phase->Echelledelaphase1, &TFAgArg::EdfactAgArg, "300");
     EXPECT_NEAR(static_cast<double>(FL_phase->gr_uniteY / fitted), 3.0, 1e-12);
-    EXPECT_EQ(FL_phase->yorig, Round(FL_phase->maxY / 2.0L) + Round(Sweep::MedP * FL_phase->gr_uniteY));
+    EXPECT_EQ(FL_phase->yorig, Round(FL_phase->maxY / 2.0L) + Round(Model::MedP * FL_phase->gr_uniteY));
 }
 
 TEST_F(Modes, DegreesAndRadiansBackAndForth) {
     ShowPhase();
-    const long double scale = FL_phase->gr_uniteY, mid = Sweep::MedP;
+    const long double scale = FL_phase->gr_uniteY, mid = Model::MedP;
     const int orig = FL_phase->yorig;
     auto choose = [](int item) {
         return OnModal<TFmode>([item](TFmode* d) {
@@ -312,14 +313,19 @@ TEST_F(Modes, DegreesAndRadiansBackAndForth) {
         auto w = choose(0); // no change: only a repaint
         Click(FL_phase, FL_phase->DegrsRadians1);
         EXPECT_EQ(FL_phase->gr_uniteY, scale);
-        EXPECT_EQ(Sweep::MedP, mid);
+        EXPECT_EQ(Model::MedP, mid);
     }
+    // The switch is one change of the model: the unit, the scale and the
+    // middle phase together.
+    const auto told = std::make_shared<int>(0);
+    Model::Listen([told](const Model::Outcome&) { ++*told; });
     {
         auto w = choose(1);
         Click(FL_phase, FL_phase->DegrsRadians1);
+        EXPECT_EQ(*told, 1);
         EXPECT_EQ(FL_phase->mode(), radian);
         EXPECT_EQ(FL_phase->gr_uniteY, scale * 57);
-        EXPECT_EQ(Sweep::MedP, mid / 57);
+        EXPECT_EQ(Model::MedP, mid / 57);
         EXPECT_EQ(FL_phase->yorig, orig); // the zero line keeps its row
     }
     {
@@ -327,7 +333,7 @@ TEST_F(Modes, DegreesAndRadiansBackAndForth) {
         Click(FL_phase, FL_phase->DegrsRadians1);
         EXPECT_EQ(FL_phase->mode(), degre);
         EXPECT_NEAR(static_cast<double>(FL_phase->gr_uniteY), static_cast<double>(scale), 1e-15);
-        EXPECT_NEAR(static_cast<double>(Sweep::MedP), static_cast<double>(mid), 1e-12);
+        EXPECT_NEAR(static_cast<double>(Model::MedP), static_cast<double>(mid), 1e-12);
     }
 }
 
@@ -337,8 +343,8 @@ TEST_F(Modes, NewRangeSweepsAgainAndUndoesScaleAndDrag) {
     auto watch = OnModal<TFSelFreq>([](TFSelFreq* d) { QTest::mouseClick(d->BTbornes, Qt::LeftButton); });
     Click(FL_module, FL_module->Plagedefrquences1);
     EXPECT_EQ(watch->seen, 1);
-    EXPECT_EQ(Sweep::p1, 1);
-    EXPECT_EQ(Sweep::p2, 100000);
+    EXPECT_EQ(Model::p1, 1);
+    EXPECT_EQ(Model::p2, 100000);
     EXPECT_NE(FL_module->gr_uniteY, fitted * 4);
     // The grid now starts at 1 Hz: its first decade line is column 0.
     EXPECT_EQ(FL_module->xgraph(1), 0);
@@ -347,7 +353,7 @@ TEST_F(Modes, NewRangeSweepsAgainAndUndoesScaleAndDrag) {
 }
 
 TEST_F(Modes, RefusedRangeChangesNothing) {
-    const long double p1 = Sweep::p1, p2 = Sweep::p2, scale = FL_module->gr_uniteY;
+    const long double p1 = Model::p1, p2 = Model::p2, scale = FL_module->gr_uniteY;
     auto box = AcceptModals();
     auto watch = OnModal<TFSelFreq>([](TFSelFreq* d) {
         TypeInto(d->Edit1, "500");
@@ -356,7 +362,7 @@ TEST_F(Modes, RefusedRangeChangesNothing) {
     });
     Click(FL_module, FL_module->Plagedefrquences1);
     EXPECT_EQ(box->seen, 1);
-    EXPECT_EQ(Sweep::p1, p1); // the good lower bound is not kept alone
-    EXPECT_EQ(Sweep::p2, p2);
+    EXPECT_EQ(Model::p1, p1); // the good lower bound is not kept alone
+    EXPECT_EQ(Model::p2, p2);
     EXPECT_EQ(FL_module->gr_uniteY, scale);
 }

@@ -61,15 +61,16 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
         bool help = false;
         const Cli::PlotOptions o = Cli::ParsePlot(args, help);
         Network::Load(UserCircuit::ToNetwork(o.circuit));
-        Sweep::Writable().p1 = o.range.from;
-        Sweep::Writable().p2 = o.range.to;
-        Sweep::Writable().IdC = 1;
-        const Sweep::Fit fit = Sweep::Archive(c.width, c.height, c.height, c.degrees);
+        const Sweep::Axis axis = Sweep::AxisOf(o.range.from, o.range.to);
+        std::vector<FastXmit::Point> z(c.width + 1);
+        FastXmit::Columns sweep(Network::Now(), axis.kp1, axis.kp2p1, c.width);
+        for (FastXmit::Point& p : z) p = sweep.Next();
+        const Sweep::Fit fit = Sweep::Archive({{1, z}}, axis, c.width, c.height, c.height, c.degrees).fit;
 
         EXPECT_EQ(At(mag, c.width / 2, 60), c.background);
         EXPECT_EQ(At(ph, c.width / 2, 60), c.background);
         const auto column = [&](long double f) {
-            return Plot::Round(UnComplex_Log::log(f / Sweep::p1) / UnComplex_Log::log(Sweep::p2 / Sweep::p1) * c.width);
+            return Plot::Round(UnComplex_Log::log(f / axis.p1) / UnComplex_Log::log(axis.p2 / axis.p1) * c.width);
         };
         EXPECT_EQ(At(mag, column(1000), 60), c.magPen); // the 1000 Hz decade line
         EXPECT_EQ(At(ph, column(1000), 60), Plot::phaseFramePen);
@@ -81,12 +82,12 @@ TEST(PlotCommand, PicturesMatchTheSweepAndTheAxis) {
             c.degrees ? fit.phUniteY * UnComplex_Log::DegreesPerRadian : fit.phUniteY;
         int magChecked = 0, phaseChecked = 0;
         for (int col = 5; col < c.width; col += 25) {
-            const int row = Plot::Round(fit.magOrig - Sweep::memMag[1][col] * fit.magUniteY);
+            const int row = Plot::Round(fit.magOrig - Sweep::Gain(z[col]) * fit.magUniteY);
             if (visible(row)) {
                 EXPECT_EQ(At(mag, col, row), Plot::RGB(255, 0, 0)) << "magnitude, column " << col << ", row " << row;
                 ++magChecked;
             }
-            const int phRow = Plot::Round(fit.phOrig - Sweep::memPh[1][col] * phaseRowsPerRadian);
+            const int phRow = Plot::Round(fit.phOrig - z[col].arg * phaseRowsPerRadian);
             if (visible(phRow)) {
                 EXPECT_EQ(At(ph, col, phRow), c.phaseCurve) << "phase, column " << col << ", row " << phRow;
                 ++phaseChecked;

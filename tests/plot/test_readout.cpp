@@ -42,9 +42,8 @@ protected:
         return n;
     }
     static QString Expected(int c) {
-        Sweep::RecomputeRange();
         return QString::fromStdString(
-            ReadoutMessage(Sweep::xF(c, FL_module->maxX), Sweep::memMag[1][c], Sweep::memPh[1][c]));
+            ReadoutMessage(Model::xF(c, FL_module->maxX), Model::Rows().curves[1].gain[c], Model::Rows().curves[1].phase[c]));
     }
 };
 
@@ -54,7 +53,7 @@ TEST_F(Readout, ClickLeavesACrosshairAndASecondClickThereRemovesIt) {
     const QImage plain = FL_module->Image();
     Click(FL_module, FL_module->Afficherlesvaleurs1);
     EXPECT_TRUE(FL_module->pen.dotted && FL_module->pen.xorMode);
-    const int c = 250, row = Sweep::mem1_Y[1][c];
+    const int c = 250, row = Model::Rows().curves[1].magRows[c];
     ClickAt(FL_module, {c, 100});
     const QImage once = FL_module->Image();
     // Dotted lines through the column and the curve's row, and the point mark.
@@ -96,7 +95,7 @@ TEST_F(Readout, CrosshairFollowsThePointerAndStaysOnRelease) {
     // lay within ten pixels of the curve point.
     Release(FL_module, {400, 50}, Qt::RightButton);
     const QImage noMark = FL_module->Image();
-    const int row = Sweep::mem1_Y[1][400];
+    const int row = Model::Rows().curves[1].magRows[400];
     int inMark = 0, elsewhere = 0;
     for (int y = 0; y < FL_module->maxY; ++y)
         for (int x = 0; x < FL_module->maxX; ++x)

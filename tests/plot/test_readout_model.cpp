@@ -245,7 +245,7 @@ TEST_F(ReadoutFollowsTheModel, EachWindowGivesItsOwnPhase) {
             // The phase the plot's row stands for, in radians from the origin.
             const long double perRadian =
                 Model::Radians() ? FL_phase->gr_uniteY : FL_phase->gr_uniteY * UnComplex_Log::DegreesPerRadian;
-            const double drawn = double((FL_phase->yorig - Sweep::mem2_Y[1][c]) / perRadian);
+            const double drawn = double((FL_phase->yorig - Model::Rows().curves[1].phRows[c]) / perRadian);
             EXPECT_NEAR(rad, drawn, 1 / double(perRadian) + 0.0006) << Status(k.w).toStdString();
             // A whole number of turns from the computed phase.
             const double turns = (rad - computed) / (2 * M_PI);

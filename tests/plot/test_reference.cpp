@@ -64,7 +64,7 @@ protected:
             const int row = w->ReferenceRows(i)[c];
             if (row < 40 || row >= bottom - 2) continue;
             bool clear = true;
-            for (int slot : Family::DrawingOrder(Sweep::multic, Sweep::IdC))
+            for (int slot : Family::DrawingOrder(Model::multic, Model::IdC))
                 for (int d = -2; d <= 2 && clear; ++d) {
                     const int k = std::clamp(c + d, 0, w->maxX);
                     clear = std::abs(w->Rows(slot)[k] - row) >= 4;
@@ -76,7 +76,7 @@ protected:
 
     // The reference's colour at its row in every clear column.
     static void ExpectReferenceDrawn(Plot::PlotWindow* w, const QImage& image) {
-        ASSERT_EQ(Plot::Reference().magRows.size(), 1u);
+        ASSERT_EQ(Model::Rows().reference.size(), 1u);
         const std::vector<int> columns = ClearColumns(w, 0);
         ASSERT_GT(columns.size(), 50u) << "the live curve should lie off the reference";
         int missing = 0;
@@ -96,9 +96,9 @@ protected:
     static int RowsHidden(Plot::PlotWindow* w) {
         const int bottom = w->StatusBar1->y();
         int outside = 0;
-        for (int slot : Family::DrawingOrder(Sweep::multic, Sweep::IdC))
+        for (int slot : Family::DrawingOrder(Model::multic, Model::IdC))
             for (int c = 0; c <= w->maxX; ++c) outside += w->Rows(slot)[c] < 0 || w->Rows(slot)[c] >= bottom;
-        for (std::size_t i = 0; i < Plot::Reference().magRows.size(); ++i)
+        for (std::size_t i = 0; i < Model::Rows().reference.size(); ++i)
             for (int c = 0; c <= w->maxX; ++c)
                 outside += w->ReferenceRows(i)[c] < 0 || w->ReferenceRows(i)[c] >= bottom;
         return outside;
@@ -111,15 +111,15 @@ protected:
     // The gain span of the curves in the store.
     static long double Span() {
         long double lo = HUGE_VALL, hi = -HUGE_VALL;
-        for (int slot : Family::DrawingOrder(Sweep::multic, Sweep::IdC))
+        for (int slot : Family::DrawingOrder(Model::multic, Model::IdC))
             for (int c = 0; c <= FL_module->maxX; ++c) {
-                lo = std::min(lo, Sweep::memMag[slot][c]);
-                hi = std::max(hi, Sweep::memMag[slot][c]);
+                lo = std::min(lo, Model::Rows().curves[slot].gain[c]);
+                hi = std::max(hi, Model::Rows().curves[slot].gain[c]);
             }
-        for (const Sweep::memo_dat& gains : Plot::Reference().gain)
+        for (const Model::CurveRows& r : Model::Rows().reference)
             for (int c = 0; c <= FL_module->maxX; ++c) {
-                lo = std::min(lo, gains[c]);
-                hi = std::max(hi, gains[c]);
+                lo = std::min(lo, r.gain[c]);
+                hi = std::max(hi, r.gain[c]);
             }
         return hi - lo;
     }
@@ -142,7 +142,7 @@ TEST_F(Reference, ItemsSitInTheLegendMenuAndNothingIsKeptAtFirst) {
     EXPECT_FALSE(FL_module->Ajusterchaquechangement1->isChecked());
     EXPECT_FALSE(Model::FitAlways());
     EXPECT_FALSE(Model::HasReference());
-    EXPECT_TRUE(Plot::Reference().magRows.empty());
+    EXPECT_TRUE(Model::Rows().reference.empty());
     EXPECT_EQ(CountColour(Screen(FL_module), referenceColour), 0);
     // Nothing to clear until a reference is kept.
     Click(FL_module, FL_module->Lgende1->menuAction());
@@ -215,12 +215,12 @@ TEST_F(Reference, FollowsRangeScaleAndOrigin) {
     Model::Change back;
     back.circuit = kept;
     ASSERT_TRUE(Model::Apply(back).applied);
-    const ReferenceCurves& r = Plot::Reference();
-    ASSERT_EQ(r.gain.size(), 1u);
+    const std::vector<Model::CurveRows>& r = Model::Rows().reference;
+    ASSERT_EQ(r.size(), 1u);
     for (int c = 0; c <= FL_module->maxX; ++c) {
-        ASSERT_NEAR(static_cast<double>(r.gain[0][c]), static_cast<double>(Sweep::memMag[1][c]), 1e-9) << c;
-        ASSERT_EQ(r.magRows[0][c], Sweep::mem1_Y[1][c]) << c;
-        ASSERT_EQ(r.phRows[0][c], Sweep::mem2_Y[1][c]) << c;
+        ASSERT_NEAR(static_cast<double>(r[0].gain[c]), static_cast<double>(Model::Rows().curves[1].gain[c]), 1e-9) << c;
+        ASSERT_EQ(r[0].magRows[c], Model::Rows().curves[1].magRows[c]) << c;
+        ASSERT_EQ(r[0].phRows[c], Model::Rows().curves[1].phRows[c]) << c;
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(Reference, ReadoutGivesTheDifferenceInDecibels) {
     Click(FL_module, FL_module->Afficherlesvaleurs1);
     for (const int c : {300, 500, 700}) {
         ClickAt(FL_module, {c, 100});
-        const long double d = Sweep::memMag[1][c] - Plot::Reference().gain[0][c];
+        const long double d = Model::Rows().curves[1].gain[c] - Model::Rows().reference[0].gain[c];
         EXPECT_GT(std::fabs(d), 0.01L);
         // The whole message fits the status bar of the window's first size.
         EXPECT_LE(QFontMetrics(FL_module->StatusBar1->font()).horizontalAdvance(Status(FL_module)),
@@ -243,7 +243,7 @@ TEST_F(Reference, ReadoutGivesTheDifferenceInDecibels) {
     Click(FL_module, FL_module->Afficherlesvaleurs1);
     ClickAt(FL_module, {400, 100});
     EXPECT_EQ(Status(FL_module).toStdString(),
-              ReadoutMessage(Sweep::xF(400, FL_module->maxX), Sweep::memMag[1][400], Sweep::memPh[1][400]));
+              ReadoutMessage(Model::xF(400, FL_module->maxX), Model::Rows().curves[1].gain[400], Model::Rows().curves[1].phase[400]));
 }
 
 TEST_F(Reference, ClearedItLeavesThePlotAsWithout) {
@@ -255,7 +255,7 @@ TEST_F(Reference, ClearedItLeavesThePlotAsWithout) {
     ASSERT_GT(CountColour(Screen(FL_module), referenceColour), 100);
     Pick(FL_module->Effacerreference1);
     EXPECT_FALSE(Model::HasReference());
-    EXPECT_TRUE(Plot::Reference().magRows.empty());
+    EXPECT_TRUE(Model::Rows().reference.empty());
     EXPECT_EQ(Screen(FL_module), without);
 }
 
@@ -305,8 +305,8 @@ TEST_F(Reference, CsvAddsItsColumns) {
     for (int c = 0; c <= FL_module->maxX; ++c) {
         const QList<QByteArray> cells = f.readLine().trimmed().split(',');
         ASSERT_EQ(cells.size(), 5) << c;
-        EXPECT_DOUBLE_EQ(cells[3].toDouble(), static_cast<double>(Plot::Reference().gain[0][c])) << c;
-        EXPECT_DOUBLE_EQ(cells[4].toDouble(), static_cast<double>(Plot::Reference().phase[0][c])) << c;
+        EXPECT_DOUBLE_EQ(cells[3].toDouble(), static_cast<double>(Model::Rows().reference[0].gain[c])) << c;
+        EXPECT_DOUBLE_EQ(cells[4].toDouble(), static_cast<double>(Model::Rows().reference[0].phase[c])) << c;
         differing += cells[1] != cells[3];
     }
     EXPECT_GT(differing, FL_module->maxX / 2);
@@ -324,15 +324,15 @@ TEST_F(Reference, ACircuitFileIsTheReferenceOverTheRangeInForce) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::fromStdString(CircuitFile::Write(t)));
     }
-    const long double p1 = Sweep::p1, p2 = Sweep::p2;
+    const long double p1 = Model::p1, p2 = Model::p2;
     ASSERT_FALSE(CircuitFiles::CompareWith(path));
-    EXPECT_EQ(Sweep::p1, p1);
-    EXPECT_EQ(Sweep::p2, p2);
+    EXPECT_EQ(Model::p1, p1);
+    EXPECT_EQ(Model::p2, p2);
     ExpectReferenceDrawn(FL_module, Screen(FL_module));
     // The same circuit made live gives the reference's gains.
     SetTreble(0);
     for (int c = 0; c <= FL_module->maxX; c += 7)
-        EXPECT_NEAR(static_cast<double>(Plot::Reference().gain[0][c]), static_cast<double>(Sweep::memMag[1][c]), 1e-9);
+        EXPECT_NEAR(static_cast<double>(Model::Rows().reference[0].gain[c]), static_cast<double>(Model::Rows().curves[1].gain[c]), 1e-9);
 
     // A file that is not a circuit changes nothing.
     Pick(FL_module->Effacerreference1);
@@ -383,10 +383,10 @@ TEST_F(Reference, FitShowsEveryColumnOfEveryCurveAboveTheStatusBar) {
         ExpectEveryRowShown(FL_phase, k.name);
         // The top row of the highest curve is at the top of the fitted rows.
         int top = 1 << 30;
-        for (int slot : Family::DrawingOrder(Sweep::multic, Sweep::IdC))
-            for (int c = 0; c <= FL_module->maxX; ++c) top = std::min(top, Sweep::mem1_Y[slot][c]);
-        for (std::size_t i = 0; i < Plot::Reference().magRows.size(); ++i)
-            for (int c = 0; c <= FL_module->maxX; ++c) top = std::min(top, Plot::Reference().magRows[i][c]);
+        for (int slot : Family::DrawingOrder(Model::multic, Model::IdC))
+            for (int c = 0; c <= FL_module->maxX; ++c) top = std::min(top, Model::Rows().curves[slot].magRows[c]);
+        for (std::size_t i = 0; i < Model::Rows().reference.size(); ++i)
+            for (int c = 0; c <= FL_module->maxX; ++c) top = std::min(top, Model::Rows().reference[i].magRows[c]);
         EXPECT_NEAR(top, Model::FitTop, 1);
     }
 }
