@@ -1,6 +1,7 @@
 #pragma once
 // Exports of the magnitude plot and of the circuit into files other tools read.
 #include "Netlist.h"
+#include "PlotScene.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,8 @@ std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path);
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path);
 // The SVG document WriteSvg writes; empty when it could not be drawn.
 QByteArray SvgDocument(Plot::PlotWindow& w);
+// The same for any scene, with the document's title and the screen's resolution.
+QByteArray SvgDocument(const Render::PlotScene& scene, const QString& title, int dpi);
 std::optional<QString> WriteCsv(const QString& path);
 // The circuit as the schematic gives it, over the plot's range and columns.
 std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analysis = Netlist::Analysis::Decades);

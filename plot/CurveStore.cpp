@@ -1,6 +1,7 @@
 #include "CurveStore.h"
 
 #include "FastXmit.h"
+#include "FrameTicks.h"
 #include "Model.h"
 #include "PhaseWrap.h"
 #include "Sweep.h"
@@ -16,15 +17,15 @@ namespace {
 
 // The gain of each column of one curve, stored with its magnitude row; the
 // phase as the transmittance gives it.
-void MagnitudeRows(const TFL_module& m, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns,
+void MagnitudeRows(const Model::View& m, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns,
                    Sweep::memo_points& rows, Sweep::memo_dat& gains, Sweep::memo_dat& phases) {
-    for (int cp = 0; cp <= m.maxX; ++cp) {
+    for (int cp = 0; cp <= m.width; ++cp) {
         const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
         // The modulus is a double: the library's double logarithm is as close
         // to CalcXmit's gain as the fast path itself, at a third of the cost.
         const long double gain = 20 * std::log10(z[cp].modu);
-        rows[xg] = RoundRow(m.yorig - gain * m.gr_uniteY);
+        rows[xg] = RoundRow(m.origin - gain * m.unitY);
         gains[xg] = gain;
         phases[xg] = z[cp].arg;
     }
@@ -32,10 +33,10 @@ void MagnitudeRows(const TFL_module& m, const std::vector<FastXmit::Point>& z, c
 
 // The phase rows, a turn lower where the wrap rule sees a wrap of the
 // argument; the store keeps the phase as drawn.
-void PhaseRows(const TFL_phase& ph, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns, int last,
+void PhaseRows(const Model::View& ph, const std::vector<FastXmit::Point>& z, const std::vector<int>& columns, int last,
                Sweep::memo_points& rows, Sweep::memo_dat& phases) {
-    const long double k = ph.mode() == radian ? ph.gr_uniteY : ph.gr_uniteY * UnComplex_Log::DegreesPerRadian;
-    const auto row = [&](long double p) { return RoundRow(ph.yorig - p * k); };
+    const long double k = Model::Radians() ? ph.unitY : ph.unitY * UnComplex_Log::DegreesPerRadian;
+    const auto row = [&](long double p) { return RoundRow(ph.origin - p * k); };
     for (int cp = 0; cp <= last; ++cp) {
         const int xg = columns[cp];
         if (xg < 0 || xg > Sweep::LastColumn) continue;
@@ -55,10 +56,10 @@ const ReferenceCurves& Reference() { return reference; }
 const Sweep::setof_dat& ComputedPhase() { return computedPhase; }
 
 void ComputeCurves() {
-    if (!FL_module || !FL_phase) return;
-    const TFL_module& m = *FL_module;
-    const TFL_phase& ph = *FL_phase;
-    const int width = m.maxX;
+    // The plots' axes as the model holds them: the command line draws with no window.
+    const Model::View& m = Model::MagnitudeView();
+    const Model::View& ph = Model::PhaseView();
+    const int width = m.width;
     for (int slot = 1; slot <= Sweep::Slots; ++slot)
         for (int c = 0; c <= std::min(width, Sweep::LastColumn); ++c) {
             Sweep::Writable().mem1_Y[slot][c] = 0;
@@ -75,11 +76,11 @@ void ComputeCurves() {
     // xgraph, once for all the curves. So are the magnitude plot's where a
     // column may not come back from its own frequency.
     std::vector<int> magColumns(width + 1);
-    for (int cp = 0; cp <= width; ++cp) magColumns[cp] = roundTrip ? cp : m.xgraph(Sweep::xF(cp, width));
-    const int phaseLast = std::min(width, ph.maxX);
+    for (int cp = 0; cp <= width; ++cp) magColumns[cp] = roundTrip ? cp : FrequencyColumn(Sweep::xF(cp, width), Sweep::p1, Sweep::p2, width);
+    const int phaseLast = std::min(width, ph.width);
     std::vector<int> phaseColumns(phaseLast + 1);
     for (int cp = 0; cp <= phaseLast; ++cp)
-        phaseColumns[cp] = roundTrip && ph.maxX == width ? cp : ph.xgraph(Sweep::xF(cp, width));
+        phaseColumns[cp] = roundTrip && ph.width == width ? cp : FrequencyColumn(Sweep::xF(cp, width), Sweep::p1, Sweep::p2, ph.width);
     Sweep::Store& store = Sweep::Writable();
     for (const Model::Response& r : Model::Responses(width)) {
         MagnitudeRows(m, r.z, magColumns, store.mem1_Y[r.slot], store.memMag[r.slot], computedPhase[r.slot]);

@@ -3,7 +3,7 @@
 #include "DialogDriver.h"
 #include "ModalHelper.h"
 #include "PlotFixture.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "TFAgArg.h"
 #include "TFAgdB.h"
 #include "TFSelFreq.h"
