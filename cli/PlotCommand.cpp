@@ -53,20 +53,6 @@ WholeFile::Piece Picture(const Render::PlotScene& scene, const char* title, cons
             }};
 }
 
-// The plots' axes as the windows leave them when they are made: the
-// magnitude window's client area of 800 x 488, which the phase window takes,
-// both origins on the middle row.
-void ViewsOfNewWindows() {
-    Model::View v;
-    v.width = 800;
-    v.height = 488;
-    v.origin = Plot::Round(v.height / 2.0L);
-    Model::Change c;
-    c.mag = v;
-    c.ph = v;
-    Model::Apply(c);
-}
-
 // The real stderr while OthersMuted lives, else -1.
 int realStderr = -1;
 
@@ -141,8 +127,6 @@ void SizeBoth(int width, int height) {
 
 void DrawAsConfirmed(const PlotOptions& o) {
     Model::Reset();
-    ViewsOfNewWindows();
-    Plot::Writable().choix = Plot::aucun;
     Plot::Writable().theme = o.theme == "blanc" ? Plot::Thimp : o.theme == "noir" ? Plot::Thfla : Plot::Thstd;
     Model::Change unit;
     unit.radians = o.radians;

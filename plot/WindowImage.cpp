@@ -2,11 +2,11 @@
 
 #include "PictureControl.h"
 #include "PlotWindow.h"
-#include "Render.h"
+#include "PlotLook.h"
+#include "SceneOfPlot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -54,8 +54,6 @@ Render::PlotScene SceneOf(PlotWindow& w) {
     }
     return Scene::SceneOf(canvas->size(), w.Data(), w.view, w.Kind(), ColoursOf(theme), overlays);
 }
-
-void RenderWindow(QPainter& p, PlotWindow* w) { Render::Render(p, SceneOf(*w)); }
 
 QImage WindowImage(PlotWindow* w) { return Scene::PictureOf(SceneOf(*w)); }
 
