@@ -1,22 +1,23 @@
 #include "PlotCommand.h"
 
+#include "CurveStore.h"
 #include "Export.h"
+#include "Model.h"
 #include "Network.h"
 #include "Pictures.h"
+#include "PlotLook.h"
 #include "PlotState.h"
+#include "SceneData.h"
+#include "SceneOfPlot.h"
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
-#include "TFLegend.h"
 #include "WholeFile.h"
-#include "WindowImage.h"
-#include "CurveStore.h"
-#include "Model.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QGuiApplication>
 #include <QImage>
-#include <QTextEdit>
+#include <QScreen>
+#include <QTextDocument>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,21 +35,23 @@ namespace Cli {
 
 namespace {
 
-// A PNG is the client area as on screen: the canvas with the status bar lying
-// over it, the same picture the program copies and prints. An SVG is the
-// program's own export of the plot, as vectors. `path` is bytes, as the user
-// gave them.
-WholeFile::Piece Picture(Plot::PlotWindow* w, const std::string& path, bool svg) {
-    const QByteArray document = svg ? Export::SvgDocument(*w) : QByteArray();
-    return {path, [w, svg, document](QIODevice& file) {
-                return svg ? !document.isEmpty() && WholeFile::WriteAll(file, document)
-                           : Plot::WindowImage(w).save(&file, "PNG");
-            }};
-}
-
 // Metafiles take their size in pixels at this resolution: the tool's pictures
 // are those of a 96-dpi screen, whatever display it may run on.
 constexpr double PictureDpi = 96;
+
+// A PNG is the client area as on screen: the plot with the status bar lying
+// over it, the same picture the program copies and prints. An SVG is the
+// program's own export of the plot, as vectors, titled as its window. `path`
+// is bytes, as the user gave them.
+WholeFile::Piece Picture(const Render::PlotScene& scene, const char* title, const std::string& path, bool svg) {
+    // As large on paper as on the screen the windows would show it on.
+    const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+    const QByteArray document = svg ? Export::SvgDocument(scene, QString::fromUtf8(title), dpi) : QByteArray();
+    return {path, [scene, svg, document](QIODevice& file) {
+                return svg ? !document.isEmpty() && WholeFile::WriteAll(file, document)
+                           : Scene::PictureOf(scene).save(&file, "PNG");
+            }};
+}
 
 // The real stderr while OthersMuted lives, else -1.
 int realStderr = -1;
@@ -73,18 +76,6 @@ int CannotWrite(const std::string& path, const std::string& why) {
 }
 
 } // namespace
-
-PlotWindows::PlotWindows() {
-    Model::Reset();
-    new TFL_module;
-    new TFL_phase;
-    Plot::ConnectModel();
-}
-
-PlotWindows::~PlotWindows() {
-    delete FL_phase;
-    delete FL_module;
-}
 
 OthersMuted::OthersMuted() : before(qInstallMessageHandler(PassSeriousOnly)) {
     std::fflush(stderr);
@@ -121,36 +112,28 @@ std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& i
     return std::nullopt;
 }
 
-void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures) {
-    for (const auto& [option, image, control] :
-         {std::tuple<const PictureOption&, const QImage&, Plot::PictureControl*>{o.equation, pictures.equation,
-                                                                                 FL_module->ImageEq},
-          {o.schematic, pictures.schematic, FL_module->ImageSchem}}) {
-        if (option.file.empty()) continue;
-        control->SetPicture(image);
-        if (option.at) control->move(option.at->x, option.at->y);
-    }
-    if (o.titleBlock) {
-        // Through the editor itself, so that the block has what a user's OK
-        // gives it: the editor's font, justification, size and colour.
-        TFLegend editor;
-        editor.Memo1->setPlainText(QString::fromStdString(*o.titleBlock));
-        editor.BitBtn1Click();
-    }
+void SizeBoth(int width, int height) {
+    // The phase plot follows the magnitude plot's size, as far as a window may be wide.
+    Model::Change c;
+    c.mag = Model::MagnitudeView();
+    c.mag->width = std::min(width, Sweep::LastColumn);
+    c.mag->height = height;
+    c.ph = Model::PhaseView();
+    c.ph->width = c.mag->width;
+    c.ph->height = height;
+    Model::Apply(c);
 }
 
 void DrawAsConfirmed(const PlotOptions& o) {
+    Model::Reset();
     Model::Change colours;
-    if (o.theme == "blanc")
-        colours.theme = Plot::Thimp;
-    else if (o.theme == "noir")
-        colours.theme = Plot::Thfla;
+    colours.theme = o.theme == "blanc" ? Plot::Thimp : o.theme == "noir" ? Plot::Thfla : Plot::Thstd;
     Model::Apply(colours);
     Model::Change unit;
     unit.radians = o.radians;
     Model::Apply(unit);
 
-    FL_module->SetClientSize(o.width, o.height);
+    SizeBoth(o.width, o.height);
     // What a confirmation does, with this circuit in place of the defaults.
     Model::Confirm(o.range.from, o.range.to, &o.circuit);
     // The options have checked the reference over these columns.
@@ -164,8 +147,34 @@ void DrawAsConfirmed(const PlotOptions& o) {
         fit.fitWhole = true;
         Model::Apply(fit);
     }
-    FL_module->FormPaint();
-    FL_phase->FormPaint();
+}
+
+PlotScenes ScenesOf(const PlotOptions& o, const OverlayPictures& pictures) {
+    Scene::Overlays over;
+    if (o.titleBlock) {
+        // The text as the editor holds it once typed in.
+        QTextDocument typed;
+        typed.setPlainText(QString::fromStdString(*o.titleBlock));
+        over.titleBlock =
+            Scene::TitleBlockOf(typed.toPlainText(), Scene::TitleBlockPlace, Scene::DefaultTitleBlockSettings());
+    }
+    for (const auto& [option, image, place] :
+         {std::tuple<const PictureOption&, const QImage&, QPoint>{o.equation, pictures.equation,
+                                                                   Scene::EquationPicturePlace},
+          {o.schematic, pictures.schematic, Scene::SchematicPicturePlace}}) {
+        if (option.file.empty()) continue;
+        over.pictures.push_back({image, option.at ? QPoint(option.at->x, option.at->y) : place});
+    }
+    over.status = Scene::StatusOf(Scene::MagnitudeStatus());
+    const Scene::Colours colours = Plot::ColoursOf(Plot::theme);
+    const Model::View& mag = Model::MagnitudeView();
+    const Model::View& ph = Model::PhaseView();
+    // The phase window says nothing until a command of its own.
+    const Scene::Overlays phaseOver{std::nullopt, {}, Scene::StatusOf(QString())};
+    return {Scene::SceneOf(QSize(mag.width, mag.height), Plot::MagnitudeData(), mag, Scene::MagnitudeKind(), colours,
+                           over),
+            Scene::SceneOf(QSize(ph.width, ph.height), Plot::PhaseData(), ph, Plot::PhaseKindNow(), colours,
+                           phaseOver)};
 }
 
 int RunPlot(const PlotOptions& o, int argc, char** argv) {
@@ -173,9 +182,16 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // environment names (an X platform without a server aborts the toolkit).
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::optional<OthersMuted> muted(std::in_place);
-    QApplication app(argc, argv);
+    // Drawn from the scenes with no window: an application without widgets.
+    QGuiApplication app(argc, argv);
+    muted.reset();
+    return DrawPlots(o);
+}
+
+int DrawPlots(const PlotOptions& o) {
     // Read before the folder is made: a refused picture leaves nothing behind.
     OverlayPictures pictures;
+    std::optional<OthersMuted> muted(std::in_place);
     const std::optional<std::string> refusal = ReadPictures(o, pictures);
     muted.reset();
     if (refusal) {
@@ -189,9 +205,8 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     if (!made && !std::filesystem::is_directory(outDir, made) && !made)
         made = std::make_error_code(std::errc::not_a_directory);
     if (made) return CannotWrite(o.outDir, "cannot be created (" + made.message() + ")");
-    const PlotWindows windows;
     DrawAsConfirmed(o);
-    PutOverlays(o, pictures);
+    const PlotScenes scenes = ScenesOf(o, pictures);
 
     const std::string folder = o.outDir.empty() || o.outDir.back() == '/' ? o.outDir : o.outDir + "/";
     const std::string suffix = o.svg ? ".svg" : ".png";
@@ -200,7 +215,8 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // Both pictures or neither: a magnitude plot beside the phase plot of
     // another drawing would pass for a pair. A failed write leaves the older
     // pictures as they were.
-    const std::vector<WholeFile::Piece> plots = {Picture(FL_module, mag, o.svg), Picture(FL_phase, ph, o.svg)};
+    const std::vector<WholeFile::Piece> plots = {Picture(scenes.magnitude, TFL_module::Title, mag, o.svg),
+                                                 Picture(scenes.phase, TFL_phase::Title, ph, o.svg)};
     if (const auto failed = WholeFile::WriteTogether(plots))
         return CannotWrite(plots[failed->which].path, "cannot be written (" + failed->why + ")");
     std::cout << mag << '\n' << ph << '\n';

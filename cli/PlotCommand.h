@@ -1,5 +1,6 @@
 #pragma once
 #include "Options.h"
+#include "PlotScene.h"
 
 #include <QImage>
 #include <QtMessageHandler>
@@ -13,18 +14,16 @@ namespace Cli {
 // confirmation of that range and circuit. Returns the exit status.
 int RunPlot(const PlotOptions& o, int argc, char** argv);
 
-// The two plot windows, in the order the program creates them (the phase
-// window takes its size from the magnitude window), for as long as it lives.
-struct PlotWindows {
-    PlotWindows();
-    ~PlotWindows();
-    PlotWindows(const PlotWindows&) = delete;
-    PlotWindows& operator=(const PlotWindows&) = delete;
-};
+// Draws and writes the pictures of RunPlot once the application exists.
+int DrawPlots(const PlotOptions& o);
 
-// Both plots painted as the program paints them right after a confirmation
-// of that range and circuit, at the size of the options.
+// The model and the curve store as the program has them right after a
+// confirmation of that range and circuit, both plots at the size of the
+// options. No window is made: the pictures are drawn from the scenes.
 void DrawAsConfirmed(const PlotOptions& o);
+
+// Both plots at the size the merge gives them, their axes otherwise kept.
+void SizeBoth(int width, int height);
 
 // Qt's notes and the decoders' own lines on stderr (a headless machine
 // without a runtime folder, libpng's complaint about a broken file) are not
@@ -52,8 +51,13 @@ struct OverlayPictures {
 // the file and the reader's reason. Needs the application.
 std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& into);
 
-// The pictures and the title block of the options on the magnitude window,
-// as the legend menu and the title block editor's OK put them.
-void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures);
+struct PlotScenes {
+    Render::PlotScene magnitude, phase;
+};
+// The two plots' scenes as the windows show them after DrawAsConfirmed: the
+// pictures and the title block of the options over the magnitude plot, as
+// the legend menu and the title block editor's OK with its settings left
+// alone put them, and each window's status bar.
+PlotScenes ScenesOf(const PlotOptions& o, const OverlayPictures& pictures);
 
 } // namespace Cli

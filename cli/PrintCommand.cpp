@@ -2,16 +2,15 @@
 
 #include "PlotCommand.h"
 #include "Printing.h"
+#include "SceneOfPlot.h"
 #include "TFL_mag_phase.h"
-#include "TFL_module.h"
 #include "WholeFile.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
 
 #include <iostream>
-#include <memory>
 #include <optional>
 
 namespace Cli {
@@ -23,13 +22,9 @@ int CannotWrite(const std::string& path, const std::string& why) {
     return 2;
 }
 
-// The combined window, for as long as a print needs it.
-struct CombinedWindow {
-    CombinedWindow() { new TFL_mag_phase; }
-    ~CombinedWindow() { delete FL_mag_phase; }
-    CombinedWindow(const CombinedWindow&) = delete;
-    CombinedWindow& operator=(const CombinedWindow&) = delete;
-};
+// The client area of the combined window as it is laid out off screen: its
+// outer bounds of 720 x 780 less the frame and the menu bar.
+constexpr QSize mergedClient(716, 758);
 
 } // namespace
 
@@ -37,10 +32,17 @@ int RunPrint(const PrintOptions& o, int argc, char** argv) {
     // Printing needs no display, whatever platform the environment names.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::optional<OthersMuted> muted(std::in_place);
-    QApplication app(argc, argv);
+    // Drawn from the scenes with no window: an application without widgets.
+    QGuiApplication app(argc, argv);
+    muted.reset();
+    return DrawPrint(o);
+}
+
+int DrawPrint(const PrintOptions& o) {
     // Read before the partial file beside the PDF is made: a refused picture
     // leaves nothing behind.
     OverlayPictures pictures;
+    std::optional<OthersMuted> muted(std::in_place);
     const std::optional<std::string> refusal = ReadPictures(o.picture, pictures);
     muted.reset();
     if (refusal) {
@@ -53,22 +55,22 @@ int RunPrint(const PrintOptions& o, int argc, char** argv) {
     WholeFile::Replacement replacement(o.pdf);
     if (!replacement.Why().empty()) return CannotWrite(o.pdf, replacement.Why());
 
-    const PlotWindows windows;
     DrawAsConfirmed(o.picture);
-    PutOverlays(o.picture, pictures);
-    std::unique_ptr<CombinedWindow> combined;
-    QWidget* client = FL_module->Canvas();
+    QImage picture;
     if (o.combined) {
-        combined = std::make_unique<CombinedWindow>();
-        FL_mag_phase->Fusionner();
-        client = FL_mag_phase->Client();
+        // What the merge shows: both plots at its size, magnitude over phase.
+        SizeBoth(TFL_mag_phase::PlotWidth, TFL_mag_phase::PlotHeight);
+        const PlotScenes scenes = ScenesOf(o.picture, pictures);
+        picture = Scene::Merged(Scene::PictureOf(scenes.magnitude), Scene::PictureOf(scenes.phase), mergedClient);
+    } else {
+        picture = Scene::PictureOf(ScenesOf(o.picture, pictures).magnitude);
     }
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(replacement.Partial());
     printer.setPageSize(QPageSize(o.letter ? QPageSize::Letter : QPageSize::A4));
-    if (!Printing::PrintOn(printer, client)) return CannotWrite(o.pdf, "the print failed");
+    if (!Printing::PrintPicture(printer, picture)) return CannotWrite(o.pdf, "the print failed");
     if (const auto why = replacement.Commit(true)) return CannotWrite(o.pdf, *why);
     return 0;
 }

@@ -8,4 +8,7 @@ namespace Cli {
 // or not at all. Returns the exit status.
 int RunPrint(const PrintOptions& o, int argc, char** argv);
 
+// Draws and prints the picture of RunPrint once the application exists.
+int DrawPrint(const PrintOptions& o);
+
 } // namespace Cli

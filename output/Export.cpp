@@ -6,6 +6,7 @@
 #include "Netlist.h"
 #include "PlotRows.h"
 #include "PlotWindow.h"
+#include "Render.h"
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "WholeFile.h"
@@ -185,8 +186,8 @@ std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path) {
     return Save(path, [&](QIODevice& file) { return picture.save(&file, "PNG"); });
 }
 
-QByteArray SvgDocument(Plot::PlotWindow& w) {
-    const QRect client(0, 0, w.ClientWidth(), w.ClientHeight());
+QByteArray SvgDocument(const Render::PlotScene& scene, const QString& title, int dpi) {
+    const QRect client(QPoint(0, 0), scene.size);
     // Drawn into memory first: the generator's text stream would lose a write
     // the disk refused, and a cut file pass for a whole one.
     QByteArray document;
@@ -197,19 +198,23 @@ QByteArray SvgDocument(Plot::PlotWindow& w) {
     svg.setSize(client.size());
     svg.setViewBox(client);
     // As large on paper as on the screen.
-    svg.setResolution(w.Canvas()->logicalDpiX());
+    svg.setResolution(dpi);
     // The generator writes both as they are, into the XML: a caption's
     // description may hold '&' or '<'.
-    svg.setTitle(w.windowTitle().toHtmlEscaped());
+    svg.setTitle(title.toHtmlEscaped());
     svg.setDescription(QString::fromUtf8("Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
                            .arg(static_cast<double>(Model::p1), 0, 'g', 10)
                            .arg(static_cast<double>(Model::p2), 0, 'g', 10)
                            .toHtmlEscaped());
     QPainter p;
     if (!p.begin(&svg)) return {};
-    Plot::RenderWindow(p, &w);
+    Render::Render(p, scene);
     p.end();
     return document;
+}
+
+QByteArray SvgDocument(Plot::PlotWindow& w) {
+    return SvgDocument(Plot::SceneOf(w), w.windowTitle(), w.Canvas()->logicalDpiX());
 }
 
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {

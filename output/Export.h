@@ -1,6 +1,7 @@
 #pragma once
 // Exports of the magnitude plot and of the circuit into files other tools read.
 #include "Netlist.h"
+#include "PlotScene.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,8 @@ std::optional<QString> WritePng(Plot::PlotWindow& w, const QString& path);
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path);
 // The SVG document WriteSvg writes; empty when it could not be drawn.
 QByteArray SvgDocument(Plot::PlotWindow& w);
+// The same for any scene, with the document's title and the screen's resolution.
+QByteArray SvgDocument(const Render::PlotScene& scene, const QString& title, int dpi);
 std::optional<QString> WriteCsv(const QString& path);
 // Appends ',' and a field of the values' header as RFC 4180 wants it: quoted
 // only when it holds a separator, a quote or a line end.

@@ -2,7 +2,7 @@
 
 #include "PlotState.h"
 #include "Printing.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "WindowImage.h"
@@ -39,8 +39,8 @@ TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QMainWindow(parent) {
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    Image1 = PictureBox(client, 4, 4);
-    Image2 = PictureBox(client, 4, 368);
+    Image1 = PictureBox(client, Scene::MergedMagnitudeAt.x(), Scene::MergedMagnitudeAt.y());
+    Image2 = PictureBox(client, Scene::MergedPhaseAt.x(), Scene::MergedPhaseAt.y());
 
     QMenuBar* mb = menuBar();
     Copie1 = mb->addAction("&Copier l'image", this, &TFL_mag_phase::Copie1Click);
@@ -101,13 +101,13 @@ void TFL_mag_phase::Fusionner() {
     // plot follows it.
     FL_module->SetClientSize(PlotWidth, PlotHeight);
 
-    // The pictures are drawn afresh at 680 x 360, also that of a phase window
-    // never shown. Both go to the clipboard in turn: the phase plot is the one
-    // left there.
-    const QImage magnitude = WindowImage(FL_module);
+    // The pictures are drawn afresh at 680 x 360 from the plots' scenes, also
+    // that of a phase window never shown. Both go to the clipboard in turn:
+    // the phase plot is the one left there.
+    const QImage magnitude = Scene::PictureOf(SceneOf(*FL_module));
     CopyToClipboard(magnitude);
     SetPicture(Image1, magnitude);
-    const QImage phase = WindowImage(FL_phase);
+    const QImage phase = Scene::PictureOf(SceneOf(*FL_phase));
     CopyToClipboard(phase);
     SetPicture(Image2, phase);
     // A window already open may lie behind the magnitude window ("Retour"

@@ -5,8 +5,9 @@
 #include "PictureControl.h"
 #include "Pictures.h"
 #include "Reading.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "RadioGroup.h"
+#include "SceneOfPlot.h"
 #include "TFL_module.h"
 #include "TypedText.h"
 #include "UpDown.h"
@@ -66,11 +67,19 @@ TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
+    // The input zone opens on the settings a block has when nobody changed them.
+    const Scene::TitleBlockSettings unchanged = Scene::DefaultTitleBlockSettings();
     Memo1 = new QTextEdit(client);
     Memo1->setAcceptRichText(false);
-    Memo1->setGeometry(40, 48, 157, 35);
+    Memo1->setGeometry(QRect(QPoint(40, 48), unchanged.size));
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
-    SetJustification(Memo1, Qt::AlignLeft);
+    Memo1->setFont(unchanged.font);
+    SetJustification(Memo1, unchanged.alignment);
+    {
+        QPalette pal = Memo1->palette();
+        pal.setColor(QPalette::Base, unchanged.paper);
+        Memo1->setPalette(pal);
+    }
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", client);
     BitBtn1->setGeometry(268, 272, 121, 29);
@@ -91,13 +100,13 @@ TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
     Label1->move(61, 32);
     EditL = new QLineEdit(GroupBox1);
     EditL->setGeometry(112, 28, 37, 21);
-    UpDownL = new Plot::UpDown(EditL, 0, 1000, 1, 157, GroupBox1);
+    UpDownL = new Plot::UpDown(EditL, 0, 1000, 1, unchanged.size.width(), GroupBox1);
     UpDownL->setGeometry(149, 28, 16, 21);
     Label2 = new QLabel("Hauteur", GroupBox1);
     Label2->move(63, 80);
     EditH = new QLineEdit(GroupBox1);
     EditH->setGeometry(112, 76, 37, 21);
-    UpDownH = new Plot::UpDown(EditH, 0, 1000, 1, 35, GroupBox1);
+    UpDownH = new Plot::UpDown(EditH, 0, 1000, 1, unchanged.size.height(), GroupBox1);
     UpDownH->setGeometry(149, 76, 16, 21);
 
     StaticText1 = new QLabel("Zone de saisie ", client);
@@ -116,7 +125,7 @@ TFLegend::~TFLegend() {
 }
 
 void TFLegend::FormCreate() {
-    Memo1->resize(157, 35);
+    Memo1->resize(Scene::DefaultTitleBlockSettings().size);
     EditL->setText(QString::number(Memo1->width()));
     EditH->setText(QString::number(Memo1->height()));
 }
@@ -159,16 +168,23 @@ Qt::Alignment TFLegend::Justification() const {
     return Memo1->document()->defaultTextOption().alignment();
 }
 
+Scene::TitleBlockSettings TFLegend::Settings() const {
+    return {Memo1->font(), Justification(), Memo1->size(), Memo1->palette().color(QPalette::Base)};
+}
+
 void TFLegend::BitBtn1Click() {
     hide();
+    // The block where it lies, as the command line puts it with the editor's settings left alone.
     QTextEdit* block = FL_module->Memo1;
-    block->setFont(Memo1->font());
-    SetJustification(block, Justification());
-    block->resize(Memo1->size());
+    const Render::TitleBlock b = Scene::TitleBlockOf(Memo1->toPlainText(), block->pos(), Settings());
+    block->setFont(b.font);
+    SetJustification(block, b.alignment);
+    block->setGeometry(b.rect);
     QPalette pal = block->palette();
-    pal.setColor(QPalette::Base, Memo1->palette().color(QPalette::Base));
+    pal.setColor(QPalette::Base, b.paper);
+    pal.setColor(QPalette::Text, b.ink);
     block->setPalette(pal);
-    block->setPlainText(Memo1->toPlainText());
+    block->setPlainText(b.text);
     block->show();
 }
 

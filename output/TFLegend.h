@@ -2,6 +2,8 @@
 // Editor of the title block: the block is composed in an input zone of its
 // own and copied onto the magnitude plot when the editor is confirmed. The
 // editor keeps its content for the next opening.
+#include "SceneOfPlot.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
@@ -52,6 +54,8 @@ public:
 
     // The input zone's justification.
     Qt::Alignment Justification() const;
+    // The input zone's settings, which the OK gives the block.
+    Scene::TitleBlockSettings Settings() const;
 };
 
 // The window of the run, from the end of its construction until it is deleted.

@@ -27,30 +27,6 @@ namespace Plot {
 
 namespace {
 constexpr int statusHeight = 22;
-
-// The frame's ticks as the scene draws them.
-Render::Frame SceneFrame(const std::vector<Tick>& ticks) {
-    Render::Frame f;
-    f.pen = ToQColor(theme[trcol]);
-    f.phasePen = ToQColor(phaseFramePen);
-    f.text = ToQColor(theme[txcol]);
-    f.font = PlotFont();
-    f.marks.reserve(ticks.size());
-    for (const Tick& t : ticks) {
-        Render::FrameMark m;
-        m.from = QPoint(t.x, t.y);
-        m.label = IsLabel(t.kind);
-        if (m.label) {
-            m.text = QString::fromStdString(t.text);
-            m.bold = t.bold;
-        } else {
-            m.to = QPoint(t.toX, t.toY);
-            m.phasePen = t.pen == TickPen::Phase;
-        }
-        f.marks.push_back(std::move(m));
-    }
-    return f;
-}
 } // namespace
 
 PlotCanvas::PlotCanvas(PlotWindow* o) : QWidget(o), owner(o) {
@@ -209,37 +185,14 @@ void PlotWindow::PaintPlot() {
     Render(p);
 }
 
-namespace {
-std::vector<int> Columns(const Sweep::memo_points& rows, int last) {
-    std::vector<int> columns(last + 1);
-    for (int c = 0; c <= last; ++c) columns[c] = rows[c];
-    return columns;
+Plot::Colour PlotWindow::SlotColour(int slot, int current) const {
+    return FromQColor(Scene::SlotColour(Kind(), ColoursOf(theme), slot, current));
 }
-} // namespace
 
-Render::PlotLayer PlotWindow::SceneLayer(bool legend, const CanvasPen* style) {
-    Render::PlotLayer layer;
-    layer.width = maxX;
-    layer.height = maxY;
-    layer.background = ToQColor(theme[fond]);
-    // A window shrunk to nothing has no column to map a frequency to.
-    if (!Model::RangeSet() || maxX < 1) return layer;
-    if (style) layer.lines = {style->dotted, style->xorMode};
-    Y_TOP = GraduatedBottom(maxY);
-    layer.frame = SceneFrame(LayOutFrame(Input()).ticks);
-    coul_pave_def = RGB(0, 255, 255);
-    const QColor box = ToQColor(coul_pave_def), ink(255, 0, 0);
-    layer.units = {{QPoint(0, 0), UnitCaption(), box, ink}, {QPoint(maxX - 24, Y_TOP - 40), "Hz", box, ink}};
-    for (std::size_t i = 0; i < Model::Rows().reference.size(); ++i)
-        layer.references.push_back(Columns(ReferenceRows(i), maxX));
-    layer.referenceColour = ToQColor(referenceColour);
-    layer.referenceDash = referenceDash;
-    layer.points = Points();
-    const int current = Model::IdC;
-    for (const int slot : Family::DrawingOrder(Model::multic, current))
-        layer.curves.push_back({Columns(Rows(slot), maxX), ToQColor(SlotColour(slot, current))});
-    if (legend && (Model::multic || Model::HasReference())) layer.legend = LegendAt(LegendX, LegendY(maxY));
-    return layer;
+Render::PlotLayer PlotWindow::SceneLayer(bool legend, const CanvasPen* style) const {
+    Render::LineStyle lines;
+    if (style) lines = {style->dotted, style->xorMode};
+    return Scene::LayerOf(Data(), view, Kind(), ColoursOf(theme), legend, lines);
 }
 
 void PlotWindow::Render(QPainter& p, bool legend, const CanvasPen* style) {
@@ -420,22 +373,7 @@ void PlotWindow::ReadoutRelease(int x) {
 // Legend
 
 Render::Legend PlotWindow::LegendAt(int X, int Y) const {
-    Render::Legend legend;
-    legend.at = QPoint(X, Y);
-    legend.paper = ToQColor(theme[fond]);
-    legend.referenceColour = ToQColor(referenceColour);
-    legend.font = PlotFont();
-    legend.font.setBold(true);
-    // With a reference beside a single curve, the reference alone is named:
-    // the family's labels would name curves that are not drawn.
-    legend.reference = Model::HasReference();
-    const int labels = legend.reference && !Model::multic ? 0 : std::min(Model::NbCourbes, 11);
-    for (int i = 1; i <= labels; ++i)
-        // Each label in the colour its curve has on this plot: the phase
-        // window draws the current curve in a colour of its own.
-        legend.labels.push_back(
-            {QString::fromStdString(Model::cmt[i]), ToQColor(SlotColour(i, Model::IdC)), i == Model::IdC});
-    return legend;
+    return Scene::LegendOf(Data(), Kind(), ColoursOf(theme), QPoint(X, Y));
 }
 
 Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) const {

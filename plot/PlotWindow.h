@@ -5,8 +5,10 @@
 // changes; Qt's paint event only copies it to the screen, so overlays drawn on
 // the image stay exact and a paint event never runs a sweep.
 #include "PlotFrame.h"
+#include "PlotLook.h"
 #include "PlotScene.h"
-#include "QtCanvas.h"
+#include "SceneOfPlot.h"
+#include "PlotLook.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
@@ -87,6 +89,8 @@ public:
     // The image is out of date: a paint is due.
     bool NeedsPaint() const { return dirty; }
 
+    int Xmo = 0, Ymo = 0; // last pointer position of the mouse handlers
+
     // The canvas pen, kept between paints (a readout mode leaves it dotted and XOR).
     Plot::CanvasPen pen;
 
@@ -141,7 +145,11 @@ public:
     // place of the plain pen.
     void Render(QPainter& p, bool legend = false, const CanvasPen* style = nullptr);
     // The plot of that picture as a scene's layer, `legend` and `style` as above.
-    Render::PlotLayer SceneLayer(bool legend = false, const CanvasPen* style = nullptr);
+    Render::PlotLayer SceneLayer(bool legend = false, const CanvasPen* style = nullptr) const;
+    // What the model gives this plot to draw, as the scene takes it.
+    virtual Scene::PlotData Data() const = 0;
+    // What tells this plot from the other: caption, point mark, colours, frame pen, graduations.
+    virtual Scene::PlotKind Kind() const = 0;
 
     // The curve legend drawn on p, first label at (X, Y); gives the cells of
     // the labels 1..11.
@@ -153,7 +161,7 @@ public:
     Colour CurveColour() const { return SlotColour(Model::IdC, Model::IdC); }
 
     // Colour of the curve in slot `slot` when slot `current` is the current curve.
-    virtual Plot::Colour SlotColour(int slot, int current) const = 0;
+    Plot::Colour SlotColour(int slot, int current) const;
 
 signals:
     // "SCHEMA": the schematic is the application's to show.
@@ -171,10 +179,6 @@ protected:
     // The window's picture into its canvas image.
     void PaintPlot();
 
-    // How this window marks a curve's points on a raster.
-    virtual Render::PointMark Points() const { return Render::PointMark::One; }
-
-    virtual QString UnitCaption() const = 0;
 public:
     // The window rows of this window's curve in slot `slot`, the model's.
     virtual const Sweep::memo_points& Rows(int slot) const = 0;

@@ -1,6 +1,6 @@
 #include "TFAgArg.h"
 
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "UpDown.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "TFAgdB.h"
 
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "UpDown.h"
 
 #include <QLabel>

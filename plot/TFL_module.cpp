@@ -5,7 +5,7 @@
 #include "Model.h"
 #include "PictureControl.h"
 #include "Placement.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "Sweep.h"
 #include "TFAgdB.h"
 #include "TFL_phase.h"
@@ -39,7 +39,7 @@ TFL_module* theWindow = nullptr;
 TFL_module* const& FL_module = theWindow;
 
 TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), parent) {
-    setWindowTitle("Magnitude de la transmittance");
+    setWindowTitle(Title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     // The rows hold 1441 columns: the plot may not be wider.
@@ -112,12 +112,12 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_module::SCHEMA1Click);
     Quitter1 = mb->addAction("&Quitter", this, &TFL_module::Quitter1Click);
 
-    SetStatusText("Tracé de transmittances (Lieux de BODE) ..");
+    SetStatusText(Scene::MagnitudeStatus());
 
     // Children of the plot's canvas, so that every picture of the window carries them.
     Memo1 = new QTextEdit(canvas);
     Memo1->setAcceptRichText(false);
-    Memo1->setGeometry(440, 200, 157, 113);
+    Memo1->setGeometry(QRect(Scene::TitleBlockPlace, QSize(157, 113)));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -135,8 +135,8 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
         Memo1->setPalette(pal);
     }
     Memo1->hide();
-    ImageEq = new PictureControl(canvas, {52, 28}, {17, 9});
-    ImageSchem = new PictureControl(canvas, {56, 4}, {9, 13});
+    ImageEq = new PictureControl(canvas, Scene::EquationPicturePlace, {17, 9});
+    ImageSchem = new PictureControl(canvas, Scene::SchematicPicturePlace, {9, 13});
     StatusBar1->raise();
 
     // A client area of 800 x 488, centred.

@@ -4,6 +4,7 @@
 #include "PictureControl.h"
 #include "PlotRows.h"
 #include "PlotWindow.h"
+#include "SceneData.h"
 
 class QAction;
 class QMenu;
@@ -12,6 +13,8 @@ class QTextEdit;
 class TFL_module : public Plot::PlotWindow {
     Q_OBJECT
 public:
+    static constexpr const char* Title = "Magnitude de la transmittance";
+
     explicit TFL_module(QWidget* parent = nullptr);
     ~TFL_module() override;
 
@@ -128,15 +131,13 @@ signals:
     void closed();
 
 protected:
-    QString UnitCaption() const override { return "dB"; }
-    Plot::Colour SlotColour(int slot, int) const override { return Plot::theme[slot]; }
 public:
     void ProposeView(const Model::View& v) override;
     const Sweep::memo_points& Rows(int slot) const override { return Model::Rows().curves[slot].magRows; }
     const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Model::Rows().reference[i].magRows; }
+    Scene::PlotKind Kind() const override { return Scene::MagnitudeKind(); }
+    Scene::PlotData Data() const override { return Plot::MagnitudeData(); }
 protected:
-    // Two pixels wide, reaching one column to the left.
-    Render::PointMark Points() const override { return Render::PointMark::TwoLeft; }
     void Redim() override;
     void closeEvent(QCloseEvent*) override;
 

@@ -2,7 +2,7 @@
 
 #include "AppCursor.h"
 #include "CurveStore.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
 #include "TFL_module.h"
@@ -25,7 +25,7 @@ TFL_phase* theWindow = nullptr;
 TFL_phase* const& FL_phase = theWindow;
 
 TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(Model::PhaseView(), parent) {
-    setWindowTitle("Phase de la transmittance");
+    setWindowTitle(Title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMaximumWidth(Sweep::LastColumn);
@@ -89,11 +89,6 @@ void TFL_phase::ProposeView(const Model::View& v) {
     Model::Change c;
     c.ph = v;
     Model::Apply(c);
-}
-
-Plot::Colour TFL_phase::SlotColour(int slot, int current) const {
-    if (slot != current) return theme[slot];
-    return BlackBackground() ? bleuciel : bleumoy;
 }
 
 void TFL_phase::Redim() {

@@ -3,12 +3,15 @@
 // axis. It lies exactly over the magnitude window and takes its size and place.
 #include "PlotRows.h"
 #include "PlotWindow.h"
+#include "SceneData.h"
 
 class QAction;
 
 class TFL_phase : public Plot::PlotWindow {
     Q_OBJECT
 public:
+    static constexpr const char* Title = "Phase de la transmittance";
+
     explicit TFL_phase(QWidget* parent = nullptr);
     ~TFL_phase() override;
 
@@ -45,13 +48,10 @@ public:
     // Takes the size the model gives the phase plot, and the magnitude window's place.
     void TakeView();
     void ProposeView(const Model::View& v) override;
-
-
-protected:
-    QString UnitCaption() const override { return mode() == Plot::radian ? "Radians" : "Degrés"; }
     // The current curve in the window's own colour, the others in the theme's.
-    Plot::Colour SlotColour(int slot, int current) const override;
-public:
+    Scene::PlotKind Kind() const override { return Plot::PhaseKindNow(); }
+    Scene::PlotData Data() const override { return Plot::PhaseData(); }
+
     const Sweep::memo_points& Rows(int slot) const override { return Model::Rows().curves[slot].phRows; }
     const Sweep::memo_points& ReferenceRows(std::size_t i) const override { return Model::Rows().reference[i].phRows; }
 protected:
@@ -68,8 +68,6 @@ protected:
 public:
     Plot::StatusLine PaintedStatus() const override { return sav_status; }
 protected:
-    bool IsPhase() const override { return true; }
-    std::string GraduationSuffix() const override { return mode() == Plot::degre ? "°" : ""; }
 
 private:
     void PlaceOnMagnitude();

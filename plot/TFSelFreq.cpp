@@ -1,7 +1,7 @@
 #include "TFSelFreq.h"
 
 #include "Model.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "Sweep.h"
 #include "TFL_module.h"
 #include "TypedText.h"

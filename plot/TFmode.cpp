@@ -3,7 +3,7 @@
 #include "Model.h"
 
 #include "PlotState.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "RadioGroup.h"
 #include "TFL_phase.h"
 

@@ -2,13 +2,11 @@
 
 #include "PictureControl.h"
 #include "PlotWindow.h"
-#include "Render.h"
-#include "Model.h"
-#include "Sweep.h"
+#include "PlotLook.h"
+#include "SceneOfPlot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -43,33 +41,22 @@ Render::PlotScene SceneOf(PlotWindow& w) {
     // will show, read from the model now, whatever the bar last showed.
     const QString statusText = w.TextOf(w.NeedsPaint() ? w.PaintedStatus() : w.Status());
     QWidget* canvas = w.Canvas();
-    Render::PlotScene scene;
-    scene.size = canvas->size();
+    Scene::Overlays overlays;
     for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isVisibleTo(canvas)) continue;
         if (auto* block = qobject_cast<QTextEdit*>(child))
-            scene.titleBlock = TitleBlockOf(*block);
+            overlays.titleBlock = TitleBlockOf(*block);
         else if (auto* picture = qobject_cast<PictureControl*>(child))
-            scene.pictures.push_back({picture->Picture(), picture->pos()});
+            overlays.pictures.push_back({picture->Picture(), picture->pos()});
         else if (auto* bar = qobject_cast<QStatusBar*>(child)) {
-            scene.status = StatusOf(*bar);
-            scene.status->text = statusText;
+            overlays.status = StatusOf(*bar);
+            overlays.status->text = statusText;
         }
     }
-    // The plot under them, with the legend whenever a family or a reference is shown.
-    scene.plot = w.SceneLayer(Model::multic || Model::HasReference());
-    return scene;
+    return Scene::SceneOf(canvas->size(), w.Data(), w.view, w.Kind(), ColoursOf(theme), overlays);
 }
 
-void RenderWindow(QPainter& p, PlotWindow* w) { Render::Render(p, SceneOf(*w)); }
-
-QImage WindowImage(PlotWindow* w) {
-    QImage picture(w->Canvas()->size(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter p(&picture);
-    RenderWindow(p, w);
-    return picture;
-}
+QImage WindowImage(PlotWindow* w) { return Scene::PictureOf(SceneOf(*w)); }
 
 QImage ClientImage(QWidget* client) {
     if (auto* canvas = qobject_cast<PlotCanvas*>(client))

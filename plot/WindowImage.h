@@ -5,26 +5,20 @@
 
 #include <QImage>
 
-class QPainter;
-
 class QWidget;
 
 namespace Plot {
 
 class PlotWindow;
 
-// What the window's picture shows, the plot and what lies over it, read from
-// the window as it stands, a paint that is due done first.
+// What the window's picture shows, the plot and what lies over it, as the
+// window stands, a paint that is due done first: the scene the command line
+// builds from the same data, with the title block, the pictures and the
+// status bar read from the window's controls.
 Render::PlotScene SceneOf(PlotWindow& w);
 
-// The window's picture on p: the plot drawn afresh from the store, with what
-// lies over it (status bar, title block, pictures), and the legend when a
-// family or a reference is shown, but none of the screen's passing marks (crosshairs, the
-// legend a key drew).
-void RenderWindow(QPainter& p, PlotWindow* w);
-
-// That picture at the client area's size, for the clipboard, the printer, the
-// PNG export and the combined window.
+// The picture of that scene at the client area's size, for the clipboard, the
+// printer, the PNG export and the combined window.
 QImage WindowImage(PlotWindow* w);
 
 // The same for any client area; a plot window's canvas is taken as above.

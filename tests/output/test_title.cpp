@@ -5,6 +5,7 @@
 #include "PictureControl.h"
 #include "PlotFixture.h"
 #include "RadioGroup.h"
+#include "SceneOfPlot.h"
 #include "TFLegend.h"
 #include "Typing.h"
 #include "UpDown.h"
@@ -205,6 +206,35 @@ TEST_F(TitleBlock, ConfirmingTheEditorUnchangedGivesTheBlockAllItsSettings) {
     // The block lies over the plot: the window's picture shows it.
     const QImage shown = FL_module->Canvas()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(440 + 80, 200 + 17)), FLegend->Memo1->palette().color(QPalette::Base));
+}
+
+// The command line puts the block of the editor's OK with its settings left
+// alone from data alone: the block the window then shows, read from its
+// widget, is the same in every respect a picture shows.
+TEST_F(TitleBlock, UnchangedEditorGivesTheBlockTheCommandLineDraws) {
+    Click(FL_module, FL_module->Lgende1, FL_module->Crerlecartouche1);
+    const QString text = QString::fromUtf8("Ampli à lampes\nTone stack");
+    FLegend->Memo1->setPlainText(text);
+    Confirm();
+    const Render::PlotScene scene = Plot::SceneOf(*FL_module);
+    ASSERT_TRUE(scene.titleBlock);
+    const Render::TitleBlock shown = *scene.titleBlock;
+    const Render::TitleBlock data =
+        Scene::TitleBlockOf(text, Scene::TitleBlockPlace, Scene::DefaultTitleBlockSettings());
+    EXPECT_EQ(shown.text, data.text);
+    EXPECT_EQ(shown.rect, data.rect);
+    EXPECT_EQ(shown.font, data.font);
+    EXPECT_EQ(shown.alignment, data.alignment);
+    EXPECT_EQ(shown.paper, data.paper);
+    EXPECT_EQ(shown.ink, data.ink);
+    EXPECT_EQ(shown.frame, data.frame);
+    // And the status line under it, as the command line words and colours it.
+    ASSERT_TRUE(scene.status);
+    const Render::StatusStrip status = Scene::StatusOf(scene.status->text);
+    EXPECT_EQ(scene.status->font, status.font);
+    EXPECT_EQ(scene.status->paper, status.paper);
+    EXPECT_EQ(scene.status->ink, status.ink);
+    EXPECT_EQ(scene.status->height, status.height);
 }
 
 TEST_F(TitleBlock, SizeBoxesTakeWholeNumbersAboveZero) {

@@ -107,7 +107,7 @@ TEST_F(Curves, UnitBoxesOfTheMagnitudeWindow) {
     const QImage& im = FL_module->Image();
     EXPECT_EQ(At(im, 15, 0), RGB(0, 255, 255)); // "dB": 16 pixels
     EXPECT_NE(At(im, 16, 0), RGB(0, 255, 255));
-    const int x = FL_module->maxX - 24, y = FL_module->Y_TOP - 40; // "Hz" above the right end of the axis
+    const int x = FL_module->maxX - 24, y = FL_module->Y_TOP() - 40; // "Hz" above the right end of the axis
     EXPECT_EQ(At(im, x, y), RGB(0, 255, 255));
     EXPECT_EQ(At(im, x + 15, y), RGB(0, 255, 255));
 }

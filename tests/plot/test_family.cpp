@@ -4,7 +4,7 @@
 #include "ModalHelper.h"
 #include "Network.h"
 #include "PlotFixture.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "Rounding.h"
 #include "TFSchema.h"
 
@@ -317,8 +317,8 @@ TEST_F(Families, ARepaintDuringTheReadoutDrawsWithThePensOfAPaint) {
     // The 1000 Hz line of the grid, away from the legend the key drew.
     const int x = FL_module->xgraph(1000);
     int frame = 0;
-    for (int y = 0; y < FL_module->Y_TOP; ++y) frame += At(im, x, y) == theme[trcol];
-    EXPECT_GT(frame, FL_module->Y_TOP * 3 / 4) << "the grid is not drawn with the frame's pen";
+    for (int y = 0; y < FL_module->Y_TOP(); ++y) frame += At(im, x, y) == theme[trcol];
+    EXPECT_GT(frame, FL_module->Y_TOP() * 3 / 4) << "the grid is not drawn with the frame's pen";
     int seen = 0;
     for (int slot : {2, 6, 11})
         for (int c = 300; c < FL_module->maxX - 40; c += 53) {

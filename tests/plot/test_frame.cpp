@@ -1,8 +1,12 @@
-// The frame of the plots: grid, labels and graduations, read from a recording
-// canvas, then the same frame in real windows, read from their pixels.
+// The frame of the plots: grid, labels and graduations, read from the marks
+// of the plot's scene, then the same frame in real windows, read from their
+// pixels.
 #include "Application.h"
 #include "ModelRange.h"
 #include "PlotFrame.h"
+#include "PlotLook.h"
+#include "Render.h"
+#include "SceneOfPlot.h"
 #include "Sweep.h"
 #include "TFC_trans.h"
 #include "TFL_module.h"
@@ -26,7 +30,9 @@ namespace {
 using StoreKept = ModelKept;
 
 
-struct Recorder : FrameCanvas {
+// The frame's marks as the scene of the plot lists them: each line with the
+// pen it is drawn in, each label with its style.
+struct Recorder {
     struct Line {
         int x0, y0, x1, y1;
         Colour pen;
@@ -38,15 +44,7 @@ struct Recorder : FrameCanvas {
     };
     std::vector<Line> lines;
     std::vector<Label> labels;
-    FrameLayout layout; // what the drawing worked out
-    Colour pen = 0;
-    bool bold = false;
-
-    void SetPenColour(Colour c) override { pen = c; }
-    void Line(int x0, int y0, int x1, int y1) override { lines.push_back({x0, y0, x1, y1, pen}); }
-    void SetBold(bool b) override { bold = b; }
-    bool Bold() const override { return bold; }
-    void Text(int x, int y, const std::string& s) override { labels.push_back({x, y, s, bold}); }
+    FrameLayout layout; // what the frame worked out
 
     std::vector<int> VerticalColumns() const {
         std::vector<int> xs;
@@ -67,19 +65,50 @@ struct Recorder : FrameCanvas {
     }
 };
 
-struct PhaseFrame : PlotFrame {
-    bool degrees = true;
-    bool IsPhase() const override { return true; }
-    std::string GraduationSuffix() const override { return degrees ? "°" : ""; }
-};
+constexpr Colour framePen = 0x123456;
 
-Recorder Draw(PlotFrame& f, long double lo, long double hi, int maxX, int maxY, int yorig, long double unit) {
+Scene::PlotKind PhaseKind(bool degrees) { return Scene::PhaseKind(degrees, false); }
+
+// The plot layer of the range lo..hi on those axes, every curve on row 0.
+Render::PlotLayer LayerOf(long double lo, long double hi, const Model::View& view, const Scene::PlotKind& kind) {
+    static const std::vector<int> flat(Sweep::LastColumn + 1, 0);
+    Scene::PlotData d;
+    d.rangeSet = true;
+    d.p1 = lo;
+    d.p2 = hi;
+    d.rows.assign(Sweep::Slots + 1, flat);
+    d.labels.assign(12, QString());
+    Scene::Colours colours = ColoursOf(Thstd);
+    colours.frame = ToQColor(framePen);
+    return Scene::LayerOf(d, view, kind, colours, false);
+}
+
+// The marks of the scene's frame, the pens as the render applies them: from
+// the first line that asks for the phase pen, every later line keeps it.
+Recorder Marks(const Render::Frame& frame) {
+    Recorder r;
+    bool phase = false;
+    for (const Render::FrameMark& m : frame.marks) {
+        if (m.label) {
+            r.labels.push_back({m.from.x(), m.from.y(), m.text.toStdString(), m.bold});
+        } else {
+            phase = phase || m.phasePen;
+            r.lines.push_back(
+                {m.from.x(), m.from.y(), m.to.x(), m.to.y(), FromQColor(phase ? frame.phasePen : frame.pen)});
+        }
+    }
+    return r;
+}
+
+Recorder Draw(PlotFrame& f, long double lo, long double hi, int maxX, int maxY, int yorig, long double unit,
+              const Scene::PlotKind& kind = Scene::MagnitudeKind()) {
     ConfirmRange(lo, hi);
     f.SetOwnView({maxX, maxY, yorig, unit, 0});
-    Recorder r;
-    r.pen = 0x123456;
     f.recale_graduations();
-    r.layout = f.Graphique(r);
+    const Render::PlotLayer layer = LayerOf(lo, hi, f.view, kind);
+    if (!layer.frame) return {};
+    Recorder r = Marks(*layer.frame);
+    r.layout = LayOutFrame({lo, hi, maxX, maxY, yorig, unit, kind.phaseFrame, kind.graduationSuffix}).layout;
     return r;
 }
 
@@ -241,7 +270,7 @@ TEST(Graduations, ScalesWithoutEndDrawABoundedFrame) {
 TEST(Graduations, RowsLabelsAndThinning) {
     PlotFrame f;
     Recorder r = Draw(f, 10, 40000, 800, 488, 244, 10);
-    EXPECT_EQ(f.Y_TOP, 472);
+    EXPECT_EQ(f.Y_TOP(), 472);
     EXPECT_EQ(r.layout.ngradpos, 24);
     EXPECT_EQ(r.layout.ngradneg, 22);
     EXPECT_EQ(r.layout.raison, 2);
@@ -287,8 +316,8 @@ TEST(Graduations, NoneOnRowZeroAndNoneBeyondAnOrigin) {
 }
 
 TEST(Graduations, PhaseInDegrees) {
-    PhaseFrame f;
-    Recorder r = Draw(f, 10, 40000, 800, 488, 244, 2);
+    PlotFrame f;
+    Recorder r = Draw(f, 10, 40000, 800, 488, 244, 2, PhaseKind(true));
     EXPECT_EQ(r.layout.ngradpos, 122);
     EXPECT_EQ(r.layout.ngradneg, 114);
     EXPECT_EQ(r.layout.raison, 12);
@@ -301,40 +330,33 @@ TEST(Graduations, PhaseInDegrees) {
     EXPECT_EQ(above, wantAbove);
     EXPECT_EQ(below, wantBelow);
     // Only the origin line keeps the theme's pen; the rest of the frame uses the phase pen.
-    EXPECT_EQ(r.lines[0].pen, 0x123456u);
+    EXPECT_EQ(r.lines[0].pen, framePen);
     for (std::size_t i = 1; i < r.lines.size(); ++i) EXPECT_EQ(r.lines[i].pen, phaseFramePen);
 }
 
-TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
+TEST(FrameDrawing, SceneCarriesTheListedTicksInOrder) {
     struct Case {
         long double lo, hi, unit;
-        bool phase, degrees, boldCanvas;
+        bool phase, degrees;
     } cases[] = {
-        {10, 40000, 10, false, false, false},   {10, 40000, 2, true, true, false},  {100, 500, 10, false, false, true},
-        {20000, 20001, 37.5L, true, false, false}, {1, 1e7L, 5, false, false, false},
+        {10, 40000, 10, false, false},      {10, 40000, 2, true, true}, {100, 500, 10, false, false},
+        {20000, 20001, 37.5L, true, false}, {1, 1e7L, 5, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << (c.phase ? " phase" : ""));
         const StoreKept kept;
-        PhaseFrame phase;
-        phase.degrees = c.degrees;
-        PlotFrame magnitude;
-        PlotFrame& f = c.phase ? phase : magnitude;
-        ConfirmRange(c.lo, c.hi);
-        f.SetOwnView({800, 488, 244, c.unit, 0});
-        Recorder r;
-        r.pen = 0x123456;
-        r.bold = c.boldCanvas;
-        r.layout = f.Graphique(r);
+        const Scene::PlotKind kind = c.phase ? PhaseKind(c.degrees) : Scene::MagnitudeKind();
+        const Model::View view{800, 488, 244, c.unit, 0};
+        const Render::PlotLayer layer = LayerOf(c.lo, c.hi, view, kind);
+        ASSERT_TRUE(layer.frame);
+        EXPECT_EQ(FromQColor(layer.frame->pen), framePen);
+        EXPECT_EQ(FromQColor(layer.frame->phasePen), phaseFramePen);
+        EXPECT_EQ(FromQColor(layer.frame->text), Thstd[txcol]);
+        EXPECT_EQ(layer.frame->font, PlotFont());
+        const Recorder r = Marks(*layer.frame);
 
-        const FrameInput in = f.Input();
-        EXPECT_EQ(in.p1, c.lo);
-        EXPECT_EQ(in.p2, c.hi);
-        EXPECT_EQ(in.phase, c.phase);
-        EXPECT_EQ(in.suffix, c.phase && c.degrees ? "°" : "");
-        const FrameDrawing d = LayOutFrame(in);
-        EXPECT_EQ(r.layout.diz, d.layout.diz);
-        EXPECT_EQ(r.layout.raison, d.layout.raison);
+        const FrameDrawing d =
+            LayOutFrame({c.lo, c.hi, 800, 488, 244, c.unit, c.phase, c.phase && c.degrees ? "°" : ""});
         std::size_t line = 0, label = 0;
         for (const Tick& t : d.ticks) {
             if (IsLabel(t.kind)) {
@@ -343,8 +365,7 @@ TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
                 EXPECT_EQ(got.x, t.x);
                 EXPECT_EQ(got.y, t.y);
                 EXPECT_EQ(got.s, t.text);
-                // A bold tick is drawn bold; the others in the canvas's own style.
-                EXPECT_EQ(got.bold, t.bold || c.boldCanvas) << t.text;
+                EXPECT_EQ(got.bold, t.bold) << t.text;
             } else {
                 ASSERT_LT(line, r.lines.size());
                 const auto& got = r.lines[line++];
@@ -352,12 +373,47 @@ TEST(FrameDrawing, GraphiqueDrawsTheListedTicksInOrder) {
                 EXPECT_EQ(got.y0, t.y);
                 EXPECT_EQ(got.x1, t.toX);
                 EXPECT_EQ(got.y1, t.toY);
-                EXPECT_EQ(got.pen, t.pen == TickPen::Phase ? phaseFramePen : 0x123456u);
+                EXPECT_EQ(got.pen, t.pen == TickPen::Phase ? phaseFramePen : framePen);
             }
         }
         EXPECT_EQ(line, r.lines.size());
         EXPECT_EQ(label, r.labels.size());
-        EXPECT_EQ(r.bold, c.boldCanvas); // the canvas gets its style back
+    }
+}
+
+// The frame as the scene is rendered: the lines in their pens and the labels
+// in the frame's text colour, read from the picture.
+TEST(FrameDrawing, RenderedSceneShowsTheMarksInTheirPens) {
+    for (const bool phase : {false, true}) {
+        SCOPED_TRACE(phase ? "phase" : "magnitude");
+        const StoreKept kept;
+        const Model::View view{800, 488, 244, 10, 0};
+        Render::PlotScene scene;
+        scene.size = QSize(800, 488);
+        scene.plot = LayerOf(10, 40000, view, phase ? PhaseKind(true) : Scene::MagnitudeKind());
+        ASSERT_TRUE(scene.plot->frame);
+        scene.plot->curves.clear(); // the frame alone
+        scene.plot->units.clear();
+        const QImage im = Scene::PictureOf(scene);
+        const Recorder r = Marks(*scene.plot->frame);
+        const auto at = [&](int x, int y) { return static_cast<Colour>(im.pixel(x, y) & 0xffffff); };
+        // The origin line in the window's pen, and over it, as over the grid
+        // columns, the phase plot's own pen on that plot.
+        EXPECT_EQ(at(400, 244), phase ? phaseFramePen : framePen);
+        int columns = 0;
+        for (int x : r.VerticalColumns())
+            if (x < 800) {
+                ++columns;
+                EXPECT_EQ(at(x, 100), phase ? phaseFramePen : framePen) << "column " << x;
+            }
+        EXPECT_EQ(columns, 27); // from 40000 Hz on, on the last column or right of it
+        // A decade's label in the frame's text colour, right of its line's foot.
+        const auto* label = r.LabelAt(222, 488 - 36);
+        ASSERT_NE(label, nullptr);
+        int ink = 0;
+        for (int y = label->y; y < label->y + 12; ++y)
+            for (int x = label->x + 1; x < label->x + 20; ++x) ink += at(x, y) == Thstd[txcol];
+        EXPECT_GT(ink, 5) << "no text at the label " << label->s;
     }
 }
 
@@ -371,10 +427,7 @@ TEST(FrameDrawing, LeavesTheSweepAlone) {
         ConfirmRange(lo, hi);
         const long double kp1 = Model::kp1, kp2p1 = Model::kp2p1;
         PlotFrame f;
-        f.SetOwnView({800, 488, 244, 10, 0});
-        Recorder r;
-        f.recale_graduations();
-        f.Graphique(r);
+        Draw(f, lo, hi, 800, 488, 244, 10);
         EXPECT_EQ(Model::p1, lo);
         EXPECT_EQ(Model::p2, hi);
         EXPECT_EQ(Model::kp1, kp1);

@@ -4,7 +4,7 @@
 #include "ModalHelper.h"
 #include "AppCursor.h"
 #include "PlotFixture.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "TFAgArg.h"
 #include "TFAgdB.h"
 #include "TFSelFreq.h"

@@ -1,6 +1,6 @@
 // The value readout (crosshair in XOR, status message) and the curve legend.
 #include "PlotFixture.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 
 #include <QKeyEvent>
 

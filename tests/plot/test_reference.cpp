@@ -7,7 +7,7 @@
 #include "FrameTicks.h"
 #include "Model.h"
 #include "PlotFixture.h"
-#include "QtCanvas.h"
+#include "PlotLook.h"
 #include "TFSchema.h"
 #include "UserCircuit.h"
 #include "WindowImage.h"

@@ -11,24 +11,6 @@ std::string ReadoutMessage(long double fr, long double mag, long double pha) {
            "     // Phase = " + Decimals(pha, 7, 3) + " Rad ou  " + Decimals(deg, 4, 1) + " \u00b0";
 }
 
-void DrawTicks(FrameCanvas& c, const std::vector<Tick>& ticks) {
-    const bool style = c.Bold();
-    bool phasePen = false;
-    for (const Tick& t : ticks) {
-        if (!IsLabel(t.kind)) {
-            if (t.pen == TickPen::Phase && !phasePen) {
-                c.SetPenColour(phaseFramePen);
-                phasePen = true;
-            }
-            c.Line(t.x, t.y, t.toX, t.toY);
-        } else {
-            if (t.bold) c.SetBold(true);
-            c.Text(t.x, t.y, t.text);
-            if (t.bold) c.SetBold(style);
-        }
-    }
-}
-
 PlotFrame::PlotFrame() : PlotFrame(own) {}
 
 PlotFrame::PlotFrame(const Model::View& v)
@@ -39,17 +21,6 @@ int PlotFrame::xgraph(long double f) const { return FrequencyColumn(f, Model::p1
 void PlotFrame::recale_graduations() {
     if (UnComplex_Log::log(Model::p2 / Model::p1) > 1) return; // the decade grid serves
     narrow = NarrowGridOf(Model::p1, Model::p2, maxX);
-}
-
-FrameInput PlotFrame::Input() const {
-    return {Model::p1, Model::p2, maxX, maxY, yorig, gr_uniteY, IsPhase(), GraduationSuffix()};
-}
-
-FrameLayout PlotFrame::Graphique(FrameCanvas& c) {
-    Y_TOP = GraduatedBottom(maxY);
-    const FrameDrawing d = LayOutFrame(Input());
-    DrawTicks(c, d.ticks);
-    return d.layout;
 }
 
 } // namespace Plot

@@ -1,9 +1,10 @@
 #pragma once
-// Drawing the plots with QPainter: the frame's canvas (aliased one-pixel lines
-// that leave out their end point, labels placed by their top-left corner with
-// no background), the line primitive that the curves share with it, the plot
-// font and the conversions between the program's colours and Qt's.
-#include "PlotFrame.h"
+// How the plot windows look with Qt: the conversions between the program's
+// colours and Qt's, the theme as the scene takes it, the plot font, the pen
+// the windows' canvas keeps between paints and the line primitive the
+// screen's crosshairs share with the scene.
+#include "PlotState.h"
+#include "SceneOfPlot.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,6 +16,9 @@ namespace Plot {
 
 QColor ToQColor(Colour c);
 Colour FromQColor(QColor c);
+
+// The theme `t` as the scene of a plot takes it.
+Scene::Colours ColoursOf(const Theme& t);
 
 // The window font of the plots and its bold-free copy for labels.
 QFont PlotFont();
@@ -35,25 +39,6 @@ struct CanvasPen {
 
 // Puts the pen on the painter, composition mode included.
 void ApplyPen(QPainter& p, const CanvasPen& pen);
-// Back to plain opaque drawing, for texts and fills.
-void PlainDrawing(QPainter& p);
-
-class QtCanvas final : public FrameCanvas {
-public:
-    // The frame draws its lines with `pen`, whose colour it may change.
-    QtCanvas(QPainter& painter, CanvasPen& pen, Colour text);
-
-    void SetPenColour(Colour c) override;
-    void Line(int x0, int y0, int x1, int y1) override;
-    void SetBold(bool bold) override;
-    bool Bold() const override;
-    void Text(int x, int y, const std::string& s) override;
-
-private:
-    QPainter& p;
-    CanvasPen& pen;
-    Colour text;
-};
 
 // A line from (x0, y0) towards (x1, y1), the end point left out.
 void DrawLine(QPainter& p, int x0, int y0, int x1, int y1);
