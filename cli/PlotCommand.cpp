@@ -12,6 +12,7 @@
 #include "WindowImage.h"
 #include "CurveStore.h"
 #include "Model.h"
+#include "PlotWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,15 +77,12 @@ int CannotWrite(const std::string& path, const std::string& why) {
 
 PlotWindows::PlotWindows() {
     Model::Reset();
-    new TFL_module;
-    new TFL_phase;
-    Plot::ConnectModel();
+    plots = std::make_unique<Plot::Windows>();
+    magnitude = plots->magnitude;
+    phase = plots->phase;
 }
 
-PlotWindows::~PlotWindows() {
-    delete FL_phase;
-    delete FL_module;
-}
+PlotWindows::~PlotWindows() = default;
 
 OthersMuted::OthersMuted() : before(qInstallMessageHandler(PassSeriousOnly)) {
     std::fflush(stderr);
@@ -121,11 +119,11 @@ std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& i
     return std::nullopt;
 }
 
-void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures) {
+void PutOverlays(const PlotWindows& w, const PlotOptions& o, const OverlayPictures& pictures) {
     for (const auto& [option, image, control] :
          {std::tuple<const PictureOption&, const QImage&, Plot::PictureControl*>{o.equation, pictures.equation,
-                                                                                 FL_module->ImageEq},
-          {o.schematic, pictures.schematic, FL_module->ImageSchem}}) {
+                                                                                 w.magnitude->ImageEq},
+          {o.schematic, pictures.schematic, w.magnitude->ImageSchem}}) {
         if (option.file.empty()) continue;
         control->SetPicture(image);
         if (option.at) control->move(option.at->x, option.at->y);
@@ -134,12 +132,13 @@ void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures) {
         // Through the editor itself, so that the block has what a user's OK
         // gives it: the editor's font, justification, size and colour.
         TFLegend editor;
+        QObject::connect(&editor, &TFLegend::confirmed, w.magnitude, &TFL_module::ShowTitleBlock);
         editor.Memo1->setPlainText(QString::fromStdString(*o.titleBlock));
         editor.BitBtn1Click();
     }
 }
 
-void DrawAsConfirmed(const PlotOptions& o) {
+void DrawAsConfirmed(const PlotWindows& w, const PlotOptions& o) {
     if (o.theme == "blanc")
         Plot::Writable().theme = Plot::Thimp;
     else if (o.theme == "noir")
@@ -148,7 +147,7 @@ void DrawAsConfirmed(const PlotOptions& o) {
     unit.radians = o.radians;
     Model::Apply(unit);
 
-    FL_module->SetClientSize(o.width, o.height);
+    w.magnitude->SetClientSize(o.width, o.height);
     // What a confirmation does, with this circuit in place of the defaults.
     Model::Confirm(o.range.from, o.range.to, &o.circuit);
     // The options have checked the reference over these columns.
@@ -162,8 +161,8 @@ void DrawAsConfirmed(const PlotOptions& o) {
         fit.fitWhole = true;
         Model::Apply(fit);
     }
-    FL_module->FormPaint();
-    FL_phase->FormPaint();
+    w.magnitude->FormPaint();
+    w.phase->FormPaint();
 }
 
 int RunPlot(const PlotOptions& o, int argc, char** argv) {
@@ -188,8 +187,8 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
         made = std::make_error_code(std::errc::not_a_directory);
     if (made) return CannotWrite(o.outDir, "cannot be created (" + made.message() + ")");
     const PlotWindows windows;
-    DrawAsConfirmed(o);
-    PutOverlays(o, pictures);
+    DrawAsConfirmed(windows, o);
+    PutOverlays(windows, o, pictures);
 
     const std::string folder = o.outDir.empty() || o.outDir.back() == '/' ? o.outDir : o.outDir + "/";
     const std::string suffix = o.svg ? ".svg" : ".png";
@@ -198,7 +197,7 @@ int RunPlot(const PlotOptions& o, int argc, char** argv) {
     // Both pictures or neither: a magnitude plot beside the phase plot of
     // another drawing would pass for a pair. A failed write leaves the older
     // pictures as they were.
-    const std::vector<WholeFile::Piece> plots = {Picture(FL_module, mag, o.svg), Picture(FL_phase, ph, o.svg)};
+    const std::vector<WholeFile::Piece> plots = {Picture(windows.magnitude, mag, o.svg), Picture(windows.phase, ph, o.svg)};
     if (const auto failed = WholeFile::WriteTogether(plots))
         return CannotWrite(plots[failed->which].path, "cannot be written (" + failed->why + ")");
     std::cout << mag << '\n' << ph << '\n';

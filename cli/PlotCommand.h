@@ -4,8 +4,15 @@
 #include <QImage>
 #include <QtMessageHandler>
 
+#include <memory>
 #include <optional>
 #include <string>
+
+class TFL_module;
+class TFL_phase;
+namespace Plot {
+class Windows;
+}
 
 namespace Cli {
 
@@ -13,18 +20,22 @@ namespace Cli {
 // confirmation of that range and circuit. Returns the exit status.
 int RunPlot(const PlotOptions& o, int argc, char** argv);
 
-// The two plot windows, in the order the program creates them (the phase
-// window takes its size from the magnitude window), for as long as it lives.
+// The two plot windows, made as the program makes them (the phase window
+// takes its size from the magnitude window), for as long as it lives.
 struct PlotWindows {
     PlotWindows();
     ~PlotWindows();
     PlotWindows(const PlotWindows&) = delete;
     PlotWindows& operator=(const PlotWindows&) = delete;
+
+    std::unique_ptr<Plot::Windows> plots;
+    TFL_module* magnitude;
+    TFL_phase* phase;
 };
 
 // Both plots painted as the program paints them right after a confirmation
 // of that range and circuit, at the size of the options.
-void DrawAsConfirmed(const PlotOptions& o);
+void DrawAsConfirmed(const PlotWindows& w, const PlotOptions& o);
 
 // Qt's notes and the decoders' own lines on stderr (a headless machine
 // without a runtime folder, libpng's complaint about a broken file) are not
@@ -54,6 +65,6 @@ std::optional<std::string> ReadPictures(const PlotOptions& o, OverlayPictures& i
 
 // The pictures and the title block of the options on the magnitude window,
 // as the legend menu and the title block editor's OK put them.
-void PutOverlays(const PlotOptions& o, const OverlayPictures& pictures);
+void PutOverlays(const PlotWindows& w, const PlotOptions& o, const OverlayPictures& pictures);
 
 } // namespace Cli

@@ -4,6 +4,7 @@
 #include "Printing.h"
 #include "TFL_mag_phase.h"
 #include "TFL_module.h"
+#include "TFL_phase.h"
 #include "WholeFile.h"
 
 #include <QApplication>
@@ -25,8 +26,8 @@ int CannotWrite(const std::string& path, const std::string& why) {
 
 // The combined window, for as long as a print needs it.
 struct CombinedWindow {
-    CombinedWindow() { new TFL_mag_phase; }
-    ~CombinedWindow() { delete FL_mag_phase; }
+    explicit CombinedWindow(const PlotWindows& w) : window(*w.magnitude, *w.phase) {}
+    TFL_mag_phase window;
     CombinedWindow(const CombinedWindow&) = delete;
     CombinedWindow& operator=(const CombinedWindow&) = delete;
 };
@@ -54,14 +55,14 @@ int RunPrint(const PrintOptions& o, int argc, char** argv) {
     if (!replacement.Why().empty()) return CannotWrite(o.pdf, replacement.Why());
 
     const PlotWindows windows;
-    DrawAsConfirmed(o.picture);
-    PutOverlays(o.picture, pictures);
+    DrawAsConfirmed(windows, o.picture);
+    PutOverlays(windows, o.picture, pictures);
     std::unique_ptr<CombinedWindow> combined;
-    QWidget* client = FL_module->Canvas();
+    QWidget* client = windows.magnitude->Canvas();
     if (o.combined) {
-        combined = std::make_unique<CombinedWindow>();
-        FL_mag_phase->Fusionner();
-        client = FL_mag_phase->Client();
+        combined = std::make_unique<CombinedWindow>(windows);
+        combined->window.Fusionner();
+        client = combined->window.Client();
     }
 
     QPrinter printer(QPrinter::HighResolution);

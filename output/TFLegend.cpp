@@ -30,12 +30,6 @@
 #include <utility>
 
 namespace {
-TFLegend* theWindow = nullptr;
-} // namespace
-
-TFLegend* const& FLegend = theWindow;
-
-namespace {
 
 void SetJustification(QTextEdit* zone, Qt::Alignment a) {
     QTextOption o = zone->document()->defaultTextOption();
@@ -108,12 +102,9 @@ TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
     connect(EditL, &QLineEdit::textChanged, this, &TFLegend::EditLChange);
     connect(EditH, &QLineEdit::textChanged, this, &TFLegend::EditHChange);
-    theWindow = this;
 }
 
-TFLegend::~TFLegend() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFLegend::~TFLegend() = default;
 
 void TFLegend::FormCreate() {
     Memo1->resize(157, 35);
@@ -161,15 +152,8 @@ Qt::Alignment TFLegend::Justification() const {
 
 void TFLegend::BitBtn1Click() {
     hide();
-    QTextEdit* block = FL_module->Memo1;
-    block->setFont(Memo1->font());
-    SetJustification(block, Justification());
-    block->resize(Memo1->size());
-    QPalette pal = block->palette();
-    pal.setColor(QPalette::Base, Memo1->palette().color(QPalette::Base));
-    block->setPalette(pal);
-    block->setPlainText(Memo1->toPlainText());
-    block->show();
+    emit confirmed({Memo1->toPlainText(), Memo1->font(), Justification(), Memo1->size(),
+                    Memo1->palette().color(QPalette::Base)});
 }
 
 namespace UnLegend {
@@ -185,14 +169,14 @@ void ReadingEnded() {
 }
 } // namespace
 
-void ChargerImage(Plot::PictureControl* target) {
+void ChargerImage(QWidget* parent, Plot::PictureControl* target) {
     Plot::SetAppCursor(Qt::ArrowCursor);
     if (pictureFolder.isEmpty()) {
         // Where the schematic's own pictures are: under the current folder, else beside the program.
         const QString here = QDir::current().filePath("images");
         pictureFolder = QFileInfo(here).isDir() ? here : QCoreApplication::applicationDirPath() + "/images";
     }
-    const QString path = QFileDialog::getOpenFileName(FL_module, QString::fromUtf8("Ouvrir"), pictureFolder,
+    const QString path = QFileDialog::getOpenFileName(parent, QString::fromUtf8("Ouvrir"), pictureFolder,
                                                       Pictures::Filter());
     if (path.isEmpty()) return;
     pictureFolder = QFileInfo(path).absolutePath();

@@ -2,6 +2,8 @@
 // Editor of the title block: the block is composed in an input zone of its
 // own and copied onto the magnitude plot when the editor is confirmed. The
 // editor keeps its content for the next opening.
+#include "TitleBlockText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
@@ -52,15 +54,18 @@ public:
 
     // The input zone's justification.
     Qt::Alignment Justification() const;
+
+signals:
+    // OK: the block as composed, for the magnitude plot.
+    void confirmed(const TitleBlockText& block);
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFLegend* const& FLegend;
 
 namespace UnLegend {
 
-// Opens the picture dialog and loads the chosen file into `target`; a file
-// that cannot be read is reported and the picture keeps what it had.
-void ChargerImage(Plot::PictureControl* target);
+// Opens the picture dialog over `parent` and loads the chosen file into
+// `target`; a file that cannot be read is reported and the picture keeps what
+// it had.
+void ChargerImage(QWidget* parent, Plot::PictureControl* target);
 
 } // namespace UnLegend

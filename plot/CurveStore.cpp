@@ -7,6 +7,8 @@
 #include "TFL_module.h"
 #include "TFL_phase.h"
 
+#include <QPointer>
+
 #include <cmath>
 #include <vector>
 
@@ -54,10 +56,7 @@ const ReferenceCurves& Reference() { return reference; }
 
 const Sweep::setof_dat& ComputedPhase() { return computedPhase; }
 
-void ComputeCurves() {
-    if (!FL_module || !FL_phase) return;
-    const TFL_module& m = *FL_module;
-    const TFL_phase& ph = *FL_phase;
+void ComputeCurves(const TFL_module& m, const TFL_phase& ph) {
     const int width = m.maxX;
     for (int slot = 1; slot <= Sweep::Slots; ++slot)
         for (int c = 0; c <= std::min(width, Sweep::LastColumn); ++c) {
@@ -103,21 +102,21 @@ void ComputeCurves() {
     Sweep::Writable().w = UnComplex_Log::DEUX_PI * Sweep::fr;
 }
 
-void ConnectModel() {
-    Model::Listen([](const Model::Outcome&) {
-        if (!FL_module || !FL_phase) return;
+void ConnectModel(TFL_module& magnitude, TFL_phase& phase) {
+    Model::Listen([m = QPointer<TFL_module>(&magnitude), ph = QPointer<TFL_phase>(&phase)](const Model::Outcome&) {
+        if (!m || !ph) return;
         // The phase plot follows the magnitude plot's size first, itself a change.
-        if (!FL_phase->fermer) FL_phase->FollowMagnitude();
-        ComputeCurves();
+        if (!ph->fermer) ph->FollowMagnitude();
+        ComputeCurves(*m, *ph);
         // A readout in a status bar now reads the new curves.
-        FL_module->RefreshStatus();
-        if (!FL_phase->fermer) FL_phase->RefreshStatus();
+        m->RefreshStatus();
+        if (!ph->fermer) ph->RefreshStatus();
         // The pictures are drawn once the events waiting are handled: a
         // scroll bar dragged faster than a plot draws sends many steps, and
         // only the last one's picture is worth drawing. The store is always
         // the last step's.
-        FL_module->Invalidate();
-        if (!FL_phase->fermer) FL_phase->Invalidate();
+        m->Invalidate();
+        if (!ph->fermer) ph->Invalidate();
     });
 }
 

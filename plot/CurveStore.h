@@ -7,6 +7,9 @@
 
 #include <vector>
 
+class TFL_module;
+class TFL_phase;
+
 namespace Plot {
 
 // The reference's curves, in the model's order: the rows of each window, the
@@ -23,10 +26,11 @@ const ReferenceCurves& Reference();
 const Sweep::setof_dat& ComputedPhase();
 
 // Recomputes the store from the model and the two plots' views.
-void ComputeCurves();
+void ComputeCurves(const TFL_module& m, const TFL_phase& ph);
 
 // The model's changes reach the plots: the phase plot follows the magnitude
-// plot's size, the store is computed again and both plots repaint.
-void ConnectModel();
+// plot's size, the store is computed again and both plots repaint; nothing
+// once either window is gone.
+void ConnectModel(TFL_module& magnitude, TFL_phase& phase);
 
 } // namespace Plot

@@ -6,9 +6,9 @@
 #include "PictureControl.h"
 #include "Placement.h"
 #include "QtCanvas.h"
+#include "Readout.h"
 #include "Sweep.h"
 #include "TFAgdB.h"
-#include "TFL_phase.h"
 #include "TFSelFreq.h"
 #include "TypedText.h"
 #include "WindowImage.h"
@@ -32,13 +32,8 @@
 
 using namespace Plot;
 
-namespace {
-TFL_module* theWindow = nullptr;
-} // namespace
-
-TFL_module* const& FL_module = theWindow;
-
-TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), parent) {
+TFL_module::TFL_module(TFAgdB& gainScale, TFSelFreq& rangeDialog, QWidget* parent)
+    : PlotWindow(Model::MagnitudeView(), parent), gainScale(gainScale), rangeDialog(rangeDialog) {
     setWindowTitle("Magnitude de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -143,12 +138,9 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     SetClientSize(800, 488);
     Plot::CentreOnScreen(this);
     FormCreate();
-    theWindow = this;
 }
 
-TFL_module::~TFL_module() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFL_module::~TFL_module() = default;
 
 void TFL_module::FormCreate() {
     Model::View v;
@@ -244,7 +236,7 @@ void TFL_module::Fondnoir1Click() { SetTheme(Thfla); }
 
 void TFL_module::Phase1Click() {
     hide();
-    FL_phase->show();
+    emit phaseRequested();
 }
 
 void TFL_module::SCHEMA1Click() { emit schemaRequested(); }
@@ -327,6 +319,19 @@ void TFL_module::Placerlecartouche1Click() {
     SetStatusText("Cliquer gauche sur le cartouche puis faire glisser");
 }
 
+void TFL_module::ShowTitleBlock(const TitleBlockText& block) {
+    Memo1->setFont(block.font);
+    QTextOption o = Memo1->document()->defaultTextOption();
+    o.setAlignment(block.alignment);
+    Memo1->document()->setDefaultTextOption(o);
+    Memo1->resize(block.size);
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Base, block.background);
+    Memo1->setPalette(pal);
+    Memo1->setPlainText(block.text);
+    Memo1->show();
+}
+
 void TFL_module::OtherDragStep(int x, int y) {
     Xmo = x;
     Ymo = y;
@@ -343,32 +348,16 @@ void TFL_module::OriginedB1Click() {
 
 void TFL_module::EchelledB1Click() {
     // However the dialog was closed, the factor it shows is applied.
-    FAgdB->exec();
-    Rescale(FAgdB->EdfactAgdB->text(), MedT);
+    gainScale.exec();
+    Rescale(gainScale.EdfactAgdB->text(), MedT);
 }
 
 void TFL_module::Plagedefrquences1Click() {
     // The dialog takes the bounds only when both make a range that can be plotted.
-    FSelFreq->exec();
+    rangeDialog.exec();
 }
 
-void TFL_module::AffMessVal(int X, bool phaseAsDrawn) {
-    X = std::clamp(X, 0, Sweep::LastColumn);
-    Sweep::Writable().fr = Sweep::xF(X, maxX);
-    const long double mag = Sweep::memMag[Sweep::IdC][X];
-    const long double pha = (phaseAsDrawn ? Sweep::memPh : Plot::ComputedPhase())[Sweep::IdC][X];
-    std::string message = ReadoutMessage(Sweep::fr, mag, pha);
-    // Beside a reference, the gain's difference to the reference's curve of
-    // the same slot (its only curve when it has one).
-    const Plot::ReferenceCurves& r = Plot::Reference();
-    if (!r.gain.empty()) {
-        const std::size_t i = r.gain.size() == 1 ? 0 : std::min<std::size_t>(Sweep::IdC - 1, r.gain.size() - 1);
-        const long double difference = mag - r.gain[i][X];
-        message += "     // Écart / réf. = " +
-                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
-    }
-    mess_status = QString::fromStdString(message);
-}
+void TFL_module::AffMessVal(int X, bool phaseAsDrawn) { mess_status = ReadoutAt(X, phaseAsDrawn); }
 
 void TFL_module::ShowValues(int c) { SetStatus(StatusLine::Readout(c)); }
 

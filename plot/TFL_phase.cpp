@@ -5,7 +5,7 @@
 #include "QtCanvas.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
-#include "TFL_module.h"
+#include "Readout.h"
 #include "TFmode.h"
 
 #include <QApplication>
@@ -18,13 +18,8 @@
 
 using namespace Plot;
 
-namespace {
-TFL_phase* theWindow = nullptr;
-} // namespace
-
-TFL_phase* const& FL_phase = theWindow;
-
-TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(Model::PhaseView(), parent) {
+TFL_phase::TFL_phase(const Plot::PlotWindow& magnitude, TFAgArg& scale, TFmode& unitDialog, QWidget* parent)
+    : PlotWindow(Model::PhaseView(), parent), magnitude(magnitude), scale(scale), unitDialog(unitDialog) {
     setWindowTitle("Phase de la transmittance");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -39,12 +34,9 @@ TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(Model::PhaseView(), parent) {
     SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_phase::SCHEMA1Click);
     Retour1 = mb->addAction("&Retour", this, &TFL_phase::Retour);
     FormCreate();
-    theWindow = this;
 }
 
-TFL_phase::~TFL_phase() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFL_phase::~TFL_phase() = default;
 
 void TFL_phase::FormCreate() {
     Model::Change c;
@@ -61,8 +53,8 @@ void TFL_phase::FormCreate() {
 void TFL_phase::FollowMagnitude() {
     // The resize proposes the new axes to the model; so does Redim when the
     // window already had the size and only the axes lag behind.
-    if (ClientWidth() != FL_module->maxX || ClientHeight() != FL_module->maxY)
-        SetClientSize(FL_module->maxX, FL_module->maxY);
+    const Model::View& m = Model::MagnitudeView();
+    if (ClientWidth() != m.width || ClientHeight() != m.height) SetClientSize(m.width, m.height);
     Redim();
     PlaceOnMagnitude();
 }
@@ -105,7 +97,7 @@ void TFL_phase::moveEvent(QMoveEvent* e) {
     // A window is placed before the window manager frames it, and some shift
     // it then: once per showing, a move that takes it off the magnitude plot
     // is undone.
-    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != FL_module->PlacedAt()) {
+    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != magnitude.PlacedAt()) {
         placeOnFrame = false;
         PlaceOnMagnitude();
     }
@@ -116,13 +108,13 @@ void TFL_phase::PlaceOnMagnitude() {
     // frames may not be known to Qt yet, and a move of the frame would then
     // land off by the frame's margins. The magnitude window is mostly hidden
     // here, its own geometry no longer where it was shown.
-    const QPoint client = FL_module->PlacedAt();
+    const QPoint client = magnitude.PlacedAt();
     if (geometry().topLeft() != client) setGeometry(QRect(client, geometry().size()));
 }
 
 void TFL_phase::Magnitude1Click() {
     hide();
-    FL_module->show();
+    emit magnitudeRequested();
 }
 
 void TFL_phase::Retour() { Magnitude1Click(); }
@@ -156,19 +148,19 @@ void TFL_phase::Originedesphases1Click() {
 
 void TFL_phase::Echelledelaphase1Click() {
     // However the dialog was closed, the factor it shows is applied.
-    FAgArg->exec();
-    Rescale(FAgArg->EdfactAgArg->text(), Sweep::MedP);
+    scale.exec();
+    Rescale(scale.EdfactAgArg->text(), Sweep::MedP);
 }
 
 void TFL_phase::DegrsRadians1Click() {
-    Fmode->exec();
+    unitDialog.exec();
     // The factor 57 is the sweep's own: the scale goes back exactly where it was.
     constexpr long double k = UnComplex_Log::ScaleDegreesPerRadian;
     Model::View v = view;
-    if (mode() == degre && Fmode->ModeChanged) {
+    if (mode() == degre && unitDialog.ModeChanged) {
         v.unitY = gr_uniteY / k;
         Sweep::Writable().MedP = Sweep::MedP * k;
-    } else if (mode() == radian && Fmode->ModeChanged) {
+    } else if (mode() == radian && unitDialog.ModeChanged) {
         v.unitY = gr_uniteY * k;
         Sweep::Writable().MedP = Sweep::MedP / k;
     }
@@ -190,6 +182,5 @@ void TFL_phase::ShowValues(int c) {
 
 QString TFL_phase::ReadoutText(int c) {
     // The phase this plot draws at the column.
-    FL_module->AffMessVal(c, true);
-    return FL_module->mess_status;
+    return ReadoutAt(c, true);
 }

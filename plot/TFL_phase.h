@@ -5,11 +5,15 @@
 #include "PlotWindow.h"
 
 class QAction;
+class TFAgArg;
+class TFmode;
 
 class TFL_phase : public Plot::PlotWindow {
     Q_OBJECT
 public:
-    explicit TFL_phase(QWidget* parent = nullptr);
+    // It lies over `magnitude`; the scale's and the unit's dialogs are the
+    // ones its menu opens.
+    TFL_phase(const Plot::PlotWindow& magnitude, TFAgArg& scale, TFmode& unitDialog, QWidget* parent = nullptr);
     ~TFL_phase() override;
 
     void FormCreate();
@@ -44,6 +48,9 @@ public:
     void FollowMagnitude();
     void ProposeView(const Model::View& v) override;
 
+signals:
+    // "&Magnitude" or "&Retour": the window hid itself for the magnitude plot.
+    void magnitudeRequested();
 
 protected:
     QString UnitCaption() const override { return mode() == Plot::radian ? "Radians" : "Degrés"; }
@@ -67,9 +74,10 @@ protected:
     std::string GraduationSuffix() const override { return mode() == Plot::degre ? "°" : ""; }
 
 private:
+    const Plot::PlotWindow& magnitude;
+    TFAgArg& scale;
+    TFmode& unitDialog;
     void PlaceOnMagnitude();
     bool placeOnFrame = false; // a showing whose placement the window manager may still shift
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFL_phase* const& FL_phase;
