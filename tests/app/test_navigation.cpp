@@ -6,7 +6,7 @@
 #include "TFSchema.h"
 #include "ModalHelper.h"
 #include "Navigation.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -20,7 +20,7 @@
 
 namespace {
 
-class Navigation : public PlotFixture {};
+class Navigation : public ProgramPlotFixture {};
 
 } // namespace
 

@@ -10,7 +10,7 @@
 #include "PictureChecks.h"
 #include "Netlist.h"
 #include "Network.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "Typing.h"
 #include "WindowImage.h"
 
@@ -301,10 +301,10 @@ const std::vector<Writer>& Writers() {
     return all;
 }
 
-class Exports : public PlotFixture {
+class Exports : public ProgramPlotFixture {
 protected:
     void SetUp() override {
-        PlotFixture::SetUp();
+        ProgramPlotFixture::SetUp();
         Settle(FL_module);
         ASSERT_TRUE(dir.isValid());
     }

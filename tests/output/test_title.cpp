@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "Description.h"
 #include "PictureControl.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "RadioGroup.h"
 #include "TFLegend.h"
 #include "Typing.h"
@@ -170,7 +170,7 @@ TEST(DescriptionFile, OnlyARegularFileOfASettingsFilesSizeIsRead) {
 
 namespace {
 
-class TitleBlock : public PlotFixture {
+class TitleBlock : public ProgramPlotFixture {
 protected:
     static void Confirm() {
         QTest::mouseClick(FLegend->BitBtn1, Qt::LeftButton);

@@ -3,7 +3,7 @@
 #include "Family.h"
 #include "ModalHelper.h"
 #include "Network.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "QtCanvas.h"
 #include "Rounding.h"
 #include "TFSchema.h"
@@ -36,7 +36,7 @@ const PotCase kPots[] = {
     {"treble", Family::Pot::treble, &TFL_module::Potentiometredesaigus1, &TFSchema::ScrollBarA, "Pot aigus à "},
 };
 
-class Families : public PlotFixture {
+class Families : public ProgramPlotFixture {
 protected:
     // "&Légende" > "Famille de courbes" > item, clicked as the user does.
     static void Pick(QAction* item) {

@@ -6,7 +6,7 @@
 #include "Export.h"
 #include "FrameTicks.h"
 #include "Model.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "QtCanvas.h"
 #include "TFSchema.h"
 #include "UserCircuit.h"
@@ -24,7 +24,7 @@ using namespace Plot;
 
 namespace {
 
-class Reference : public PlotFixture {
+class Reference : public ProgramPlotFixture {
 protected:
     // An item of "&Légende", clicked as the user does.
     static void Pick(QAction* item) { Click(FL_module, FL_module->Lgende1, item); }

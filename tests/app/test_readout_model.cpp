@@ -6,7 +6,7 @@
 #include "DialogDriver.h"
 #include "Model.h"
 #include "ModalHelper.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "TFSchema.h"
 #include "Typing.h"
 #include "UnComplex_Log.h"
@@ -29,7 +29,7 @@ using namespace Plot;
 
 namespace {
 
-class ReadoutFollowsTheModel : public PlotFixture {
+class ReadoutFollowsTheModel : public ProgramPlotFixture {
 protected:
     static void SetCircuit(const std::function<void(UserCircuit::Circuit&)>& set) {
         UserCircuit::Circuit c = Model::Circuit();
