@@ -9,6 +9,7 @@
 #include "UnComplex_Log.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -318,4 +319,32 @@ TEST_F(Curves, PaintingLeavesTheStoreAsItWasInAnyOrder) {
             ASSERT_EQ(after.mem1_Y[slot][c], before.mem1_Y[slot][c]) << slot << ", " << c;
             ASSERT_EQ(after.mem2_Y[slot][c], before.mem2_Y[slot][c]) << slot << ", " << c;
         }
+}
+
+// The windows may go before the model forgets them (the end of the program, a
+// test's end): what the model does afterwards reaches no window, and a new set
+// of windows made on the same model follows it alone.
+using WindowsGone = PlotWindowsFixture;
+
+TEST_F(WindowsGone, LaterChangesReachOnlyTheWindowsThatAreLeft) {
+    ConfirmStartRange();
+    QApplication::processEvents();
+    plots.reset();
+    FL_module = nullptr;
+    FL_phase = nullptr;
+    Model::Change mid;
+    mid.circuit = Model::Circuit();
+    mid.circuit->midPc = 40;
+    mid.parts = UserCircuit::Mid;
+    ASSERT_TRUE(Model::Apply(mid).applied);
+
+    plots = std::make_unique<Plot::Windows>();
+    TFL_module* const magnitude = plots->magnitude;
+    magnitude->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(magnitude));
+    QApplication::processEvents();
+    ASSERT_FALSE(magnitude->NeedsPaint());
+    mid.circuit->midPc = 60;
+    ASSERT_TRUE(Model::Apply(mid).applied);
+    EXPECT_TRUE(magnitude->NeedsPaint());
 }
