@@ -20,6 +20,7 @@
 #include "TypedText.h"
 #include "Navigation.h"
 #include "Printing.h"
+#include "PlotWindows.h"
 #include "WindowImage.h"
 
 #include <QAction>
@@ -28,114 +29,125 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <utility>
+
 namespace Application {
 
 namespace {
 
-void ConnectForms() {
-    // The plot windows know nothing of the windows above them: what their
-    // commands do to the schematic and the range window is decided here.
-    auto showSchema = [] { Navigation::ShowSchema(FSchema, FL_module); };
-    QObject::connect(FL_module, &TFL_module::schemaRequested, FSchema, showSchema);
-    QObject::connect(FL_phase, &TFL_phase::schemaRequested, FSchema, showSchema);
-    QObject::connect(FL_module, &TFL_module::quitting, FL_phase, &TFL_phase::CloseForGood);
-    QObject::connect(FL_module, &TFL_module::quitting, FSchema, &QWidget::close);
-    QObject::connect(FL_module, &TFL_module::closed, FC_trans, &QWidget::close);
-
-    // The title block's editor and the pictures are the output's; the plot only shows them.
-    QObject::connect(FL_module, &TFL_module::titleBlockAsked, FLegend, [] {
-        Plot::SetAppCursor(Qt::ArrowCursor);
-        FLegend->show();
-    });
-    QObject::connect(FL_module, &TFL_module::titleBlockEditAsked, FLegend, [] {
-        FLegend->show();
-        FLegend->raise();
-        FLegend->activateWindow();
-    });
-    QObject::connect(FL_module, &TFL_module::pictureAsked, FL_module, &UnLegend::ChargerImage);
-
-    // Printing, the merge and the exports belong to the output.
-    QObject::connect(FL_module, &TFL_module::printerSetupAsked, FL_module, [] {
-        Plot::SetAppCursor(Qt::ArrowCursor);
-        Printing::ConfigureRunPrinter(FL_module);
-    });
-    QObject::connect(FL_module, &TFL_module::printAsked, FL_module,
-                     [] { Printing::PrintOnRunPrinter(FL_module->Canvas(), *FL_module); });
-    QObject::connect(FL_module, &TFL_module::mergeAsked, FL_mag_phase, &TFL_mag_phase::Fusionner);
-    QObject::connect(FL_module, &TFL_module::imageExportAsked, FL_module,
-                     [] { Export::ExporterImage(*FL_module, FL_module); });
-    QObject::connect(FL_module, &TFL_module::valuesExportAsked, FL_module, [] { Export::ExporterValeurs(FL_module); });
-    QObject::connect(FL_module, &TFL_module::circuitExportAsked, FL_module, [] { Export::ExporterCircuit(FL_module); });
-
-    // Circuit files, from the schematic and from the magnitude plot alike.
-    QObject::connect(FL_module, &TFL_module::circuitOpenAsked, FL_module, [] { CircuitFiles::Ouvrir(FL_module); });
-    QObject::connect(FL_module, &TFL_module::referenceOpenAsked, FL_module, [] { CircuitFiles::Comparer(FL_module); });
-    QObject::connect(FL_module, &TFL_module::circuitSaveAsked, FL_module, [] { CircuitFiles::Enregistrer(FL_module); });
-    QObject::connect(FSchema, &TFSchema::circuitOpenAsked, FSchema, [] { CircuitFiles::Ouvrir(FSchema); });
-    QObject::connect(FSchema, &TFSchema::circuitSaveAsked, FSchema, [] { CircuitFiles::Enregistrer(FSchema); });
+void ShowInFront(QWidget* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 } // namespace
 
-void CreateForms(bool readDescription) {
+Program::Program(bool readDescription) {
     Model::Reset();
-    new TFC_trans;
-    new TFL_module;
+    range = new TFC_trans;
     // The description is read once, and only when the program was given an
     // argument; the magnitude caption then shows the separator even without one.
     Description::ReadTitre(QCoreApplication::applicationDirPath(), readDescription);
+    plots = new Plot::Windows;
     if (readDescription) {
-        FL_module->setWindowTitle(FL_module->windowTitle() + " --- " +
-                                  Description::ForCaption(Description::Titre));
+        Magnitude()->setWindowTitle(Magnitude()->windowTitle() + " --- " +
+                                    Description::ForCaption(Description::Titre));
     }
-    new TFL_phase;
-    Plot::ConnectModel();
     if (!Description::Titre.isEmpty())
-        FL_phase->setWindowTitle(FL_phase->windowTitle() + " --- " + Description::ForCaption(Description::Titre));
-    new TFAgdB;
-    new TFAgArg;
-    new TFmode;
-    new TFSelFreq;
-    new TFL_mag_phase;
-    new TFLegend;
-    new TFSchema;
-    ConnectForms();
+        Phase()->setWindowTitle(Phase()->windowTitle() + " --- " + Description::ForCaption(Description::Titre));
+    merged = new TFL_mag_phase(*Magnitude(), *Phase());
+    titleBlock = new TFLegend;
+    schema = new TFSchema;
+    Connect();
 }
 
-// Each window forgets itself as it goes.
-template <class T>
-static void Destroy(T* w) {
-    delete w;
+Program::~Program() {
+    delete schema;
+    delete titleBlock;
+    delete merged;
+    delete std::exchange(plots, nullptr);
+    delete range;
 }
 
-void DestroyForms() {
-    Destroy(FSchema);
-    Destroy(FLegend);
-    Destroy(FL_mag_phase);
-    Destroy(FSelFreq);
-    Destroy(Fmode);
-    Destroy(FAgArg);
-    Destroy(FAgdB);
-    Destroy(FL_phase);
-    Destroy(FL_module);
-    Destroy(FC_trans);
+TFL_module* Program::Magnitude() const { return plots->magnitude; }
+TFL_phase* Program::Phase() const { return plots->phase; }
+TFAgdB* Program::GainScale() const { return plots->gainScale; }
+TFAgArg* Program::PhaseScale() const { return plots->phaseScale; }
+TFmode* Program::PhaseUnit() const { return plots->phaseUnit; }
+TFSelFreq* Program::RangeDialog() const { return plots->rangeDialog; }
+
+void Program::Connect() {
+    TFL_module* const magnitude = Magnitude();
+    TFL_phase* const phase = Phase();
+
+    // The range confirmed: the schematic shows the circuit that is plotted,
+    // back to its start too, and the magnitude plot comes up.
+    QObject::connect(range, &TFC_trans::confirming, schema, &TFSchema::ResetControls);
+    QObject::connect(range, &TFC_trans::confirmed, magnitude, [magnitude] { ShowInFront(magnitude); });
+    QObject::connect(range, &TFC_trans::quitAsked, range, [this] { Terminate(); });
+
+    // The plot windows know nothing of the windows above them: what their
+    // commands do to the schematic and the range window is decided here.
+    auto showSchema = [this] { Navigation::ShowSchema(schema, Magnitude()); };
+    QObject::connect(magnitude, &TFL_module::schemaRequested, schema, showSchema);
+    QObject::connect(phase, &TFL_phase::schemaRequested, schema, showSchema);
+    QObject::connect(magnitude, &TFL_module::quitting, phase, &TFL_phase::CloseForGood);
+    QObject::connect(magnitude, &TFL_module::quitting, schema, &QWidget::close);
+    QObject::connect(magnitude, &TFL_module::closed, range, &QWidget::close);
+
+    // The title block's editor and the pictures are the output's; the plot only shows them.
+    QObject::connect(magnitude, &TFL_module::titleBlockAsked, titleBlock, [this] {
+        Plot::SetAppCursor(Qt::ArrowCursor);
+        titleBlock->show();
+    });
+    QObject::connect(magnitude, &TFL_module::titleBlockEditAsked, titleBlock, [this] { ShowInFront(titleBlock); });
+    QObject::connect(titleBlock, &TFLegend::confirmed, magnitude, &TFL_module::ShowTitleBlock);
+    QObject::connect(magnitude, &TFL_module::pictureAsked, magnitude,
+                     [magnitude](Plot::PictureControl* picture) { UnLegend::ChargerImage(magnitude, picture); });
+
+    // Printing, the merge and the exports belong to the output.
+    QObject::connect(magnitude, &TFL_module::printerSetupAsked, magnitude, [magnitude] {
+        Plot::SetAppCursor(Qt::ArrowCursor);
+        Printing::ConfigureRunPrinter(magnitude);
+    });
+    QObject::connect(magnitude, &TFL_module::printAsked, magnitude,
+                     [magnitude] { Printing::PrintOnRunPrinter(magnitude->Canvas(), *magnitude); });
+    QObject::connect(magnitude, &TFL_module::mergeAsked, merged, &TFL_mag_phase::Fusionner);
+    QObject::connect(merged, &TFL_mag_phase::magnitudeRequested, magnitude, [magnitude] { ShowInFront(magnitude); });
+    QObject::connect(magnitude, &TFL_module::imageExportAsked, magnitude,
+                     [magnitude] { Export::ExporterImage(*magnitude, magnitude); });
+    QObject::connect(magnitude, &TFL_module::valuesExportAsked, magnitude,
+                     [magnitude] { Export::ExporterValeurs(magnitude); });
+    QObject::connect(magnitude, &TFL_module::circuitExportAsked, magnitude,
+                     [magnitude] { Export::ExporterCircuit(magnitude); });
+
+    // Circuit files, from the schematic and from the magnitude plot alike.
+    QObject::connect(magnitude, &TFL_module::circuitOpenAsked, magnitude,
+                     [this, magnitude] { CircuitFiles::Ouvrir(*schema, magnitude); });
+    QObject::connect(magnitude, &TFL_module::referenceOpenAsked, magnitude,
+                     [this, magnitude] { CircuitFiles::Comparer(*schema, magnitude); });
+    QObject::connect(magnitude, &TFL_module::circuitSaveAsked, magnitude,
+                     [this, magnitude] { CircuitFiles::Enregistrer(*schema, magnitude); });
+    QObject::connect(schema, &TFSchema::circuitOpenAsked, schema, [this] { CircuitFiles::Ouvrir(*schema, schema); });
+    QObject::connect(schema, &TFSchema::circuitSaveAsked, schema,
+                     [this] { CircuitFiles::Enregistrer(*schema, schema); });
 }
 
-void ShowFirst(int argc, const char* const* argv) {
-    FC_trans->show();
+void Program::ShowFirst(int argc, const char* const* argv) {
+    range->show();
     if (argc < 2 || !CircuitFiles::IsCircuitFile(QString::fromLocal8Bit(argv[1]))) return;
     // A circuit file refused leaves the program as it starts without one.
-    if (const auto refusal = CircuitFiles::StartWith(QString::fromLocal8Bit(argv[1]))) {
+    if (const auto refusal = CircuitFiles::StartWith(*schema, QString::fromLocal8Bit(argv[1]))) {
         TypedText::ShowError(*refusal);
         return;
     }
-    FL_module->show();
-    FL_module->raise();
-    FL_module->activateWindow();
+    range->ShowConfirmed(Model::p1, Model::p2);
+    ShowInFront(Magnitude());
 }
 
-void Terminate() {
-    if (FL_phase) FL_phase->fermer = true;
+void Program::Terminate() {
+    if (plots) Phase()->fermer = true;
     QApplication::quit();
 }
 

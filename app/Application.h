@@ -7,25 +7,62 @@
 #include <string>
 
 class QWidget;
+class TFAgArg;
+class TFAgdB;
+class TFC_trans;
+class TFL_mag_phase;
+class TFL_module;
+class TFL_phase;
+class TFLegend;
+class TFSchema;
+class TFSelFreq;
+class TFmode;
+namespace Plot {
+class Windows;
+}
 
 namespace Application {
 
-// Puts the computation back to its start state and creates every window,
-// hidden. The range window is the main one: the caller shows it.
-// readDescription: the program was started with an argument, which asks for
-// the description file beside the program.
-void CreateForms(bool readDescription = false);
+// The program's windows: made hidden, in a fixed order, on a computation put
+// back to its start state, wired to each other, and deleted with the program.
+// The range window is the main one: ShowFirst shows it.
+class Program {
+public:
+    // readDescription: the program was started with an argument, which asks
+    // for the description file beside the program.
+    explicit Program(bool readDescription = false);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
-// Shows the range window and, when the first argument names a circuit file
-// (FILE.tonestack), confirms the file's range with its circuit and shows the
-// magnitude window over it; a file refused is said in a message box.
-void ShowFirst(int argc, const char* const* argv);
+    // Shows the range window and, when the first argument names a circuit file
+    // (FILE.tonestack), confirms the file's range with its circuit and shows
+    // the magnitude window over it; a file refused is said in a message box.
+    void ShowFirst(int argc, const char* const* argv);
 
-// Deletes every window (the program's end; also lets tests start afresh).
-void DestroyForms();
+    // Ends the program: no more painting, then the event loop stops.
+    void Terminate();
 
-// Ends the program: no more painting, then the event loop stops.
-void Terminate();
+    TFC_trans* Range() const { return range; }
+    TFL_module* Magnitude() const;
+    TFL_phase* Phase() const;
+    TFAgdB* GainScale() const;
+    TFAgArg* PhaseScale() const;
+    TFmode* PhaseUnit() const;
+    TFSelFreq* RangeDialog() const;
+    TFL_mag_phase* Merged() const { return merged; }
+    TFLegend* TitleBlock() const { return titleBlock; }
+    TFSchema* Schema() const { return schema; }
+
+private:
+    void Connect();
+
+    TFC_trans* range;
+    Plot::Windows* plots;
+    TFL_mag_phase* merged;
+    TFLegend* titleBlock;
+    TFSchema* schema;
+};
 
 // The standard error box, over the active window (TypedText::ShowError, for
 // the callers that already speak to the application).

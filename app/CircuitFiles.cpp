@@ -4,8 +4,6 @@
 #include "CircuitFile.h"
 #include "Model.h"
 #include "Sweep.h"
-#include "TFC_trans.h"
-#include "TFL_module.h"
 #include "TFSchema.h"
 #include "TypedText.h"
 #include "WholeFile.h"
@@ -125,7 +123,7 @@ struct Opened {
     QPixmap picture;
 };
 
-std::optional<QString> ReadFile(const QString& path, Opened& o) {
+std::optional<QString> ReadFile(const TFSchema& schema, const QString& path, Opened& o) {
     // Regular files only: a named pipe would hold the whole program, and the
     // work in it, until something wrote to it.
     const CircuitFile::Loaded loaded = CircuitFile::Load(QFile::encodeName(path).toStdString());
@@ -160,17 +158,16 @@ std::optional<QString> ReadFile(const QString& path, Opened& o) {
     if (const QString refusal = TypedText::BoundsRefusal(o.from, o.to); !refusal.isEmpty()) return refusal;
     // What the command line checks too: the two must agree on every file.
     if (CircuitFile::Check(parsed.texts).problem) return NotACircuit(path, QString::fromUtf8("une valeur est refusée."));
-    if (!FSchema) return NotACircuit(path, QString());
     QString refusal;
-    const std::optional<QPixmap> picture = FSchema->PictureFor(o.circuit.switchClosed, refusal);
+    const std::optional<QPixmap> picture = schema.PictureFor(o.circuit.switchClosed, refusal);
     if (!picture) return refusal;
     o.picture = *picture;
     return std::nullopt;
 }
 
-std::optional<QString> Apply(const QString& path, bool confirm) {
+std::optional<QString> Apply(TFSchema& schema, const QString& path, bool confirm) {
     Opened o;
-    if (const auto refusal = ReadFile(path, o)) return refusal;
+    if (const auto refusal = ReadFile(schema, path, o)) return refusal;
     Model::Change change;
     change.circuit = o.circuit;
     change.parts = UserCircuit::All;
@@ -179,7 +176,7 @@ std::optional<QString> Apply(const QString& path, bool confirm) {
     change.fit = true;
     const Model::Outcome outcome = Model::Apply(change);
     if (outcome.overflowAt) return TypedText::Overflow(*outcome.overflowAt);
-    FSchema->ShowCircuit(o.texts, o.picture);
+    schema.ShowCircuit(o.texts, o.picture);
     return std::nullopt;
 }
 
@@ -206,9 +203,8 @@ QString Ask(QWidget* parent, bool save) {
 
 QString Filter() { return QString::fromUtf8("Circuits (*.tonestack)"); }
 
-std::optional<QString> SaveTo(const QString& path) {
-    if (!FSchema) return QString::fromUtf8("Pas de schéma à enregistrer.");
-    CircuitFile::Texts texts = FSchema->Shown();
+std::optional<QString> SaveTo(const TFSchema& schema, const QString& path) {
+    CircuitFile::Texts texts = schema.Shown();
     // Checked as "Tracé" would take it: a file the program would refuse is not written.
     UserCircuit::Circuit c;
     if (const auto refusal = TFSchema::Read(texts, c)) return refusal;
@@ -229,11 +225,11 @@ std::optional<QString> SaveTo(const QString& path) {
     return cannot.arg(WholeFile::French(*why));
 }
 
-std::optional<QString> OpenFrom(const QString& path) { return Apply(path, false); }
+std::optional<QString> OpenFrom(TFSchema& schema, const QString& path) { return Apply(schema, path, false); }
 
-std::optional<QString> CompareWith(const QString& path) {
+std::optional<QString> CompareWith(const TFSchema& schema, const QString& path) {
     Opened o;
-    if (const auto refusal = ReadFile(path, o)) return refusal;
+    if (const auto refusal = ReadFile(schema, path, o)) return refusal;
     // The file's circuit only: the reference is drawn over the range in force.
     Model::Change change;
     change.reference = std::vector<Network::Values>{UserCircuit::ToNetwork(o.circuit)};
@@ -242,39 +238,28 @@ std::optional<QString> CompareWith(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<QString> StartWith(const QString& path) {
-    if (const auto refusal = Apply(path, true)) return refusal;
-    if (FC_trans) {
-        // Its boxes take whole numbers: a bound with a fraction is left to its OK.
-        const std::pair<QLineEdit*, long double> boxes[] = {{FC_trans->Edit1, Model::p1}, {FC_trans->Edit2, Model::p2}};
-        for (const auto& [box, hz] : boxes)
-            if (hz == static_cast<long double>(static_cast<long long>(hz)) && hz <= 2147483647.0L)
-                box->setText(QString::number(static_cast<long long>(hz)));
-        FC_trans->BTQuit->setText("QUITTER ");
-    }
-    return std::nullopt;
-}
+std::optional<QString> StartWith(TFSchema& schema, const QString& path) { return Apply(schema, path, true); }
 
 bool IsCircuitFile(const QString& argument) {
     return argument.endsWith(QString::fromUtf8(CircuitFile::Suffix), Qt::CaseInsensitive);
 }
 
-void Enregistrer(QWidget* parent) {
+void Enregistrer(const TFSchema& schema, QWidget* parent) {
     const QString path = Ask(parent, true);
     if (path.isEmpty()) return;
-    if (const auto failure = SaveTo(path)) TypedText::ShowError(*failure);
+    if (const auto failure = SaveTo(schema, path)) TypedText::ShowError(*failure);
 }
 
-void Comparer(QWidget* parent) {
+void Comparer(const TFSchema& schema, QWidget* parent) {
     const QString path = Ask(parent, false);
     if (path.isEmpty()) return;
-    if (const auto failure = CompareWith(path)) TypedText::ShowError(*failure);
+    if (const auto failure = CompareWith(schema, path)) TypedText::ShowError(*failure);
 }
 
-void Ouvrir(QWidget* parent) {
+void Ouvrir(TFSchema& schema, QWidget* parent) {
     const QString path = Ask(parent, false);
     if (path.isEmpty()) return;
-    if (const auto failure = OpenFrom(path)) TypedText::ShowError(*failure);
+    if (const auto failure = OpenFrom(schema, path)) TypedText::ShowError(*failure);
 }
 
 } // namespace CircuitFiles

@@ -1,12 +1,7 @@
 #include "TFC_trans.h"
 
-#include "Application.h"
 #include "Model.h"
 #include "NumberText.h"
-#include "Sweep.h"
-#include "TFL_module.h"
-#include "TFL_phase.h"
-#include "TFSchema.h"
 #include "TypedText.h"
 #include "Placement.h"
 
@@ -18,12 +13,7 @@
 #include <QStyle>
 
 #include <optional>
-
-namespace {
-TFC_trans* theWindow = nullptr;
-} // namespace
-
-TFC_trans* const& FC_trans = theWindow;
+#include <utility>
 
 namespace {
 
@@ -64,12 +54,9 @@ TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
     connect(BTQuit, &QPushButton::clicked, this, &TFC_trans::BTQuitClick);
 
     Plot::CentreOnScreen(this);
-    theWindow = this;
 }
 
-TFC_trans::~TFC_trans() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFC_trans::~TFC_trans() = default;
 
 void TFC_trans::BTbornesClick() {
     // Both bounds are checked before anything changes, so the plots never mix a
@@ -89,19 +76,25 @@ void TFC_trans::BTbornesClick() {
     }
 
     BTQuit->setText("QUITTER ");
-    // The schematic shows the circuit that is plotted: back to its start too.
-    if (FSchema) FSchema->ResetControls();
+    emit confirming();
     Model::Confirm(newP1, newP2);
-    FL_module->show();
-    FL_module->raise();
-    FL_module->activateWindow();
+    emit confirmed();
 }
 
-void TFC_trans::BTQuitClick() { Application::Terminate(); }
+void TFC_trans::ShowConfirmed(long double from, long double to) {
+    // Its boxes take whole numbers: a bound with a fraction is left to its OK.
+    const std::pair<QLineEdit*, long double> boxes[] = {{Edit1, from}, {Edit2, to}};
+    for (const auto& [box, hz] : boxes)
+        if (hz == static_cast<long double>(static_cast<long long>(hz)) && hz <= 2147483647.0L)
+            box->setText(QString::number(static_cast<long long>(hz)));
+    BTQuit->setText("QUITTER ");
+}
+
+void TFC_trans::BTQuitClick() { emit quitAsked(); }
 
 void TFC_trans::closeEvent(QCloseEvent* e) {
     e->accept();
-    Application::Terminate();
+    emit quitAsked();
 }
 
 void TFC_trans::reject() {}

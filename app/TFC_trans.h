@@ -27,10 +27,19 @@ public:
     void BTbornesClick();
     void BTQuitClick();
 
+    // The range confirmed by other means (a circuit file at start): its boxes
+    // show the bounds they can hold, and the program is under way.
+    void ShowConfirmed(long double from, long double to);
+
+signals:
+    // OK with a good range, before the model takes it, then once it has.
+    void confirming();
+    void confirmed();
+    // "Quitter" or the close box: the program ends.
+    void quitAsked();
+
 protected:
     void closeEvent(QCloseEvent*) override;
     void reject() override; // Escape: there is no cancel button
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFC_trans* const& FC_trans;

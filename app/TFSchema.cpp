@@ -27,12 +27,6 @@
 #include <cmath>
 #include <string>
 
-namespace {
-TFSchema* theWindow = nullptr;
-} // namespace
-
-TFSchema* const& FSchema = theWindow;
-
 namespace UnSchema {
 
 std::optional<long double> ToFloat(const QString& text, const QString& decimalPoint) {
@@ -214,12 +208,9 @@ TFSchema::TFSchema(QWidget* parent)
     connect(ComboLoiA, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::treble); });
     connect(ComboLoiB, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::bass); });
     connect(ComboLoiM, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::mid); });
-    theWindow = this;
 }
 
-TFSchema::~TFSchema() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFSchema::~TFSchema() = default;
 
 void TFSchema::ResetControls() {
     for (QScrollBar* pot : {ScrollBarA, ScrollBarB, ScrollBarM}) {

@@ -153,5 +153,3 @@ private:
     QString programDir;
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFSchema* const& FSchema;

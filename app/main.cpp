@@ -14,9 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tonestack");
     Application::LoadFrenchTranslations();
-    Application::CreateForms(argc > 1);
-    Application::ShowFirst(argc, argv);
-    const int rc = QApplication::exec();
-    Application::DestroyForms();
-    return rc;
+    Application::Program program(argc > 1);
+    program.ShowFirst(argc, argv);
+    return QApplication::exec();
 }

@@ -32,8 +32,11 @@ namespace {
 // With a family, the middle pot's eleven curves are drawn at every step.
 void PotStep(benchmark::State& state, bool family, bool phase = false) {
     const int width = static_cast<int>(state.range(0));
-    Application::DestroyForms();
-    Application::CreateForms();
+    const Application::Program program;
+    TFC_trans* const FC_trans = program.Range();
+    TFL_module* const FL_module = program.Magnitude();
+    TFL_phase* const FL_phase = program.Phase();
+    TFSchema* const FSchema = program.Schema();
     FC_trans->show();
     if (!QTest::qWaitForWindowExposed(FC_trans)) return state.SkipWithError("range window not shown");
     FC_trans->BTbornesClick(); // 10..40000 Hz, default circuit
@@ -74,7 +77,6 @@ void PotStep(benchmark::State& state, bool family, bool phase = false) {
     state.counters["columns"] = FL_module->maxX + 1;
     state.counters["curves"] = Model::multic ? Family::Curves : 1;
     FL_module->Canvas()->removeEventFilter(&canvas);
-    Application::DestroyForms();
 }
 void BM_PotStepRedraw(benchmark::State& state) { PotStep(state, false); }
 void BM_FamilyPotStepRedraw(benchmark::State& state) { PotStep(state, true); }

@@ -61,7 +61,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tonestack");
     Application::LoadFrenchTranslations();
-    Application::CreateForms(false);
+    const Application::Program program(false);
+    TFC_trans* const FC_trans = program.Range();
+    TFL_module* const FL_module = program.Magnitude();
+    TFL_phase* const FL_phase = program.Phase();
+    TFSchema* const FSchema = program.Schema();
     FC_trans->show();
     if (!UntilPainted(FC_trans)) {
         std::fprintf(stderr, "the range window did not paint\n");
@@ -84,6 +88,5 @@ int main(int argc, char** argv) {
         std::printf("range, phase and schematic windows open: VmRSS %ld kB; peak VmHWM %ld kB\n", StatusKb("VmRSS:"),
                     StatusKb("VmHWM:"));
     }
-    Application::DestroyForms();
     return 0;
 }

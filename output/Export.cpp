@@ -40,6 +40,8 @@ QString CannotWrite(const QString& path, const QString& reason) {
 
 // False when there is no plot to take anything from.
 bool Plotted(Plot::PlotWindow* w) { return w && Model::RangeSet() && w->maxX >= 1; }
+// The values and the circuit are those of the magnitude plot's columns.
+bool MagnitudePlotted() { return Model::RangeSet() && Model::MagnitudeView().width >= 1; }
 
 // Everything goes to a partial file beside the target, which replaces the
 // target only once the whole of it is written and on the disk: a failure at
@@ -225,16 +227,16 @@ std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {
 }
 
 std::optional<QString> WriteCsv(const QString& path) {
-    if (!Plotted(FL_module)) return NothingPlotted();
-    const std::string text = CsvText(FL_module->maxX);
+    if (!MagnitudePlotted()) return NothingPlotted();
+    const std::string text = CsvText(Model::MagnitudeView().width);
     return SaveBytes(path, QByteArray::fromStdString(text));
 }
 
 std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analysis) {
-    if (!Plotted(FL_module)) return NothingPlotted();
+    if (!MagnitudePlotted()) return NothingPlotted();
     std::string text;
     try {
-        text = Netlist::Text(Model::Circuit(), Model::p1, Model::p2, FL_module->maxX, analysis);
+        text = Netlist::Text(Model::Circuit(), Model::p1, Model::p2, Model::MagnitudeView().width, analysis);
     } catch (const Netlist::Unwritable&) {
         // Values the program computes with but a simulator would misread.
         return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE : une de ses valeurs sort de ce "
@@ -255,7 +257,7 @@ void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {
     if (!Plotted(&w)) return Report(parent, NothingPlotted());
     const QString path = AskPath(parent, QString::fromUtf8("Exporter l'image"),
                                  {"Image PNG (*.png)", "Image SVG (*.svg)"},
-                                 &w == FL_module ? "magnitude" : "phase");
+                                 qobject_cast<TFL_module*>(&w) ? "magnitude" : "phase");
     if (path.isEmpty()) return;
     // The suffix names the format: a file is never called what it is not.
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -270,13 +272,13 @@ void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {
 }
 
 void ExporterValeurs(QWidget* parent) {
-    if (!Plotted(FL_module)) return Report(parent, NothingPlotted());
+    if (!MagnitudePlotted()) return Report(parent, NothingPlotted());
     const QString path = AskPath(parent, QString::fromUtf8("Exporter les valeurs"), {"Valeurs CSV (*.csv)"}, "valeurs");
     if (!path.isEmpty()) Report(parent, WriteCsv(path));
 }
 
 void ExporterCircuit(QWidget* parent) {
-    if (!Plotted(FL_module)) return Report(parent, NothingPlotted());
+    if (!MagnitudePlotted()) return Report(parent, NothingPlotted());
     // Both are .cir files: the type chosen in the dialog, not the name, says which.
     const QStringList types = {NetlistFilter(Netlist::Analysis::Decades), NetlistFilter(Netlist::Analysis::Columns)};
     QString type;

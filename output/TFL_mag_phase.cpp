@@ -1,21 +1,14 @@
 #include "TFL_mag_phase.h"
 
 #include "PlotState.h"
+#include "PlotWindow.h"
 #include "Printing.h"
 #include "PlotLook.h"
-#include "TFL_module.h"
-#include "TFL_phase.h"
 #include "WindowImage.h"
 
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
-
-namespace {
-TFL_mag_phase* theWindow = nullptr;
-} // namespace
-
-TFL_mag_phase* const& FL_mag_phase = theWindow;
 
 namespace {
 // Where the window stands on the screen, frame included.
@@ -32,7 +25,8 @@ QLabel* PictureBox(QWidget* parent, int left, int top) {
 }
 } // namespace
 
-TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QMainWindow(parent) {
+TFL_mag_phase::TFL_mag_phase(Plot::PlotWindow& magnitudePlot, Plot::PlotWindow& phasePlot, QWidget* parent)
+    : QMainWindow(parent), magnitude(magnitudePlot), phase(phasePlot) {
     setWindowTitle("Magnitude et phase");
     setFont(Plot::PlotFont());
     menuBar()->setFont(Plot::PlotFont());
@@ -61,12 +55,9 @@ TFL_mag_phase::TFL_mag_phase(QWidget* parent) : QMainWindow(parent) {
             frameLooks = 0;
         }
     });
-    theWindow = this;
 }
 
-TFL_mag_phase::~TFL_mag_phase() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFL_mag_phase::~TFL_mag_phase() = default;
 
 void TFL_mag_phase::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
@@ -99,17 +90,17 @@ void TFL_mag_phase::Fusionner() {
     using namespace Plot;
     // The window keeps its place; only its client area changes, and the phase
     // plot follows it.
-    FL_module->SetClientSize(PlotWidth, PlotHeight);
+    magnitude.SetClientSize(PlotWidth, PlotHeight);
 
     // The pictures are drawn afresh at 680 x 360 from the plots' scenes, also
     // that of a phase window never shown. Both go to the clipboard in turn:
     // the phase plot is the one left there.
-    const QImage magnitude = Scene::PictureOf(SceneOf(*FL_module));
-    CopyToClipboard(magnitude);
-    SetPicture(Image1, magnitude);
-    const QImage phase = Scene::PictureOf(SceneOf(*FL_phase));
-    CopyToClipboard(phase);
-    SetPicture(Image2, phase);
+    const QImage magnitudeImage = Scene::PictureOf(SceneOf(magnitude));
+    CopyToClipboard(magnitudeImage);
+    SetPicture(Image1, magnitudeImage);
+    const QImage phaseImage = Scene::PictureOf(SceneOf(phase));
+    CopyToClipboard(phaseImage);
+    SetPicture(Image2, phaseImage);
     // A window already open may lie behind the magnitude window ("Retour"
     // brought that one forward): the merge shows its result in front.
     show();
@@ -123,12 +114,10 @@ void TFL_mag_phase::Configurerlimprimante1Click() { Printing::ConfigureRunPrinte
 
 void TFL_mag_phase::Iprimer1Click() {
     // This window has no status bar of its own: the program's one says it.
-    Printing::PrintOnRunPrinter(Client(), *FL_module);
+    Printing::PrintOnRunPrinter(Client(), magnitude);
 }
 
 void TFL_mag_phase::Retour1Click() {
     // The combined window stays open behind it.
-    FL_module->show();
-    FL_module->raise();
-    FL_module->activateWindow();
+    emit magnitudeRequested();
 }

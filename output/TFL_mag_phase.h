@@ -10,11 +10,16 @@ class QAction;
 class QImage;
 class QLabel;
 class QMenu;
+namespace Plot {
+class PlotWindow;
+}
 
 class TFL_mag_phase : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFL_mag_phase(QWidget* parent = nullptr);
+    // The pictures of `magnitude` and `phase`; the magnitude window's status
+    // bar says how a print went.
+    TFL_mag_phase(Plot::PlotWindow& magnitude, Plot::PlotWindow& phase, QWidget* parent = nullptr);
     ~TFL_mag_phase() override;
 
     // The size both plots take for the merge.
@@ -42,11 +47,17 @@ public:
     void Iprimer1Click();
     void Retour1Click();
 
+signals:
+    // "&Retour": back to the magnitude plot.
+    void magnitudeRequested();
+
 protected:
     void showEvent(QShowEvent*) override;
     void moveEvent(QMoveEvent*) override;
 
 private:
+    Plot::PlotWindow& magnitude;
+    Plot::PlotWindow& phase;
     void SetPicture(QLabel* box, const QImage& picture);
     // Puts the window manager's frame on the outer bounds; false while the
     // frame is not known.
@@ -56,5 +67,3 @@ private:
     int frameLooks = 0;
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFL_mag_phase* const& FL_mag_phase;

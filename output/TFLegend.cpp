@@ -31,12 +31,6 @@
 #include <utility>
 
 namespace {
-TFLegend* theWindow = nullptr;
-} // namespace
-
-TFLegend* const& FLegend = theWindow;
-
-namespace {
 
 void SetJustification(QTextEdit* zone, Qt::Alignment a) {
     QTextOption o = zone->document()->defaultTextOption();
@@ -117,12 +111,9 @@ TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
     connect(EditL, &QLineEdit::textChanged, this, &TFLegend::EditLChange);
     connect(EditH, &QLineEdit::textChanged, this, &TFLegend::EditHChange);
-    theWindow = this;
 }
 
-TFLegend::~TFLegend() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFLegend::~TFLegend() = default;
 
 void TFLegend::FormCreate() {
     Memo1->resize(Scene::DefaultTitleBlockSettings().size);
@@ -174,18 +165,7 @@ Scene::TitleBlockSettings TFLegend::Settings() const {
 
 void TFLegend::BitBtn1Click() {
     hide();
-    // The block where it lies, as the command line puts it with the editor's settings left alone.
-    QTextEdit* block = FL_module->Memo1;
-    const Render::TitleBlock b = Scene::TitleBlockOf(Memo1->toPlainText(), block->pos(), Settings());
-    block->setFont(b.font);
-    SetJustification(block, b.alignment);
-    block->setGeometry(b.rect);
-    QPalette pal = block->palette();
-    pal.setColor(QPalette::Base, b.paper);
-    pal.setColor(QPalette::Text, b.ink);
-    block->setPalette(pal);
-    block->setPlainText(b.text);
-    block->show();
+    emit confirmed(Memo1->toPlainText(), Settings());
 }
 
 namespace UnLegend {
@@ -201,14 +181,14 @@ void ReadingEnded() {
 }
 } // namespace
 
-void ChargerImage(Plot::PictureControl* target) {
+void ChargerImage(QWidget* parent, Plot::PictureControl* target) {
     Plot::SetAppCursor(Qt::ArrowCursor);
     if (pictureFolder.isEmpty()) {
         // Where the schematic's own pictures are: under the current folder, else beside the program.
         const QString here = QDir::current().filePath("images");
         pictureFolder = QFileInfo(here).isDir() ? here : QCoreApplication::applicationDirPath() + "/images";
     }
-    const QString path = QFileDialog::getOpenFileName(FL_module, QString::fromUtf8("Ouvrir"), pictureFolder,
+    const QString path = QFileDialog::getOpenFileName(parent, QString::fromUtf8("Ouvrir"), pictureFolder,
                                                       Pictures::Filter());
     if (path.isEmpty()) return;
     pictureFolder = QFileInfo(path).absolutePath();

@@ -56,15 +56,18 @@ public:
     Qt::Alignment Justification() const;
     // The input zone's settings, which the OK gives the block.
     Scene::TitleBlockSettings Settings() const;
+
+signals:
+    // OK: the block's text and the settings it is laid out with, for the magnitude plot.
+    void confirmed(const QString& text, const Scene::TitleBlockSettings& settings);
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFLegend* const& FLegend;
 
 namespace UnLegend {
 
-// Opens the picture dialog and loads the chosen file into `target`; a file
-// that cannot be read is reported and the picture keeps what it had.
-void ChargerImage(Plot::PictureControl* target);
+// Opens the picture dialog over `parent` and loads the chosen file into
+// `target`; a file that cannot be read is reported and the picture keeps what
+// it had.
+void ChargerImage(QWidget* parent, Plot::PictureControl* target);
 
 } // namespace UnLegend

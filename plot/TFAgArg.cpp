@@ -8,12 +8,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace {
-TFAgArg* theWindow = nullptr;
-} // namespace
-
-TFAgArg* const& FAgArg = theWindow;
-
 TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Echelle des phases");
     setFont(Plot::PlotFont());
@@ -37,12 +31,9 @@ TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
     BitBtn1->setDefault(true);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFAgArg::BitBtn1Click);
-    theWindow = this;
 }
 
-TFAgArg::~TFAgArg() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFAgArg::~TFAgArg() = default;
 
 // The caller reads the factor however the dialog was closed: OK only closes it.
 void TFAgArg::BitBtn1Click() { accept(); }

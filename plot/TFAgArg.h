@@ -24,5 +24,3 @@ public:
     void BitBtn1Click();
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFAgArg* const& FAgArg;

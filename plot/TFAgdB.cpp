@@ -8,12 +8,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace {
-TFAgdB* theWindow = nullptr;
-} // namespace
-
-TFAgdB* const& FAgdB = theWindow;
-
 TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("Redéfinir l'échelle des dB"));
     setFont(Plot::PlotFont());
@@ -37,12 +31,9 @@ TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
     BitBtn1->setDefault(true);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFAgdB::BitBtn1Click);
-    theWindow = this;
 }
 
-TFAgdB::~TFAgdB() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFAgdB::~TFAgdB() = default;
 
 // The caller reads the factor however the dialog was closed: OK only closes it.
 void TFAgdB::BitBtn1Click() { accept(); }

@@ -6,9 +6,9 @@
 #include "PictureControl.h"
 #include "Placement.h"
 #include "PlotLook.h"
+#include "Readout.h"
 #include "Sweep.h"
 #include "TFAgdB.h"
-#include "TFL_phase.h"
 #include "TFSelFreq.h"
 #include "TypedText.h"
 #include "WindowImage.h"
@@ -32,13 +32,8 @@
 
 using namespace Plot;
 
-namespace {
-TFL_module* theWindow = nullptr;
-} // namespace
-
-TFL_module* const& FL_module = theWindow;
-
-TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), parent) {
+TFL_module::TFL_module(TFAgdB& gainScaleDialog, TFSelFreq& rangeWindow, QWidget* parent)
+    : PlotWindow(Model::MagnitudeView(), parent), gainScale(gainScaleDialog), rangeDialog(rangeWindow) {
     setWindowTitle(Title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -143,12 +138,9 @@ TFL_module::TFL_module(QWidget* parent) : PlotWindow(Model::MagnitudeView(), par
     SetClientSize(800, 488);
     Plot::CentreOnScreen(this);
     FormCreate();
-    theWindow = this;
 }
 
-TFL_module::~TFL_module() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFL_module::~TFL_module() = default;
 
 void TFL_module::FormCreate() {
     Model::View v;
@@ -248,7 +240,7 @@ void TFL_module::Fondnoir1Click() { SetTheme(Thfla); }
 
 void TFL_module::Phase1Click() {
     hide();
-    FL_phase->show();
+    emit phaseRequested();
 }
 
 void TFL_module::SCHEMA1Click() { emit schemaRequested(); }
@@ -331,6 +323,22 @@ void TFL_module::Placerlecartouche1Click() {
     SetStatusText("Cliquer gauche sur le cartouche puis faire glisser");
 }
 
+void TFL_module::ShowTitleBlock(const QString& text, const Scene::TitleBlockSettings& settings) {
+    // Where it lies, laid out as the command line lays it out with the same settings.
+    const Render::TitleBlock b = Scene::TitleBlockOf(text, Memo1->pos(), settings);
+    Memo1->setFont(b.font);
+    QTextOption o = Memo1->document()->defaultTextOption();
+    o.setAlignment(b.alignment);
+    Memo1->document()->setDefaultTextOption(o);
+    Memo1->setGeometry(b.rect);
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Base, b.paper);
+    pal.setColor(QPalette::Text, b.ink);
+    Memo1->setPalette(pal);
+    Memo1->setPlainText(b.text);
+    Memo1->show();
+}
+
 void TFL_module::OtherDragStep(int x, int y) {
     Xmo = x;
     Ymo = y;
@@ -347,34 +355,16 @@ void TFL_module::OriginedB1Click() {
 
 void TFL_module::EchelledB1Click() {
     // However the dialog was closed, the factor it shows is applied.
-    FAgdB->exec();
-    Rescale(FAgdB->EdfactAgdB->text(), MedT);
+    gainScale.exec();
+    Rescale(gainScale.EdfactAgdB->text(), MedT);
 }
 
 void TFL_module::Plagedefrquences1Click() {
     // The dialog takes the bounds only when both make a range that can be plotted.
-    FSelFreq->exec();
+    rangeDialog.exec();
 }
 
-void TFL_module::AffMessVal(int X, bool phaseAsDrawn) {
-    X = std::clamp(X, 0, Sweep::LastColumn);
-    const long double fr = Model::xF(X, maxX);
-    const Model::PlotRows& rows = Model::Rows();
-    const Model::CurveRows& curve = rows.curves[Model::IdC];
-    const long double mag = curve.gain[X];
-    const long double pha = (phaseAsDrawn ? curve.phase : curve.computed)[X];
-    std::string message = ReadoutMessage(fr, mag, pha);
-    // Beside a reference, the gain's difference to the reference's curve of
-    // the same slot (its only curve when it has one).
-    const std::vector<Model::CurveRows>& r = rows.reference;
-    if (!r.empty()) {
-        const std::size_t i = r.size() == 1 ? 0 : std::min<std::size_t>(Model::IdC - 1, r.size() - 1);
-        const long double difference = mag - r[i].gain[X];
-        message += "     // Écart / réf. = " +
-                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
-    }
-    mess_status = QString::fromStdString(message);
-}
+void TFL_module::AffMessVal(int X, bool phaseAsDrawn) { mess_status = ReadoutAt(X, phaseAsDrawn); }
 
 void TFL_module::ShowValues(int c) { SetStatus(StatusLine::Readout(c)); }
 

@@ -9,13 +9,16 @@
 class QAction;
 class QMenu;
 class QTextEdit;
+class TFAgdB;
+class TFSelFreq;
 
 class TFL_module : public Plot::PlotWindow {
     Q_OBJECT
 public:
     static constexpr const char* Title = "Magnitude de la transmittance";
 
-    explicit TFL_module(QWidget* parent = nullptr);
+    // The dB scale's and the range's dialogs are the ones its menu opens.
+    TFL_module(TFAgdB& gainScale, TFSelFreq& rangeDialog, QWidget* parent = nullptr);
     ~TFL_module() override;
 
     void FormCreate();
@@ -74,6 +77,8 @@ public:
     Plot::PictureControl* ImageEq;
     Plot::PictureControl* ImageSchem;
     void Placerlecartouche1Click();
+    // The block the editor confirmed, shown over the plot.
+    void ShowTitleBlock(const QString& text, const Scene::TitleBlockSettings& settings);
 
     void OriginedB1Click();
     void EchelledB1Click();
@@ -125,6 +130,8 @@ signals:
     void circuitSaveAsked();
     // "Comparer avec un circuit…": a circuit file as the reference.
     void referenceOpenAsked();
+    // "Montrer &Phase": the window hid itself for the phase plot.
+    void phaseRequested();
     // "&Quitter", before the window closes: the application closes its other windows.
     void quitting();
     // The window was closed, by "&Quitter" or by its close box.
@@ -152,9 +159,9 @@ protected:
     void SetTheme(const Plot::Theme& t);
 
 private:
+    TFAgdB& gainScale;
+    TFSelFreq& rangeDialog;
     friend class BlockDrag;
     QObject* blockDrag = nullptr; // the title block's drag, while one is pending
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFL_module* const& FL_module;

@@ -5,7 +5,7 @@
 #include "PlotLook.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
-#include "TFL_module.h"
+#include "Readout.h"
 #include "TFmode.h"
 
 #include <QApplication>
@@ -18,13 +18,8 @@
 
 using namespace Plot;
 
-namespace {
-TFL_phase* theWindow = nullptr;
-} // namespace
-
-TFL_phase* const& FL_phase = theWindow;
-
-TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(Model::PhaseView(), parent) {
+TFL_phase::TFL_phase(const Plot::PlotWindow& magnitudePlot, TFAgArg& scaleDialog, TFmode& unitChoice, QWidget* parent)
+    : PlotWindow(Model::PhaseView(), parent), magnitude(magnitudePlot), scale(scaleDialog), unitDialog(unitChoice) {
     setWindowTitle(Title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -39,12 +34,9 @@ TFL_phase::TFL_phase(QWidget* parent) : PlotWindow(Model::PhaseView(), parent) {
     SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_phase::SCHEMA1Click);
     Retour1 = mb->addAction("&Retour", this, &TFL_phase::Retour);
     FormCreate();
-    theWindow = this;
 }
 
-TFL_phase::~TFL_phase() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFL_phase::~TFL_phase() = default;
 
 void TFL_phase::FormCreate() {
     Model::Change c;
@@ -62,8 +54,8 @@ void TFL_phase::FormCreate() {
 void TFL_phase::FollowMagnitude() {
     // The resize proposes the new axes to the model; so does Redim when the
     // window already had the size and only the axes lag behind.
-    if (ClientWidth() != FL_module->maxX || ClientHeight() != FL_module->maxY)
-        SetClientSize(FL_module->maxX, FL_module->maxY);
+    const Model::View& m = Model::MagnitudeView();
+    if (ClientWidth() != m.width || ClientHeight() != m.height) SetClientSize(m.width, m.height);
     Redim();
     PlaceOnMagnitude();
 }
@@ -111,7 +103,7 @@ void TFL_phase::moveEvent(QMoveEvent* e) {
     // A window is placed before the window manager frames it, and some shift
     // it then: once per showing, a move that takes it off the magnitude plot
     // is undone.
-    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != FL_module->PlacedAt()) {
+    if (placeOnFrame && isVisible() && !fermer && geometry().topLeft() != magnitude.PlacedAt()) {
         placeOnFrame = false;
         PlaceOnMagnitude();
     }
@@ -122,13 +114,13 @@ void TFL_phase::PlaceOnMagnitude() {
     // frames may not be known to Qt yet, and a move of the frame would then
     // land off by the frame's margins. The magnitude window is mostly hidden
     // here, its own geometry no longer where it was shown.
-    const QPoint client = FL_module->PlacedAt();
+    const QPoint client = magnitude.PlacedAt();
     if (geometry().topLeft() != client) setGeometry(QRect(client, geometry().size()));
 }
 
 void TFL_phase::Magnitude1Click() {
     hide();
-    FL_module->show();
+    emit magnitudeRequested();
 }
 
 void TFL_phase::Retour() { Magnitude1Click(); }
@@ -166,14 +158,14 @@ void TFL_phase::Originedesphases1Click() {
 
 void TFL_phase::Echelledelaphase1Click() {
     // However the dialog was closed, the factor it shows is applied.
-    FAgArg->exec();
-    Rescale(FAgArg->EdfactAgArg->text(), Model::MedP);
+    scale.exec();
+    Rescale(scale.EdfactAgArg->text(), Model::MedP);
 }
 
 void TFL_phase::DegrsRadians1Click() {
     // The dialog's choice is one change of the model, which converts the
     // scale and the phase's middle to the new unit.
-    Fmode->exec();
+    unitDialog.exec();
     Repaint();
 }
 
@@ -191,6 +183,5 @@ void TFL_phase::ShowValues(int c) {
 
 QString TFL_phase::ReadoutText(int c) {
     // The phase this plot draws at the column.
-    FL_module->AffMessVal(c, true);
-    return FL_module->mess_status;
+    return ReadoutAt(c, true);
 }

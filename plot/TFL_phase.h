@@ -6,13 +6,17 @@
 #include "SceneData.h"
 
 class QAction;
+class TFAgArg;
+class TFmode;
 
 class TFL_phase : public Plot::PlotWindow {
     Q_OBJECT
 public:
     static constexpr const char* Title = "Phase de la transmittance";
 
-    explicit TFL_phase(QWidget* parent = nullptr);
+    // It lies over `magnitude`; the scale's and the unit's dialogs are the
+    // ones its menu opens.
+    TFL_phase(const Plot::PlotWindow& magnitude, TFAgArg& scale, TFmode& unitDialog, QWidget* parent = nullptr);
     ~TFL_phase() override;
 
     void FormCreate();
@@ -48,6 +52,12 @@ public:
     // Takes the size the model gives the phase plot, and the magnitude window's place.
     void TakeView();
     void ProposeView(const Model::View& v) override;
+
+signals:
+    // "&Magnitude" or "&Retour": the window hid itself for the magnitude plot.
+    void magnitudeRequested();
+
+protected:
     // The current curve in the window's own colour, the others in the theme's.
     Scene::PlotKind Kind() const override { return Plot::PhaseKindNow(); }
     Scene::PlotData Data() const override { return Plot::PhaseData(); }
@@ -70,9 +80,10 @@ public:
 protected:
 
 private:
+    const Plot::PlotWindow& magnitude;
+    TFAgArg& scale;
+    TFmode& unitDialog;
     void PlaceOnMagnitude();
     bool placeOnFrame = false; // a showing whose placement the window manager may still shift
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFL_phase* const& FL_phase;

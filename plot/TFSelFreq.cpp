@@ -13,12 +13,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace {
-TFSelFreq* theWindow = nullptr;
-} // namespace
-
-TFSelFreq* const& FSelFreq = theWindow;
-
 TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("Modifier la plage de fréquences"));
     // A title bar without buttons: the range is left with OK, nothing else.
@@ -46,12 +40,9 @@ TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
     BTbornes->setDefault(true);
 
     connect(BTbornes, &QPushButton::clicked, this, &TFSelFreq::BTbornesClick);
-    theWindow = this;
 }
 
-TFSelFreq::~TFSelFreq() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFSelFreq::~TFSelFreq() = default;
 
 void TFSelFreq::BTbornesClick() {
     // Everything is checked before the range changes, so a refused pair leaves

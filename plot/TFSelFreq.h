@@ -30,5 +30,3 @@ protected:
     void reject() override;
 };
 
-// The window of the run, from the end of its construction until it is deleted.
-extern TFSelFreq* const& FSelFreq;

@@ -12,12 +12,6 @@
 #include <QRadioButton>
 #include <QStyle>
 
-namespace {
-TFmode* theWindow = nullptr;
-} // namespace
-
-TFmode* const& Fmode = theWindow;
-
 
 TFmode::TFmode(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Choisir le mode");
@@ -41,12 +35,9 @@ TFmode::TFmode(QWidget* parent) : QDialog(parent) {
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFmode::BitBtn1Click);
     FormCreate();
-    theWindow = this;
 }
 
-TFmode::~TFmode() {
-    if (theWindow == this) theWindow = nullptr;
-}
+TFmode::~TFmode() = default;
 
 void TFmode::FormCreate() { RadioGroup1->SetItemIndex(0); }
 

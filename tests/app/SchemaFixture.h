@@ -3,7 +3,8 @@
 // from a fresh program with a confirmed range, and helpers that drive the real
 // controls and read the model and the plots.
 #include "Model.h"
-#include "Application.h"
+#include "PlotRows.h"
+#include "ProgramFixture.h"
 #include "DirectSolve.h"
 #include "Network.h"
 #include "PlotState.h"
@@ -136,10 +137,15 @@ inline void Type(QLineEdit* box, const QString& text) {
     ASSERT_EQ(box->text(), text);
 }
 
-inline void ClickSwitch(int item) { QTest::mouseClick(FSchema->RadioGroupSw->Item(item), Qt::LeftButton); }
 
 inline QImage Picture(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
-inline QImage Shown() { return FSchema->ImageSchem->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+
+inline void ClickSwitch(TFSchema* schema, int item) {
+    QTest::mouseClick(schema->RadioGroupSw->Item(item), Qt::LeftButton);
+}
+inline QImage Shown(const TFSchema* schema) {
+    return schema->ImageSchem->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // A pixel that only the window's next paint clears: it tells whether a handler
 // repainted, even when the new picture is the same as the old.
@@ -167,29 +173,11 @@ inline DirectSolve::Circuit Expected(long double r1, int posA, long double ra, i
     return c;
 }
 
-// The magnitude plot against the solve, column by column: the stored gain, the
-// stored row and the pixel of the curve at that row.
-inline void ExpectMagnitudeCurve(const DirectSolve::Circuit& c) {
-    const int maxX = FL_module->maxX;
-    const QRgb curve = 0xff000000u | FL_module->CurveColour();
-    for (int col : {2, maxX / 8, maxX / 3, maxX / 2, maxX - 3}) {
-        const long double f = Model::xF(col, maxX);
-        const long double gain = 20 * std::log10(std::abs(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f)));
-        EXPECT_NEAR(static_cast<double>(Model::Rows().curves[1].gain[col]), static_cast<double>(gain), 1e-7)
-            << "column " << col << " (" << static_cast<double>(f) << " Hz), circuit " << c;
-        const int row = Plot::RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY);
-        EXPECT_NEAR(Model::Rows().curves[1].magRows[col], row, 1) << "column " << col;
-        if (row >= 0 && row < FL_module->Image().height()) {
-            EXPECT_EQ(FL_module->Image().pixel(col, Model::Rows().curves[1].magRows[col]), curve) << "column " << col;
-        }
-    }
-}
 
-class Schematic : public testing::Test {
+class Schematic : public ProgramFixture {
 protected:
     void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
+        ProgramFixture::SetUp();
         FC_trans->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FC_trans));
         FC_trans->BTbornesClick();
@@ -200,12 +188,33 @@ protected:
         ASSERT_FALSE(FL_module->NeedsPaint());
     }
     void TearDown() override {
-        Application::DestroyForms();
+        ProgramFixture::TearDown();
         EXPECT_TRUE(messages.texts.isEmpty() || expectMessages) << messages.texts.join(" | ").toStdString();
     }
 
     Messages messages;
     bool expectMessages = false;
+
+    void ClickSwitch(int item) { SchemaTest::ClickSwitch(FSchema, item); }
+    QImage Shown() { return SchemaTest::Shown(FSchema); }
+
+    // The magnitude plot against the solve, column by column: the stored gain, the
+    // stored row and the pixel of the curve at that row.
+    void ExpectMagnitudeCurve(const DirectSolve::Circuit& c) {
+        const int maxX = FL_module->maxX;
+        const QRgb curve = 0xff000000u | FL_module->CurveColour();
+        for (int col : {2, maxX / 8, maxX / 3, maxX / 2, maxX - 3}) {
+            const long double f = Model::xF(col, maxX);
+            const long double gain = 20 * std::log10(std::abs(DirectSolve::WiperVoltage(c, 2 * std::numbers::pi_v<long double> * f)));
+            EXPECT_NEAR(static_cast<double>(Model::Rows().curves[1].gain[col]), static_cast<double>(gain), 1e-7)
+                << "column " << col << " (" << static_cast<double>(f) << " Hz), circuit " << c;
+            const int row = Plot::RoundRow(FL_module->yorig - gain * FL_module->gr_uniteY);
+            EXPECT_NEAR(Model::Rows().curves[1].magRows[col], row, 1) << "column " << col;
+            if (row >= 0 && row < FL_module->Image().height()) {
+                EXPECT_EQ(FL_module->Image().pixel(col, Model::Rows().curves[1].magRows[col]), curve) << "column " << col;
+            }
+        }
+    }
 };
 
 

@@ -124,7 +124,7 @@ protected:
         });
     }
     // An item of the magnitude window's "Sauvegarder", clicked as a user does.
-    static void MenuItem(QAction* a) {
+    void MenuItem(QAction* a) {
         QMenuBar* mb = FL_module->menuBar();
         QTest::mouseClick(mb, Qt::LeftButton, {}, mb->actionGeometry(FL_module->Sauvegarder1->menuAction()).center());
         ASSERT_TRUE(FL_module->Sauvegarder1->isVisible());
@@ -134,8 +134,8 @@ protected:
     }
     // An item of the schematic's "Fichier" button: the button opens its menu,
     // whose item is then clicked.
-    static void ButtonItem(QAction* a) {
-        QTimer::singleShot(50, FSchema, [a] {
+    void ButtonItem(QAction* a) {
+        QTimer::singleShot(50, FSchema, [a, this] {
             QMenu* m = FSchema->MenuFichier;
             if (!m->isVisible()) return;
             QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
@@ -143,7 +143,7 @@ protected:
         QTest::mouseClick(FSchema->BtFichier, Qt::LeftButton);
         QApplication::processEvents();
     }
-    static QStringList Boxes() {
+    QStringList Boxes() {
         QStringList t;
         for (QLineEdit* b : {FSchema->EditR1, FSchema->EditR21, FSchema->EditC2, FSchema->EditC3, FSchema->EditC4,
                              FSchema->EditRa, FSchema->EditRB, FSchema->EditRM, FSchema->EditR26, FSchema->EditPcA,
@@ -157,7 +157,7 @@ protected:
           << QString::number(FSchema->ScrollBarM->value()) << QString::number(FSchema->RadioGroupSw->ItemIndex());
         return t;
     }
-    static std::vector<long double> Gains() {
+    std::vector<long double> Gains() {
         std::vector<long double> g;
         for (int c = 0; c <= FL_module->maxX; ++c) g.push_back(Model::Rows().curves[1].gain[c]);
         return g;
@@ -312,7 +312,7 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QString::fromUtf8(c.what) + ".tonestack");
         Put(path, c.bytes);
-        const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
+        const std::optional<QString> refusal = CircuitFiles::OpenFrom(*FSchema, path);
         ASSERT_TRUE(refusal);
         const QString expected = c.message.contains("%1") ? c.message.arg(QDir::toNativeSeparators(path)) : c.message;
         EXPECT_TRUE(refusal->startsWith(expected)) << refusal->toStdString() << "\n" << expected.toStdString();
@@ -374,8 +374,8 @@ TEST_F(CircuitFiles_, ANamedPipeIsRefusedAtOnceWhicheverWayItIsOpened) {
     const QStringList boxes = Boxes();
     const std::vector<long double> gains = Gains();
     const std::pair<const char*, std::function<std::optional<QString>()>> ways[] = {
-        {"Ouvrir un circuit", [&] { return CircuitFiles::OpenFrom(fifo); }},
-        {"Comparer avec un circuit", [&] { return CircuitFiles::CompareWith(fifo); }},
+        {"Ouvrir un circuit", [&] { return CircuitFiles::OpenFrom(*FSchema, fifo); }},
+        {"Comparer avec un circuit", [&] { return CircuitFiles::CompareWith(*FSchema, fifo); }},
         {"the menu", [&]() -> std::optional<QString> {
              messages.texts.clear();
              const auto dialog = Answer(fifo);
@@ -402,19 +402,24 @@ TEST_F(CircuitFiles_, ANamedPipeIsRefusedAtOnceWhicheverWayItIsOpened) {
     EXPECT_FALSE(Model::HasReference()) << "no reference came of the pipe";
 }
 
+// The program started with a file as its argument: each test starts its own.
+class CircuitFileAtStart : public ProgramFixture {
+protected:
+    void SetUp() override {}
+};
+
 // The same at start: the program starts as without a file, after one message.
-TEST(CircuitFileAtStart, ANamedPipeIsRefusedAtOnce) {
+TEST_F(CircuitFileAtStart, ANamedPipeIsRefusedAtOnce) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("tube.tonestack");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QByteArray arg = QFile::encodeName(fifo);
     const char* argv[] = {"tonestack", arg.constData()};
-    Application::DestroyForms();
-    Application::CreateForms(true);
+    Start(true);
     Messages messages;
     PipeGuard guard(fifo);
     const auto start = std::chrono::steady_clock::now();
-    Application::ShowFirst(2, argv);
+    program->ShowFirst(2, argv);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(guard.Stop()) << "the program waited on the pipe";
     EXPECT_LT(took, std::chrono::seconds(3));
@@ -424,7 +429,7 @@ TEST(CircuitFileAtStart, ANamedPipeIsRefusedAtOnce) {
     EXPECT_TRUE(FC_trans->isVisible());
     EXPECT_FALSE(FL_module->isVisible());
     EXPECT_FALSE(Model::RangeSet());
-    Application::DestroyForms();
+    Stop();
 }
 
 // A value's unit must be its part's, in a box as in a circuit file: 47kΩ in
@@ -522,7 +527,7 @@ TEST_F(CircuitFiles_, AUnitOfAnotherKindIsRefusedInTheBoxesAndTheFiles) {
         const QString path = dir.filePath("units.tonestack");
         Put(path, QByteArray::fromStdString(file));
         const Written before = Written::Now();
-        const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
+        const std::optional<QString> refusal = CircuitFiles::OpenFrom(*FSchema, path);
         if (!c.bare) {
             EXPECT_EQ(refusal.value_or("(taken)").toStdString(), message.arg(text).toStdString());
             EXPECT_EQ(Written::Now(), before);
@@ -555,7 +560,7 @@ TEST_F(CircuitFiles_, AFileWithoutTheStageAndTheLawsOpensOnTheirDefaults) {
     older.replace(older.find(c3), c3.size(), "\nC3=22n\n");
     const QString path = dir.filePath("ancien.tonestack");
     Put(path, QByteArray::fromStdString(older));
-    const std::optional<QString> refusal = CircuitFiles::OpenFrom(path);
+    const std::optional<QString> refusal = CircuitFiles::OpenFrom(*FSchema, path);
     ASSERT_FALSE(refusal) << refusal->toStdString();
     UserCircuit::Circuit expected;
     expected.C3 = 22e-9L;
@@ -572,7 +577,7 @@ TEST_F(CircuitFiles_, AFileWithoutTheStageAndTheLawsOpensOnTheirDefaults) {
     EXPECT_EQ(Model::Circuit(), expected);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
     // And saved again, the file holds every key.
-    ASSERT_FALSE(CircuitFiles::SaveTo(path));
+    ASSERT_FALSE(CircuitFiles::SaveTo(*FSchema, path));
     const QByteArray again = Contents(path);
     EXPECT_TRUE(again.contains("\nload-r=none\n")) << again.toStdString();
     EXPECT_TRUE(again.contains("\nmid-taper=log10\n")) << again.toStdString();
@@ -583,12 +588,12 @@ TEST_F(CircuitFiles_, ABoxTheSchematicRefusesIsNotSavedAndAFailedWriteKeepsTheOl
     const QString path = dir.filePath("ancien.tonestack");
     Put(path, "ancien");
     Type(FSchema->EditC3, "22 n");
-    ASSERT_TRUE(CircuitFiles::SaveTo(path));
+    ASSERT_TRUE(CircuitFiles::SaveTo(*FSchema, path));
     EXPECT_EQ(Contents(path), "ancien");
     Type(FSchema->EditC3, "22n");
-    EXPECT_EQ(CircuitFiles::SaveTo(dir.filePath("absent/x.tonestack"))->left(33),
+    EXPECT_EQ(CircuitFiles::SaveTo(*FSchema, dir.filePath("absent/x.tonestack"))->left(33),
               QString::fromUtf8("Impossible d'écrire le fichier ") + dir.path().left(2));
-    EXPECT_FALSE(CircuitFiles::SaveTo(path));
+    EXPECT_FALSE(CircuitFiles::SaveTo(*FSchema, path));
     EXPECT_TRUE(Contents(path).contains("\nC3=22n\n"));
 }
 
@@ -613,7 +618,7 @@ TEST_F(CircuitFiles_, TheMagnitudeMenusKeepTheirPlacesAndFitTheWindow) {
     for (QToolButton* b : mb->findChildren<QToolButton*>()) EXPECT_FALSE(b->isVisible());
 }
 
-TEST(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
+TEST_F(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
     QTemporaryDir dir;
     CircuitFile::Texts t = CircuitFile::Defaults();
     t.text[CircuitFile::R6] = "47k";
@@ -625,9 +630,8 @@ TEST(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
     const QByteArray arg = QFile::encodeName(path);
     const char* argv[] = {"tonestack", arg.constData()};
 
-    Application::DestroyForms();
-    Application::CreateForms(true);
-    Application::ShowFirst(2, argv);
+    Start(true);
+    program->ShowFirst(2, argv);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(FL_module));
     EXPECT_TRUE(FC_trans->isVisible());
     EXPECT_EQ(Model::Circuit().R6, 47000);
@@ -641,15 +645,14 @@ TEST(CircuitFileAtStart, TheProgramStartsOnTheFilesCircuitAndRange) {
 
     // A file refused: a message, and the program as it starts without one.
     Put(path, "pas un circuit");
-    Application::DestroyForms();
-    Application::CreateForms(true);
+    Start(true);
     Messages messages;
-    Application::ShowFirst(2, argv);
+    program->ShowFirst(2, argv);
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(FC_trans->isVisible());
     EXPECT_FALSE(FL_module->isVisible());
     EXPECT_FALSE(Model::RangeSet());
-    Application::DestroyForms();
+    Stop();
 }
 
 } // namespace

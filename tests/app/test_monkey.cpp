@@ -5,12 +5,8 @@
 //
 // TONESTACK_MONKEY_SEED and TONESTACK_MONKEY_EVENTS change the run:
 //   TONESTACK_MONKEY_EVENTS=100000 TONESTACK_MONKEY_SEED=7 tests/app/test_monkey
-#include "Application.h"
+#include "ProgramFixture.h"
 #include "Sweep.h"
-#include "TFC_trans.h"
-#include "TFL_module.h"
-#include "TFL_phase.h"
-#include "TFSchema.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -39,15 +36,6 @@ unsigned EnvNumber(const char* name, unsigned fallback) {
     return ok ? v : fallback;
 }
 
-void StartProgram() {
-    Application::DestroyForms();
-    Application::CreateForms();
-    FC_trans->show();
-    FC_trans->BTbornesClick();
-    FSchema->show();
-    QApplication::processEvents();
-}
-
 // The windows a user can reach now.
 std::vector<QWidget*> OpenWindows() {
     std::vector<QWidget*> open;
@@ -59,7 +47,7 @@ std::vector<QWidget*> OpenWindows() {
 // The first gain, phase or row of the store that is no number the plots can
 // draw, as a message; empty when there is none. A gain of -inf is a grounded
 // output, a true answer.
-std::string StoreFault() {
+std::string StoreFault(const TFL_module* FL_module) {
     const int last = std::min(FL_module ? FL_module->maxX : 0, Sweep::LastColumn);
     for (int c = 0; c <= last; ++c) {
         const long double g = Model::Rows().curves[1].gain[c], p = Model::Rows().curves[1].phase[c];
@@ -69,9 +57,25 @@ std::string StoreFault() {
     return {};
 }
 
-class Monkey {
+// The program made afresh, its range confirmed and its schematic shown.
+class Monkey : public ProgramFixture {
+protected:
+    void SetUp() override {} // the run starts the program itself, and again after it quits
+    void StartProgram() {
+        Start();
+        FC_trans->show();
+        FC_trans->BTbornesClick();
+        FSchema->show();
+        QApplication::processEvents();
+    }
+};
+
+// The windows are those of the program as it stands, started again by
+// `StartProgram` when it quit.
+class Player {
 public:
-    explicit Monkey(unsigned seed) : rng(seed) {}
+    Player(unsigned seed, std::function<void()> restart, TFSchema* const& schema, TFL_module* const& magnitude)
+        : StartProgram(std::move(restart)), FSchema(schema), FL_module(magnitude), rng(seed) {}
 
     int restarts = 0;
     std::map<QString, int> windowsHit;
@@ -121,6 +125,10 @@ public:
     }
 
 private:
+    std::function<void()> StartProgram;
+    TFSchema* const& FSchema;
+    TFL_module* const& FL_module;
+
     int Below(std::size_t n) { return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)); }
 
     void Drag(QWidget* target, QPoint from) {
@@ -161,7 +169,7 @@ private:
 
 } // namespace
 
-TEST(Monkey, RandomEventsOverEveryOpenWindow) {
+TEST_F(Monkey, RandomEventsOverEveryOpenWindow) {
     const unsigned seed = EnvNumber("TONESTACK_MONKEY_SEED", 20261216);
     const unsigned events = EnvNumber("TONESTACK_MONKEY_EVENTS", 4000);
     SCOPED_TRACE(testing::Message() << "TONESTACK_MONKEY_SEED=" << seed);
@@ -205,14 +213,14 @@ TEST(Monkey, RandomEventsOverEveryOpenWindow) {
     dismiss.start();
 
     StartProgram();
-    Monkey monkey(seed);
+    Player monkey(seed, [this] { StartProgram(); }, FSchema, FL_module);
     for (unsigned i = 0; i < events; ++i) {
         monkey.Step();
-        const std::string fault = StoreFault();
+        const std::string fault = StoreFault(FL_module);
         ASSERT_TRUE(fault.empty()) << "after event " << i << ": " << fault;
     }
     dismiss.stop();
-    Application::DestroyForms();
+    Stop();
     std::printf("monkey: %u events, %d restarts, %d dialogs dismissed\n", events, monkey.restarts, dismissed);
     for (const auto& [title, n] : monkey.windowsHit) std::printf("  %5d on %s\n", n, qPrintable(title));
 }

@@ -6,7 +6,7 @@
 #include "TFSchema.h"
 #include "ModalHelper.h"
 #include "Navigation.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -20,7 +20,7 @@
 
 namespace {
 
-class Navigation : public PlotFixture {};
+class Navigation : public ProgramPlotFixture {};
 
 } // namespace
 
@@ -49,9 +49,9 @@ TEST_F(Navigation, PhaseAndBackInTheSamePlace) {
 
     // "&Magnitude", "&Retour" and the close box all lead back to the magnitude plot.
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"&Magnitude", [] { Click(FL_phase, FL_phase->Magnitude1); }},
-        {"&Retour", [] { Click(FL_phase, FL_phase->Retour1); }},
-        {"close box", [] { FL_phase->close(); }},
+        {"&Magnitude", [this] { Click(FL_phase, FL_phase->Magnitude1); }},
+        {"&Retour", [this] { Click(FL_phase, FL_phase->Retour1); }},
+        {"close box", [this] { FL_phase->close(); }},
     };
     for (const auto& [name, goBack] : ways) {
         SCOPED_TRACE(name);

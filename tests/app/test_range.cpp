@@ -1,6 +1,7 @@
 // The range window: what a confirmation sets, and what it refuses.
 #include "SetNetwork.h"
 #include "Application.h"
+#include "ProgramFixture.h"
 #include "ModalHelper.h"
 #include "Network.h"
 #include "Sweep.h"
@@ -31,15 +32,13 @@
 
 namespace {
 
-class RangeWindow : public testing::Test {
+class RangeWindow : public ProgramFixture {
 protected:
     void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
+        ProgramFixture::SetUp();
         FC_trans->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FC_trans));
     }
-    void TearDown() override { Application::DestroyForms(); }
 
     static void Type(QLineEdit* e, const QString& text) {
         TypeInto(e, text);
@@ -154,9 +153,9 @@ TEST(Translations, StandardButtonsSpeakFrench) {
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Annuler");
 }
 
-TEST(StartUp, TenWindowsWithTheirCaptions) {
-    Application::DestroyForms();
-    Application::CreateForms();
+using StartUp = ProgramFixture;
+
+TEST_F(StartUp, TenWindowsWithTheirCaptions) {
     const std::pair<QWidget*, const char*> windows[] = {
         {FC_trans, "Tracé de transmittance"},
         {FL_module, "Magnitude de la transmittance"},
@@ -174,18 +173,16 @@ TEST(StartUp, TenWindowsWithTheirCaptions) {
         EXPECT_EQ(w->windowTitle().toStdString(), caption);
         EXPECT_FALSE(w->isVisible()) << caption;
     }
-    Application::DestroyForms();
 }
 
 TEST_F(RangeWindow, QuitButtonAndCloseBoxEndTheProgram) {
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"quit button", [] { QTest::mouseClick(FC_trans->BTQuit, Qt::LeftButton); }},
-        {"close box", [] { FC_trans->close(); }},
+        {"quit button", [this] { QTest::mouseClick(FC_trans->BTQuit, Qt::LeftButton); }},
+        {"close box", [this] { FC_trans->close(); }},
     };
     for (const auto& [name, quit] : ways) {
         SCOPED_TRACE(name);
-        Application::DestroyForms();
-        Application::CreateForms();
+        Start();
         FC_trans->show();
         quit();
         EXPECT_TRUE(FL_phase->fermer); // no more painting on the way out

@@ -258,8 +258,8 @@ struct PendingEdit {
 
 TEST_F(Schematic, EditsTakeEffectOnlyThroughTheirHandler) {
     using namespace Network;
-    auto move = [](QScrollBar* TFSchema::*bar, int pos) { return [=] { (FSchema->*bar)->setValue(pos); }; };
-    auto trace = [] { QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton); };
+    auto move = [this](QScrollBar* TFSchema::*bar, int pos) { return [=, this] { (FSchema->*bar)->setValue(pos); }; };
+    auto trace = [this] { QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton); };
     const std::vector<PendingEdit> cases = {
         {"treble total waits for Tracé, not for its own scroll bar", &TFSchema::EditRa, "100000",
          move(&TFSchema::ScrollBarA, 30), trace, &Ra1, 75000, 30000},
@@ -273,7 +273,7 @@ TEST_F(Schematic, EditsTakeEffectOnlyThroughTheirHandler) {
          move(&TFSchema::ScrollBarM, 10), &R5, 100000, 0.82L * 470000},
         {"middle total at Tracé", &TFSchema::EditRM, "470000", move(&TFSchema::ScrollBarA, 10), trace, &R5, 100000,
          470000},
-        {"R21 only when the switch closes", &TFSchema::EditR21, "220000", trace, [] { ClickSwitch(1); }, &R1,
+        {"R21 only when the switch closes", &TFSchema::EditR21, "220000", trace, [this] { ClickSwitch(1); }, &R1,
          100000, 100000.0L * 220000 / 320000},
     };
     for (const PendingEdit& c : cases) {

@@ -19,12 +19,12 @@ struct BadText {
     QString message; // exact, or the start of it when ending with "*"
 };
 
-void Act(BadText::Via via) {
+void Act(TFSchema* FSchema, BadText::Via via) {
     switch (via) {
     case BadText::Trace: QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton); break;
     case BadText::BassArrow: Click(FSchema->ScrollBarB, QStyle::SC_ScrollBarAddLine); break;
     case BadText::MidArrow: Click(FSchema->ScrollBarM, QStyle::SC_ScrollBarAddLine); break;
-    case BadText::SwitchClose: ClickSwitch(1); break;
+    case BadText::SwitchClose: ClickSwitch(FSchema, 1); break;
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
         const QStringList steps = {s.EditPcA->text(), s.EditPcB->text(), s.EditPcM->text()};
         MarkCanvas(FL_module);
 
-        Act(c.via);
+        Act(FSchema, c.via);
 
         ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(" | ").toStdString();
         if (c.message.endsWith('*'))
@@ -296,7 +296,7 @@ TEST(SchematicNumbers, FollowTheGivenDecimalSeparator) {
 
 // --- the range confirmation puts the window back ------------------------------------------
 
-void Disturb() {
+void Disturb(TFSchema* FSchema) {
     TFSchema& s = *FSchema;
     Type(s.EditRB, "470000");
     Type(s.EditR1, "33000");
@@ -305,11 +305,11 @@ void Disturb() {
     s.ScrollBarA->setValue(70);
     s.ScrollBarB->setValue(30);
     s.ScrollBarM->setValue(90);
-    ClickSwitch(1);
+    ClickSwitch(FSchema, 1);
     QTest::mouseClick(s.BtTracC, Qt::LeftButton);
 }
 
-void ExpectInitialControls() {
+void ExpectInitialControls(TFSchema* FSchema) {
     TFSchema& s = *FSchema;
     for (QScrollBar* bar : {s.ScrollBarA, s.ScrollBarB, s.ScrollBarM}) EXPECT_EQ(bar->value(), 0);
     const std::pair<QLineEdit*, const char*> texts[] = {
@@ -318,14 +318,14 @@ void ExpectInitialControls() {
         {s.EditC3, "100e-9"}, {s.EditC4, "47e-9"},   {s.EditR26, "15000"},  {s.EditPcM, "10"}};
     for (auto [box, text] : texts) EXPECT_EQ(box->text(), text);
     EXPECT_EQ(s.RadioGroupSw->ItemIndex(), 0);
-    EXPECT_EQ(Shown(), Picture(SchematicPictures::kStoredPicture));
+    EXPECT_EQ(Shown(FSchema), Picture(SchematicPictures::kStoredPicture));
 }
 
 TEST_F(Schematic, RangeConfirmationPutsTheWindowBack) {
-    Disturb();
+    Disturb(FSchema);
     ASSERT_NE(Network::R6, 265000);
     FC_trans->BTbornesClick();
-    ExpectInitialControls();
+    ExpectInitialControls(FSchema);
     EXPECT_EQ(Network::R1, 100000);
     EXPECT_EQ(Network::R6, 265000);
     EXPECT_EQ(Network::C2, 2.5e-10L);
@@ -337,12 +337,12 @@ TEST_F(Schematic, RangeConfirmationPutsTheWindowBack) {
 }
 
 TEST_F(Schematic, ResetControlsLeavesModelAndPlotsAlone) {
-    Disturb();
+    Disturb(FSchema);
     const Written model = Written::Now();
     MarkCanvas(FL_module);
     QSignalSpy moved(FSchema->ScrollBarB, &QScrollBar::valueChanged);
     FSchema->ResetControls();
-    ExpectInitialControls();
+    ExpectInitialControls(FSchema);
     EXPECT_EQ(Written::Now(), model);
     EXPECT_FALSE(Repainted(FL_module));
     EXPECT_EQ(moved.count(), 0);

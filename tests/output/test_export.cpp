@@ -10,7 +10,7 @@
 #include "PictureChecks.h"
 #include "Netlist.h"
 #include "Network.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "Typing.h"
 #include "WindowImage.h"
 
@@ -290,20 +290,21 @@ struct Writer {
     std::function<std::optional<QString>(const QString&)> write;
 };
 
-const std::vector<Writer>& Writers() {
-    static const std::vector<Writer> all = {
-        {"png", [](const QString& p) { return Export::WritePng(*FL_module, p); }},
-        {"svg", [](const QString& p) { return Export::WriteSvg(*FL_module, p); }},
+// The plot pictures are the magnitude window's.
+std::vector<Writer> Writers(TFL_module* magnitude) {
+    const std::vector<Writer> all = {
+        {"png", [magnitude](const QString& p) { return Export::WritePng(*magnitude, p); }},
+        {"svg", [magnitude](const QString& p) { return Export::WriteSvg(*magnitude, p); }},
         {"csv", [](const QString& p) { return Export::WriteCsv(p); }},
         {"cir", [](const QString& p) { return Export::WriteNetlist(p); }},
     };
     return all;
 }
 
-class Exports : public PlotFixture {
+class Exports : public ProgramPlotFixture {
 protected:
     void SetUp() override {
-        PlotFixture::SetUp();
+        ProgramPlotFixture::SetUp();
         Settle(FL_module);
         ASSERT_TRUE(dir.isValid());
     }
@@ -497,12 +498,11 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
 // ---------------------------------------------------------------------------
 // Failures
 
-TEST(ExportsBeforeARange, NothingIsWrittenAndTheMenuSaysWhy) {
-    Application::DestroyForms();
-    Application::CreateForms();
-    const auto destroy = qScopeGuard([] { Application::DestroyForms(); });
+using ExportsBeforeARange = ProgramFixture;
+
+TEST_F(ExportsBeforeARange, NothingIsWrittenAndTheMenuSaysWhy) {
     QTemporaryDir dir;
-    for (const Writer& w : Writers()) {
+    for (const Writer& w : Writers(FL_module)) {
         SCOPED_TRACE(w.name);
         const QString file = dir.filePath(QString("rien.") + w.name);
         const auto failure = w.write(file);
@@ -530,7 +530,7 @@ TEST(ExportsBeforeARange, NothingIsWrittenAndTheMenuSaysWhy) {
 // A write the system refuses half-way (here a file size limit, as a full disk
 // would) leaves the older file whole, no partial file, and a French reason.
 TEST_F(Exports, AFailedWriteLeavesTheOlderFileAndSaysWhyInFrench) {
-    for (const Writer& w : Writers()) {
+    for (const Writer& w : Writers(FL_module)) {
         SCOPED_TRACE(w.name);
         const QString path = dir.filePath(QString("ancien.") + w.name);
         const QByteArray old(100, 'o');
@@ -555,7 +555,7 @@ TEST_F(Exports, AFailedWriteLeavesTheOlderFileAndSaysWhyInFrench) {
 // A named pipe or a device under the chosen name is no file to replace: the
 // export says so and leaves it as it was.
 TEST_F(Exports, PipesAndDevicesAreNotReplaced) {
-    for (const Writer& w : Writers()) {
+    for (const Writer& w : Writers(FL_module)) {
         SCOPED_TRACE(w.name);
         const QString pipe = dir.filePath(QString("tube.") + w.name);
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -583,7 +583,7 @@ TEST_F(Exports, BadPathsGiveAMessageAndLeaveTheFolderAsItWas) {
     const QString longName = QString(250, 'n');
     const QString readOnly = dir.filePath("lecture-seule");
     ASSERT_TRUE(QDir().mkpath(readOnly));
-    for (const Writer& w : Writers()) Put(readOnly + "/existant." + w.name, old);
+    for (const Writer& w : Writers(FL_module)) Put(readOnly + "/existant." + w.name, old);
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     const auto writable = qScopeGuard([&] { QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
@@ -614,7 +614,7 @@ TEST_F(Exports, BadPathsGiveAMessageAndLeaveTheFolderAsItWas) {
             ++skipped;
             continue;
         }
-        for (const Writer& w : Writers()) {
+        for (const Writer& w : Writers(FL_module)) {
             SCOPED_TRACE(std::string(c.what) + ", " + w.name);
             // The folder itself keeps its name: the writers are given it as is.
             const QString path = c.path == folder ? folder : c.path + "." + w.name;
@@ -644,7 +644,7 @@ TEST_F(Exports, BadPathsGiveAMessageAndLeaveTheFolderAsItWas) {
 
     // A name as long as the system allows leaves no room to name the partial
     // file after it: the file is written all the same, and replaced whole.
-    for (const Writer& w : Writers()) {
+    for (const Writer& w : Writers(FL_module)) {
         SCOPED_TRACE(std::string("the longest name, ") + w.name);
         const QString path = dir.filePath(longName) + "." + w.name;
         Put(path, old);

@@ -6,7 +6,7 @@
 #include "Application.h"
 #include "ModalHelper.h"
 #include "PictureChecks.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "Printing.h"
 #include "TFC_trans.h"
 #include "TFL_mag_phase.h"
@@ -142,15 +142,13 @@ void WithDialog(const std::function<void()>& open, const std::function<void(QDia
     EXPECT_TRUE(ran) << "no dialog opened";
 }
 
-class Output : public testing::Test {
+class Output : public ProgramFixture {
 protected:
     void SetUp() override { Start(); }
-    void TearDown() override { Application::DestroyForms(); }
 
     // The program as the user finds it after confirming the range.
-    static void Start() {
-        Application::DestroyForms();
-        Application::CreateForms();
+    void Start() {
+        ProgramFixture::Start();
         FC_trans->show();
         QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
@@ -460,7 +458,7 @@ TEST_F(Output, PrintDialogCancelledChangesNothing) {
     Plot::SetAppCursor(Qt::PointingHandCursor);
     bool arrow = false;
     QString kind;
-    WithDialog([] { FL_module->Configurerlimpression1->trigger(); },
+    WithDialog([this] { FL_module->Configurerlimpression1->trigger(); },
                [&](QDialog* d) {
                    arrow = QApplication::overrideCursor() == nullptr;
                    kind = d->metaObject()->className();
@@ -480,7 +478,7 @@ TEST_F(Output, PdfFileChosenInTheDialogIsKeptForTheRun) {
     // The combined window's dialog sets the printer the magnitude window prints on.
     FL_module->Fusionnermagnitudeetphase1->trigger();
     QString title, confirm;
-    WithDialog([] { FL_mag_phase->Configurerlimprimante1->trigger(); },
+    WithDialog([this] { FL_mag_phase->Configurerlimprimante1->trigger(); },
                [&](QDialog* d) {
                    auto* printers = d->findChild<QComboBox*>("printers");
                    auto* name = d->findChild<QLineEdit*>("filename");
@@ -598,8 +596,8 @@ TEST_F(Output, CombinedWindowCopiesItsPictureAndKeepsItUntilTheNextMerge) {
 
 TEST_F(Output, CloseQuestionCopiesUnlessAnsweredNo) {
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"close box", [] { FL_module->close(); }},
-        {"&Quitter", [] { FL_module->Quitter1->trigger(); }},
+        {"close box", [this] { FL_module->close(); }},
+        {"&Quitter", [this] { FL_module->Quitter1->trigger(); }},
     };
     const struct {
         const char* answer;

@@ -5,7 +5,7 @@
 #include "DeadlinePainter.h"
 #include "DialogDriver.h"
 #include "ModalHelper.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "Pictures.h"
 #include "Reading.h"
 #include "Typing.h"
@@ -236,12 +236,12 @@ TEST_F(ReaderProgram, ASmallBitmapCostsLittle) {
 
 namespace {
 
-class PictureMenu : public PlotFixture {
+class PictureMenu : public ProgramPlotFixture {
 protected:
     void TearDown() override {
         Pictures::SetReaderProgram({});
         Pictures::SetReaderWallLimit(0);
-        PlotFixture::TearDown();
+        ProgramPlotFixture::TearDown();
     }
     // "Charger l'image équation" with `path` chosen in the file dialog.
     void Choose(const QString& path) {

@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "Description.h"
 #include "PictureControl.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "RadioGroup.h"
 #include "SceneOfPlot.h"
 #include "TFLegend.h"
@@ -79,11 +79,13 @@ TEST(DescriptionFile, ValueAsWritten) {
 
 namespace {
 
-class Captions : public testing::Test {
+class Captions : public ProgramFixture {
 protected:
     QString file = QCoreApplication::applicationDirPath() + "/Titre.ini";
+    // Each case starts its own program.
+    void SetUp() override {}
     void TearDown() override {
-        Application::DestroyForms();
+        ProgramFixture::TearDown();
         QFile::remove(file);
     }
     void Write(const QByteArray& text) {
@@ -115,8 +117,7 @@ TEST_F(Captions, WithAndWithoutArgumentAndFile) {
         SCOPED_TRACE(c.name);
         QFile::remove(file);
         if (c.file) Write(c.file);
-        Application::DestroyForms();
-        Application::CreateForms(c.argument);
+        Start(c.argument);
         // What the window system is given to show.
         FL_module->winId();
         FL_phase->winId();
@@ -171,9 +172,9 @@ TEST(DescriptionFile, OnlyARegularFileOfASettingsFilesSizeIsRead) {
 
 namespace {
 
-class TitleBlock : public PlotFixture {
+class TitleBlock : public ProgramPlotFixture {
 protected:
-    static void Confirm() {
+    void Confirm() {
         QTest::mouseClick(FLegend->BitBtn1, Qt::LeftButton);
         QApplication::processEvents();
     }

@@ -1,15 +1,15 @@
 // The curve pass of both windows: rows, stored values, the phase window's
 // lowering rule and the unit boxes, read from the store and the canvases.
 #include "Model.h"
-#include "Application.h"
 #include "Network.h"
 #include "Sweep.h"
-#include "TFC_trans.h"
+#include "PlotWindowsFixture.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "UnComplex_Log.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,13 @@ using namespace Plot;
 
 namespace {
 
-class Curves : public testing::Test {
+class Curves : public PlotWindowsFixture {
 protected:
     void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
-        FC_trans->BTbornesClick(); // 10 .. 40000 Hz, default circuit
+        PlotWindowsFixture::SetUp();
+        ConfirmStartRange(); // 10 .. 40000 Hz, default circuit
         QApplication::processEvents();
     }
-    void TearDown() override { Application::DestroyForms(); }
 
     static QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
 
@@ -40,7 +38,7 @@ protected:
     static long double DbAgreement() { return 20 * 1e-12L / std::log(10.0L) + 1e-15L; }
 
     // The network's own phase at column c of the plot.
-    static long double PhaseAt(int c) {
+    long double PhaseAt(int c) const {
         Network::CalcXmit(UnComplex_Log::DEUX_PI * Model::xF(c, FL_module->maxX));
         return Network::RS.arg;
     }
@@ -58,7 +56,7 @@ protected:
         Model::Apply(c);
     }
 
-    static void ShowPhase() {
+    void ShowPhase() {
         FL_module->Phase1Click();
         QApplication::processEvents();
         FL_phase->Repaint();
@@ -242,9 +240,9 @@ TEST_F(Curves, ShrunkToNothingPaintsWithoutFault) {
     EXPECT_EQ(At(im, 0, 0), theme[fond]);
 }
 
-TEST(CurvesBeforeARange, PlotsPaintOnlyTheirBackground) {
-    Application::DestroyForms();
-    Application::CreateForms();
+using CurvesBeforeARange = PlotWindowsFixture;
+
+TEST_F(CurvesBeforeARange, PlotsPaintOnlyTheirBackground) {
     for (PlotWindow* w : std::initializer_list<PlotWindow*>{FL_module, FL_phase}) {
         SCOPED_TRACE(w->windowTitle().toStdString());
         w->FormPaint();
@@ -255,7 +253,6 @@ TEST(CurvesBeforeARange, PlotsPaintOnlyTheirBackground) {
             for (int x = 0; x < im.width(); ++x)
                 ASSERT_EQ(im.pixel(x, y), background) << "pixel " << x << ", " << y;
     }
-    Application::DestroyForms();
 }
 
 TEST_F(Curves, PhaseFollowsAMagnitudeResizedBeforeItWasFirstShown) {
@@ -347,4 +344,32 @@ TEST_F(Curves, AResizeOfTheMagnitudePlotIsOneChange) {
     FL_module->SetClientSize(width - 100, height);
     QApplication::processEvents();
     EXPECT_EQ(FL_phase->maxX, width);
+}
+
+// The windows may go before the model forgets them (the end of the program, a
+// test's end): what the model does afterwards reaches no window, and a new set
+// of windows made on the same model follows it alone.
+using WindowsGone = PlotWindowsFixture;
+
+TEST_F(WindowsGone, LaterChangesReachOnlyTheWindowsThatAreLeft) {
+    ConfirmStartRange();
+    QApplication::processEvents();
+    plots.reset();
+    FL_module = nullptr;
+    FL_phase = nullptr;
+    Model::Change mid;
+    mid.circuit = Model::Circuit();
+    mid.circuit->midPc = 40;
+    mid.parts = UserCircuit::Mid;
+    ASSERT_TRUE(Model::Apply(mid).applied);
+
+    plots = std::make_unique<Plot::Windows>();
+    TFL_module* const magnitude = plots->magnitude;
+    magnitude->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(magnitude));
+    QApplication::processEvents();
+    ASSERT_FALSE(magnitude->NeedsPaint());
+    mid.circuit->midPc = 60;
+    ASSERT_TRUE(Model::Apply(mid).applied);
+    EXPECT_TRUE(magnitude->NeedsPaint());
 }

@@ -2,13 +2,11 @@
 // the phase unit and the frequency range, driven as the user drives them.
 #include "PlotFixture.h"
 #include "ModelRange.h"
-#include "Application.h"
 #include "PlotState.h"
 #include "RadioGroup.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
 #include "TFAgdB.h"
-#include "TFC_trans.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 #include "TFSelFreq.h"
@@ -25,6 +23,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -59,14 +58,16 @@ struct Messages {
     QStringList texts;
     bool rangeDialogShowing = false;
     QTimer timer;
+    QPointer<QDialog> rangeDialog;
 
-    Messages() {
+    // rangeDialog: the range's dialog, seen or not under the box.
+    explicit Messages(QDialog* range) : rangeDialog(range) {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             texts << box->text();
-            rangeDialogShowing = rangeDialogShowing || (FSelFreq && FSelFreq->isVisible());
+            rangeDialogShowing = rangeDialogShowing || (rangeDialog && rangeDialog->isVisible());
             box->accept();
         });
         timer.start();
@@ -323,7 +324,7 @@ TEST_F(Dialogs, UnitDialogReportsAChangeConfirmedInItsShowing) {
         SCOPED_TRACE(c.name);
         SetUp();
         EXPECT_EQ(Fmode->RadioGroup1->ItemIndex(), 0);
-        auto choose = [](const char* items) {
+        auto choose = [this](const char* items) {
             for (const char* i = items; *i; ++i) ClickSeen(Fmode->RadioGroup1->Item(*i - '0'));
         };
         for (const char* b = c.before; *b; ++b) {
@@ -377,7 +378,7 @@ TEST_F(Dialogs, UnitItemsReadAndShowBesideOk) {
 }
 
 TEST_F(Dialogs, RangeFirstConfirmedAsItStands) {
-    Messages messages;
+    Messages messages{FSelFreq};
     QString lower, upper;
     const int result = RunModal(FSelFreq, [&] {
         lower = FSelFreq->Edit1->text();
@@ -395,7 +396,7 @@ TEST_F(Dialogs, RangeFirstConfirmedAsItStands) {
 
 TEST_F(Dialogs, RangeInTheUsersDecimalNotation) {
     const QString point = QLocale::system().decimalPoint();
-    Messages messages;
+    Messages messages{FSelFreq};
     const int result = RunModal(FSelFreq, [&] {
         TypeInto(FSelFreq->Edit1, " 2" + point + "5 ");
         TypeInto(FSelFreq->Edit2, "12" + point + "5e3");
@@ -457,7 +458,7 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(("'" + c.lower + "' to '" + c.upper + "'").toStdString());
         ConfirmRange(10, 40000);
-        Messages messages;
+        Messages messages{FSelFreq};
         const int result = RunModal(FSelFreq, [&] {
             TypeInto(FSelFreq->Edit1, c.lower);
             TypeInto(FSelFreq->Edit2, c.upper);
@@ -477,7 +478,7 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
 
 // Bounds the doubles hold, on which the network's own numbers overflow.
 TEST_F(Dialogs, RangeThatOverflowsTheComputationIsRefused) {
-    Messages messages;
+    Messages messages{FSelFreq};
     const int result = RunModal(FSelFreq, [&] {
         TypeInto(FSelFreq->Edit1, "1e-300");
         TypeInto(FSelFreq->Edit2, "1e-290");

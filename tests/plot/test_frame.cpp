@@ -1,14 +1,13 @@
 // The frame of the plots: grid, labels and graduations, read from the marks
 // of the plot's scene, then the same frame in real windows, read from their
 // pixels.
-#include "Application.h"
 #include "ModelRange.h"
 #include "PlotFrame.h"
 #include "PlotLook.h"
 #include "Render.h"
 #include "SceneOfPlot.h"
 #include "Sweep.h"
-#include "TFC_trans.h"
+#include "PlotWindowsFixture.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 
@@ -436,15 +435,13 @@ TEST(FrameDrawing, LeavesTheSweepAlone) {
 }
 
 // The same frame drawn by the real windows, read from their canvases.
-class WindowFrame : public testing::Test {
+class WindowFrame : public PlotWindowsFixture {
 protected:
     void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
-        FC_trans->BTbornesClick(); // 10 .. 40000 Hz
+        PlotWindowsFixture::SetUp();
+        ConfirmStartRange(); // 10 .. 40000 Hz
         QApplication::processEvents();
     }
-    void TearDown() override { Application::DestroyForms(); }
 
     static QRgb At(const QImage& im, int x, int y) { return im.pixel(x, y) & 0xffffff; }
 };

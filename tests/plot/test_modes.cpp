@@ -18,6 +18,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Plot;
@@ -53,18 +54,18 @@ TEST_F(Modes, EveryModeCommandSetsModeCursorAndStatus) {
     struct Case {
         const char* name;
         bool phase;
-        QAction* (*item)();
+        std::function<QAction*()> item;
         t_choix mode;
         Qt::CursorShape cursor;
         QString status;
     } cases[] = {
-        {"origine dB", false, [] { return FL_module->OriginedB2; }, mod_orig_db, Qt::PointingHandCursor,
+        {"origine dB", false, [this] { return FL_module->OriginedB2; }, mod_orig_db, Qt::PointingHandCursor,
          QString::fromUtf8("Faire glisser le cadre  haut <-> bas  puis relâcher")},
-        {"valeurs magnitude", false, [] { return FL_module->Afficherlesvaleurs1; }, aff_val_mag, Qt::SizeHorCursor,
+        {"valeurs magnitude", false, [this] { return FL_module->Afficherlesvaleurs1; }, aff_val_mag, Qt::SizeHorCursor,
          " Cliquer gauche pour afficher "},
-        {"origine phases", true, [] { return FL_phase->Originedesphases2; }, mod_orig_arg, Qt::PointingHandCursor,
+        {"origine phases", true, [this] { return FL_phase->Originedesphases2; }, mod_orig_arg, Qt::PointingHandCursor,
          QString::fromUtf8("Faire glisser le cadre - haut  <-> bas   puis relâcher")},
-        {"valeurs phase", true, [] { return FL_phase->Afficherlesvaleurs1; }, aff_val_arg, Qt::SizeHorCursor,
+        {"valeurs phase", true, [this] { return FL_phase->Afficherlesvaleurs1; }, aff_val_arg, Qt::SizeHorCursor,
          " Cliquer gauche pour afficher "},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace Plot;
@@ -41,7 +42,7 @@ protected:
             for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
         return n;
     }
-    static QString Expected(int c) {
+    QString Expected(int c) {
         return QString::fromStdString(
             ReadoutMessage(Model::xF(c, FL_module->maxX), Model::Rows().curves[1].gain[c], Model::Rows().curves[1].phase[c]));
     }
@@ -157,10 +158,10 @@ TEST_F(Readout, PhaseWindowShowsTheSameValuesInRedAndKeepsThem) {
 
 TEST_F(Readout, CrosshairPenOnEachTheme) {
     struct Case {
-        QAction* (*item)();
+        std::function<QAction*()> item;
         Colour pen;
-    } cases[] = {{[] { return FL_module->Fondnoir1; }, vertfla},
-                 {[] { return FL_module->Fondblancimpression1; }, RGB(0, 0, 128)}};
+    } cases[] = {{[this] { return FL_module->Fondnoir1; }, vertfla},
+                 {[this] { return FL_module->Fondblancimpression1; }, RGB(0, 0, 128)}};
     for (const Case& c : cases) {
         c.item()->trigger();
         QApplication::processEvents();
@@ -177,8 +178,8 @@ TEST_F(Readout, CrosshairPenOnEachTheme) {
 
 TEST_F(Readout, KeyShowsTheLegendAndARepaintRemovesIt) {
     struct Case {
-        QAction* (*item)();
-    } themes[] = {{[] { return FL_module->Fondgrisstandard1; }}, {[] { return FL_module->Fondnoir1; }}};
+        std::function<QAction*()> item;
+    } themes[] = {{[this] { return FL_module->Fondgrisstandard1; }}, {[this] { return FL_module->Fondnoir1; }}};
     for (const Case& t : themes) {
         t.item()->trigger();
         QApplication::processEvents();

@@ -1,10 +1,10 @@
 #pragma once
 // The plot windows as the user finds them after confirming the range window,
 // with what the tests of the modes share: menu clicks, mouse on the plot,
-// pixel reading.
-#include "Application.h"
+// pixel reading. PlotFixture has the plot windows alone; ProgramPlotFixture
+// (ProgramFixture.h) the whole program's.
+#include "PlotWindowsFixture.h"
 #include "Sweep.h"
-#include "TFC_trans.h"
 #include "TFL_module.h"
 #include "TFL_phase.h"
 
@@ -23,18 +23,17 @@ inline void Settle(Plot::PlotWindow* w) {
     ASSERT_FALSE(w->NeedsPaint());
 }
 
-class PlotFixture : public testing::Test {
+template <class Windows>
+class PlotFixtureOn : public Windows {
 protected:
     void SetUp() override {
-        Application::DestroyForms();
-        Application::CreateForms();
-        FC_trans->show();
-        QTest::mouseClick(FC_trans->BTbornes, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+        Windows::SetUp();
+        this->ConfirmStartRange();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this->FL_module));
         QApplication::processEvents();
     }
     void TearDown() override {
-        Application::DestroyForms();
+        Windows::TearDown();
         // No mode may leave its cursor behind for the next test.
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
@@ -59,9 +58,9 @@ protected:
         QApplication::processEvents();
     }
 
-    static void ShowPhase() {
-        Click(FL_module, FL_module->Phase1);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_phase));
+    void ShowPhase() {
+        Click(this->FL_module, this->FL_module->Phase1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this->FL_phase));
         QApplication::processEvents();
     }
 
@@ -92,3 +91,5 @@ protected:
         return c ? c->shape() : Qt::ArrowCursor;
     }
 };
+
+using PlotFixture = PlotFixtureOn<PlotWindowsFixture>;

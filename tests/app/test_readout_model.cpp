@@ -6,7 +6,7 @@
 #include "DialogDriver.h"
 #include "Model.h"
 #include "ModalHelper.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "TFSchema.h"
 #include "Typing.h"
 #include "UnComplex_Log.h"
@@ -29,9 +29,9 @@ using namespace Plot;
 
 namespace {
 
-class ReadoutFollowsTheModel : public PlotFixture {
+class ReadoutFollowsTheModel : public ProgramPlotFixture {
 protected:
-    static void SetCircuit(const std::function<void(UserCircuit::Circuit&)>& set) {
+    void SetCircuit(const std::function<void(UserCircuit::Circuit&)>& set) {
         UserCircuit::Circuit c = Model::Circuit();
         set(c);
         Model::Change change;
@@ -41,7 +41,7 @@ protected:
     }
 
     // "Afficher les valeurs", a click at column c, the mode ended by a double click.
-    static QString ReadAt(int c) {
+    QString ReadAt(int c) {
         Click(FL_module, FL_module->Afficherlesvaleurs1);
         ClickAt(FL_module, {c, 100});
         const QString shown = Status(FL_module);
@@ -51,7 +51,7 @@ protected:
     }
 
     // An item of "Légende" > "Famille de courbes".
-    static void PickFamily(QAction* item) {
+    void PickFamily(QAction* item) {
         Click(FL_module, FL_module->Lgende1, FL_module->Familledecourbes1->menuAction());
         QMenu* sub = FL_module->Familledecourbes1;
         if (!sub->isVisible()) {
@@ -65,7 +65,7 @@ protected:
     }
 
     // "Sauvegarder" > "Exporter l'image", the name typed in the dialog.
-    static QByteArray ExportImage(const QString& path) {
+    QByteArray ExportImage(const QString& path) {
         const auto watch = OnModal<QFileDialog>([&](QFileDialog* d) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
             auto* name = d->findChild<QLineEdit*>("fileNameEdit");
@@ -123,13 +123,13 @@ TEST_F(ReadoutFollowsTheModel, StatusAndPicturesAfterTheReferenceOrTheCurvesChan
     };
     const Case cases[] = {
         {"Effacer la référence",
-         [] {
+         [this] {
              Click(FL_module, FL_module->Lgende1, FL_module->Garderreference1);
              SetCircuit([](UserCircuit::Circuit& c) { c.treblePc = 0; });
          },
-         [] { Click(FL_module, FL_module->Lgende1, FL_module->Effacerreference1); }, false},
+         [this] { Click(FL_module, FL_module->Lgende1, FL_module->Effacerreference1); }, false},
         {"Comparer avec un circuit",
-         [] {
+         [this] {
              Click(FL_module, FL_module->Lgende1, FL_module->Garderreference1);
              SetCircuit([](UserCircuit::Circuit& c) { c.treblePc = 0; });
          },
@@ -147,15 +147,14 @@ TEST_F(ReadoutFollowsTheModel, StatusAndPicturesAfterTheReferenceOrTheCurvesChan
          },
          true},
         {"famille des médiums",
-         [] {
-             SetCircuit([](UserCircuit::Circuit& c) { c.midPc = 0; });
+         [this] {
+             SetCircuit([this](UserCircuit::Circuit& c) { c.midPc = 0; });
              Click(FL_module, FL_module->Lgende1, FL_module->Garderreference1);
          },
-         [] { PickFamily(FL_module->Potentiometredesmediums1); }, true},
+         [this] { PickFamily(FL_module->Potentiometredesmediums1); }, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Application::DestroyForms();
         SetUp();
         Settle(FL_module);
         k.before();

@@ -3,7 +3,7 @@
 #include "Family.h"
 #include "ModalHelper.h"
 #include "Network.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "PlotLook.h"
 #include "Rounding.h"
 #include "TFSchema.h"
@@ -36,10 +36,10 @@ const PotCase kPots[] = {
     {"treble", Family::Pot::treble, &TFL_module::Potentiometredesaigus1, &TFSchema::ScrollBarA, "Pot aigus à "},
 };
 
-class Families : public PlotFixture {
+class Families : public ProgramPlotFixture {
 protected:
     // "&Légende" > "Famille de courbes" > item, clicked as the user does.
-    static void Pick(QAction* item) {
+    void Pick(QAction* item) {
         Click(FL_module, FL_module->Lgende1, FL_module->Familledecourbes1->menuAction());
         QMenu* sub = FL_module->Familledecourbes1;
         if (!sub->isVisible()) {
@@ -59,7 +59,7 @@ protected:
         std::vector<long double> mag, ph;
     };
     // Slot 1 of the single curve with the schematic's pot at a thumb position.
-    static Curve SingleAt(QScrollBar* bar, int position) {
+    Curve SingleAt(QScrollBar* bar, int position) {
         bar->setValue(position);
         QApplication::processEvents();
         const int n = FL_module->maxX;

@@ -6,7 +6,7 @@
 #include "Export.h"
 #include "FrameTicks.h"
 #include "Model.h"
-#include "PlotFixture.h"
+#include "ProgramFixture.h"
 #include "PlotLook.h"
 #include "TFSchema.h"
 #include "UserCircuit.h"
@@ -24,10 +24,10 @@ using namespace Plot;
 
 namespace {
 
-class Reference : public PlotFixture {
+class Reference : public ProgramPlotFixture {
 protected:
     // An item of "&Légende", clicked as the user does.
-    static void Pick(QAction* item) { Click(FL_module, FL_module->Lgende1, item); }
+    void Pick(QAction* item) { Click(FL_module, FL_module->Lgende1, item); }
 
     // The circuit shown, with the treble pot's setting changed: the live
     // curve moves off the reference over most of the range.
@@ -104,12 +104,12 @@ protected:
         return outside;
     }
 
-    static void ExpectEveryRowShown(Plot::PlotWindow* w, const std::string& what) {
+    void ExpectEveryRowShown(Plot::PlotWindow* w, const std::string& what) {
         ASSERT_GT(w->StatusBar1->y(), 100);
         EXPECT_EQ(RowsHidden(w), 0) << what << " in " << w->windowTitle().toStdString();
     }
     // The gain span of the curves in the store.
-    static long double Span() {
+    long double Span() {
         long double lo = HUGE_VALL, hi = -HUGE_VALL;
         for (int slot : Family::DrawingOrder(Model::multic, Model::IdC))
             for (int c = 0; c <= FL_module->maxX; ++c) {
@@ -325,7 +325,7 @@ TEST_F(Reference, ACircuitFileIsTheReferenceOverTheRangeInForce) {
         f.write(QByteArray::fromStdString(CircuitFile::Write(t)));
     }
     const long double p1 = Model::p1, p2 = Model::p2;
-    ASSERT_FALSE(CircuitFiles::CompareWith(path));
+    ASSERT_FALSE(CircuitFiles::CompareWith(*FSchema, path));
     EXPECT_EQ(Model::p1, p1);
     EXPECT_EQ(Model::p2, p2);
     ExpectReferenceDrawn(FL_module, Screen(FL_module));
@@ -342,7 +342,7 @@ TEST_F(Reference, ACircuitFileIsTheReferenceOverTheRangeInForce) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("pas un circuit\n");
     }
-    const auto refusal = CircuitFiles::CompareWith(bad);
+    const auto refusal = CircuitFiles::CompareWith(*FSchema, bad);
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->contains("n'est pas un circuit")) << refusal->toStdString();
     EXPECT_FALSE(Model::HasReference());
@@ -356,12 +356,12 @@ TEST_F(Reference, FitShowsEveryColumnOfEveryCurveAboveTheStatusBar) {
     };
     const Case cases[] = {
         {"middle pot at 0", [] { SetMid(0); }},
-        {"bass pot family, middle at 0", [] {
+        {"bass pot family, middle at 0", [this] {
              SetMid(0);
              FL_module->Potentiometredesbasses1->trigger();
          }},
-        {"middle pot family", [] { FL_module->Potentiometredesmediums1->trigger(); }},
-        {"treble pot family, middle at 0, with a reference", [] {
+        {"middle pot family", [this] { FL_module->Potentiometredesmediums1->trigger(); }},
+        {"treble pot family, middle at 0, with a reference", [this] {
              SetMid(0);
              Pick(FL_module->Garderreference1);
              SetMid(100);
@@ -370,7 +370,6 @@ TEST_F(Reference, FitShowsEveryColumnOfEveryCurveAboveTheStatusBar) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Application::DestroyForms();
         SetUp();
         k.set();
         QApplication::processEvents();
