@@ -84,7 +84,18 @@ void TFL_phase::ProposeView(const Model::View& v) {
 }
 
 void TFL_phase::Redim() {
-    if (fermer || (view.width == ClientWidth() && view.height == ClientHeight())) return;
+    if (fermer) return;
+    // While it follows the magnitude plot, a size given by hand gives way to
+    // that plot's; a size the screen refuses is taken as it comes.
+    const Model::View& m = Model::MagnitudeView();
+    if (Model::PhaseFollows() && !givingWay && m.width >= 1 &&
+        (ClientWidth() != m.width || ClientHeight() != m.height)) {
+        givingWay = true;
+        SetClientSize(m.width, m.height);
+        givingWay = false;
+        PlaceOnMagnitude();
+    }
+    if (view.width == ClientWidth() && view.height == ClientHeight()) return;
     Model::View v = view;
     v.width = ClientWidth();
     v.height = ClientHeight();

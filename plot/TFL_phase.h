@@ -84,6 +84,7 @@ private:
     TFAgArg& scale;
     TFmode& unitDialog;
     void PlaceOnMagnitude();
+    bool givingWay = false;   // a resize by hand being undone
     bool placeOnFrame = false; // a showing whose placement the window manager may still shift
 };
 

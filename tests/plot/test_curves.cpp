@@ -346,6 +346,22 @@ TEST_F(Curves, AResizeOfTheMagnitudePlotIsOneChange) {
     EXPECT_EQ(FL_phase->maxX, width);
 }
 
+// A size given to the phase window by hand gives way to the magnitude plot's,
+// which the phase plot follows; nothing about the curves changes.
+TEST_F(Curves, APhaseWindowResizedByHandTakesTheMagnitudeSizeBack) {
+    FL_module->Phase1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_phase));
+    const int width = FL_module->maxX, height = FL_module->maxY;
+    ASSERT_EQ(FL_phase->maxX, width);
+    FL_phase->SetClientSize(width - 200, height - 100);
+    QApplication::processEvents();
+    EXPECT_EQ(FL_phase->ClientWidth(), width);
+    EXPECT_EQ(FL_phase->ClientHeight(), height);
+    EXPECT_EQ(Model::PhaseView().width, width);
+    EXPECT_EQ(Model::PhaseView().height, height);
+    EXPECT_EQ(FL_module->maxX, width);
+}
+
 // The windows may go before the model forgets them (the end of the program, a
 // test's end): what the model does afterwards reaches no window, and a new set
 // of windows made on the same model follows it alone.
