@@ -44,6 +44,8 @@ public:
     void Terminate();
 
     TFC_trans* Range() const { return range; }
+    // The plots and their dialogs.
+    const Plot::Windows& Plots() const { return *plots; }
     TFL_module* Magnitude() const;
     TFL_phase* Phase() const;
     TFAgdB* GainScale() const;

@@ -39,18 +39,7 @@ const PotCase kPots[] = {
 class Families : public ProgramPlotFixture {
 protected:
     // "&Légende" > "Famille de courbes" > item, clicked as the user does.
-    void Pick(QAction* item) {
-        Click(FL_module, FL_module->Lgende1, FL_module->Familledecourbes1->menuAction());
-        QMenu* sub = FL_module->Familledecourbes1;
-        if (!sub->isVisible()) {
-            const QRect r = FL_module->Lgende1->actionGeometry(sub->menuAction());
-            QTest::mouseClick(FL_module->Lgende1, Qt::LeftButton, {}, r.center());
-            QApplication::processEvents();
-        }
-        ASSERT_TRUE(sub->isVisible());
-        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
-        QApplication::processEvents();
-    }
+    void Pick(QAction* item) { PickFamily(item); }
     static void Key(Plot::PlotWindow* w, Qt::Key k) {
         QTest::keyClick(w->Canvas(), k);
         QApplication::processEvents();

@@ -50,20 +50,6 @@ protected:
         return shown;
     }
 
-    // An item of "Légende" > "Famille de courbes".
-    void PickFamily(QAction* item) {
-        Click(FL_module, FL_module->Lgende1, FL_module->Familledecourbes1->menuAction());
-        QMenu* sub = FL_module->Familledecourbes1;
-        if (!sub->isVisible()) {
-            const QRect r = FL_module->Lgende1->actionGeometry(sub->menuAction());
-            QTest::mouseClick(FL_module->Lgende1, Qt::LeftButton, {}, r.center());
-            QApplication::processEvents();
-        }
-        ASSERT_TRUE(sub->isVisible());
-        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
-        QApplication::processEvents();
-    }
-
     // "Sauvegarder" > "Exporter l'image", the name typed in the dialog.
     QByteArray ExportImage(const QString& path) {
         const auto watch = OnModal<QFileDialog>([&](QFileDialog* d) {

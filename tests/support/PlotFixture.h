@@ -58,6 +58,21 @@ protected:
         QApplication::processEvents();
     }
 
+    // An item of "Légende" > "Famille de courbes", the submenu opened as the user opens it.
+    void PickFamily(QAction* item) {
+        TFL_module* m = this->FL_module;
+        Click(m, m->Lgende1, m->Familledecourbes1->menuAction());
+        QMenu* sub = m->Familledecourbes1;
+        if (!sub->isVisible()) {
+            const QRect r = m->Lgende1->actionGeometry(sub->menuAction());
+            QTest::mouseClick(m->Lgende1, Qt::LeftButton, {}, r.center());
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(sub->isVisible());
+        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
+        QApplication::processEvents();
+    }
+
     void ShowPhase() {
         Click(this->FL_module, this->FL_module->Phase1);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(this->FL_phase));

@@ -15,7 +15,28 @@
 
 #include <memory>
 
-class PlotWindowsFixture : public testing::Test {
+// The plot windows and their dialogs under the names the program gives them,
+// for the fixtures that make them.
+struct PlotNames {
+    void Name(const Plot::Windows& w) {
+        FL_module = w.magnitude;
+        FL_phase = w.phase;
+        FAgdB = w.gainScale;
+        FAgArg = w.phaseScale;
+        Fmode = w.phaseUnit;
+        FSelFreq = w.rangeDialog;
+    }
+    void Forget() { *this = PlotNames{}; }
+
+    TFL_module* FL_module = nullptr;
+    TFL_phase* FL_phase = nullptr;
+    TFAgdB* FAgdB = nullptr;
+    TFAgArg* FAgArg = nullptr;
+    TFmode* Fmode = nullptr;
+    TFSelFreq* FSelFreq = nullptr;
+};
+
+class PlotWindowsFixture : public testing::Test, public PlotNames {
 protected:
     void SetUp() override { Start(); }
     void TearDown() override { Stop(); }
@@ -25,20 +46,10 @@ protected:
         Stop();
         Model::Reset();
         plots = std::make_unique<Plot::Windows>();
-        FL_module = plots->magnitude;
-        FL_phase = plots->phase;
-        FAgdB = plots->gainScale;
-        FAgArg = plots->phaseScale;
-        Fmode = plots->phaseUnit;
-        FSelFreq = plots->rangeDialog;
+        Name(*plots);
     }
     void Stop() {
-        FL_module = nullptr;
-        FL_phase = nullptr;
-        FAgdB = nullptr;
-        FAgArg = nullptr;
-        Fmode = nullptr;
-        FSelFreq = nullptr;
+        Forget();
         plots.reset();
         Model::Reset();
     }
@@ -53,10 +64,4 @@ protected:
     }
 
     std::unique_ptr<Plot::Windows> plots;
-    TFL_module* FL_module = nullptr;
-    TFL_phase* FL_phase = nullptr;
-    TFAgdB* FAgdB = nullptr;
-    TFAgArg* FAgArg = nullptr;
-    TFmode* Fmode = nullptr;
-    TFSelFreq* FSelFreq = nullptr;
 };

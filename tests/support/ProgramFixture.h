@@ -4,6 +4,7 @@
 // test with the model put back to its start.
 #include "Application.h"
 #include "Model.h"
+#include "PlotWindowsFixture.h"
 #include "TFAgArg.h"
 #include "TFAgdB.h"
 #include "TFC_trans.h"
@@ -22,7 +23,7 @@
 
 #include <memory>
 
-class ProgramFixture : public testing::Test {
+class ProgramFixture : public testing::Test, public PlotNames {
 protected:
     void SetUp() override { Start(); }
     void TearDown() override { Stop(); }
@@ -33,24 +34,14 @@ protected:
         Stop();
         program = std::make_unique<Application::Program>(readDescription);
         FC_trans = program->Range();
-        FL_module = program->Magnitude();
-        FL_phase = program->Phase();
-        FAgdB = program->GainScale();
-        FAgArg = program->PhaseScale();
-        Fmode = program->PhaseUnit();
-        FSelFreq = program->RangeDialog();
+        Name(program->Plots());
         FL_mag_phase = program->Merged();
         FLegend = program->TitleBlock();
         FSchema = program->Schema();
     }
     void Stop() {
         FC_trans = nullptr;
-        FL_module = nullptr;
-        FL_phase = nullptr;
-        FAgdB = nullptr;
-        FAgArg = nullptr;
-        Fmode = nullptr;
-        FSelFreq = nullptr;
+        Forget();
         FL_mag_phase = nullptr;
         FLegend = nullptr;
         FSchema = nullptr;
@@ -66,12 +57,6 @@ protected:
 
     std::unique_ptr<Application::Program> program;
     TFC_trans* FC_trans = nullptr;
-    TFL_module* FL_module = nullptr;
-    TFL_phase* FL_phase = nullptr;
-    TFAgdB* FAgdB = nullptr;
-    TFAgArg* FAgArg = nullptr;
-    TFmode* Fmode = nullptr;
-    TFSelFreq* FSelFreq = nullptr;
     TFL_mag_phase* FL_mag_phase = nullptr;
     TFLegend* FLegend = nullptr;
     TFSchema* FSchema = nullptr;
