@@ -28,6 +28,15 @@ inline int Round(long double x) {
     return static_cast<int>(NearbyInt(x));
 }
 
+// Round for a plot row: a gain of -inf (a modulus of 0) or a row beyond the
+// integer range lands far off the plot instead of overflowing.
+inline int RoundRow(long double x) {
+    constexpr long double far = 1e9L;
+    if (!(x > -far)) return -1000000000;
+    if (!(x < far)) return 1000000000;
+    return Round(x);
+}
+
 // Truncation towards zero.
 inline long double Int(long double x) { return std::trunc(x); }
 

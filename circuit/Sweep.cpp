@@ -26,6 +26,10 @@ long double xF(int xg, int maxX, long double logP1, long double logSpan) {
     return UnComplex_Log::dix_puissance(logP1 + logSpan * xg / maxX);
 }
 
+int FrequencyColumn(long double f, long double p1, long double p2, int maxX) {
+    return Round(UnComplex_Log::log(f / p1) / UnComplex_Log::log(p2 / p1) * maxX);
+}
+
 namespace {
 
 // The extremes over every curve archived. They run in double, which is what

@@ -30,6 +30,8 @@ Axis AxisOf(long double p1, long double p2);
 // logarithms are logP1 (of p1) and logSpan (of p2 / p1): p1 at 0, p2 at maxX.
 long double xF(int xg, int maxX, long double logP1, long double logSpan);
 inline long double xF(int xg, int maxX, const Axis& a) { return xF(xg, maxX, a.kp1, a.kp2p1); }
+// The other way: the column of frequency f (Hz) on a plot of p1..p2 Hz maxX columns wide.
+int FrequencyColumn(long double f, long double p1, long double p2, int maxX);
 
 // A curve's gain in dB at a point, as every plot and listing takes it: the
 // C library's logarithm in double (the exact powers of ten of UnComplex_Log

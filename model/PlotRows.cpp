@@ -9,10 +9,6 @@
 
 namespace Model {
 
-int FrequencyColumn(long double f, long double from, long double to, int maxX) {
-    return Rounding::Round(UnComplex_Log::log(f / from) / UnComplex_Log::log(to / from) * maxX);
-}
-
 namespace {
 
 // The gain of each column of one curve, with its magnitude row; the phase as
@@ -69,13 +65,13 @@ void ComputeRows(const std::vector<Response>& curves, const std::vector<std::vec
     // plot's where a column may not come back from its own frequency.
     std::vector<int> magColumns(width + 1);
     for (int cp = 0; cp <= width; ++cp)
-        magColumns[cp] = roundTrip ? cp : FrequencyColumn(Sweep::xF(cp, width, axis), axis.p1, axis.p2, width);
+        magColumns[cp] = roundTrip ? cp : Sweep::FrequencyColumn(Sweep::xF(cp, width, axis), axis.p1, axis.p2, width);
     const int phaseLast = std::min(width, ph.width);
     std::vector<int> phaseColumns(std::max(phaseLast, -1) + 1);
     for (int cp = 0; cp <= phaseLast; ++cp)
         phaseColumns[cp] = roundTrip && ph.width == width
                                ? cp
-                               : FrequencyColumn(Sweep::xF(cp, width, axis), axis.p1, axis.p2, ph.width);
+                               : Sweep::FrequencyColumn(Sweep::xF(cp, width, axis), axis.p1, axis.p2, ph.width);
     for (const Response& r : curves) {
         CurveRows& c = rows.curves[r.slot];
         // A column no frequency lands on keeps its own column's values.

@@ -24,17 +24,7 @@ struct PlotRows {
     std::vector<CurveRows> reference;                 // in the model's order
 };
 
-// Column of frequency f on a plot maxX columns wide over p1..p2.
-int FrequencyColumn(long double f, long double p1, long double p2, int maxX);
-
-// Round for a plot row: a gain of -inf (a modulus of 0) or a row beyond the
-// integer range lands far off the plot instead of overflowing.
-inline int RoundRow(long double x) {
-    constexpr long double far = 1e9L;
-    if (!(x > -far)) return -1000000000;
-    if (!(x < far)) return 1000000000;
-    return Rounding::Round(x);
-}
+using Rounding::RoundRow;
 
 // The rows of the curves `curves` and of the reference `reference`, each
 // swept at columns 0..mag.width over `axis`, on the axes mag and ph (the

@@ -34,20 +34,9 @@ extern const t_choix& choix;
 
 enum t_mode { degre = 0, radian = 1 };
 
-// Where the legend's first label goes on a plot `height` rows high.
-inline constexpr int LegendX = 50;
-inline int LegendY(int height) { return Rounding::Round(height / 2.0L - 30); }
-
 using Rounding::Int;
 using Rounding::Round;
 
-// Round for a window row: a gain of -inf (a modulus of 0) or a row beyond the
-// integer range lands far off the plot instead of overflowing.
-inline int RoundRow(long double x) {
-    constexpr long double far = 1e9L;
-    if (!(x > -far)) return -1000000000;
-    if (!(x < far)) return 1000000000;
-    return Round(x);
-}
+using Rounding::RoundRow;
 
 } // namespace Plot

@@ -407,8 +407,9 @@ void PlotWindow::SelectCurve(int slot) {
 }
 
 void PlotWindow::FormKeyDown() {
-    Xcmt = LegendX;
-    Ycmt = LegendY(maxY);
+    const QPoint at = Scene::LegendPlace(maxY);
+    Xcmt = at.x();
+    Ycmt = at.y();
     ShowCmt(Xcmt, Ycmt);
 }
 void PlotWindow::FormKeyPress() { FormKeyDown(); }

@@ -35,10 +35,6 @@ long double Pow10(int q) {
 }
 } // namespace
 
-int FrequencyColumn(long double f, long double p1, long double p2, int maxX) {
-    return Round(log(f / p1) / log(p2 / p1) * maxX);
-}
-
 NarrowGrid NarrowGridOf(long double p1, long double p2, int maxX) {
     NarrowGrid narrow;
     const long double decades = log(p2 / p1);

@@ -3,6 +3,7 @@
 // range, the scale and the size alone: no toolkit and no shared state, so the
 // windows only draw the list and tests can read it.
 #include "Checked.h"
+#include "Sweep.h"
 
 #include <string>
 #include <vector>
@@ -74,8 +75,7 @@ struct FrameDrawing {
 // it Y_TOP, the name says top, the row is the bottom.
 inline int GraduatedBottom(int maxY) { return maxY - 16; }
 
-// Column of frequency f (Hz) on a plot of p1..p2 Hz maxX columns wide.
-int FrequencyColumn(long double f, long double p1, long double p2, int maxX);
+using Sweep::FrequencyColumn;
 
 // The 21 grid frequencies of p1..p2 Hz on maxX columns, for a range of a decade or less.
 NarrowGrid NarrowGridOf(long double p1, long double p2, int maxX);

@@ -266,7 +266,7 @@ TEST_F(Reference, EveryPictureShowsAndNamesIt) {
     const QImage picture = WindowImage(FL_module);
     ExpectReferenceDrawn(FL_module, picture);
     // The legend names it, in its colour, where a family's legend goes.
-    const QRect legend(LegendX, LegendY(FL_module->maxY), 80, 16);
+    const QRect legend(Scene::LegendPlace(FL_module->maxY), QSize(80, 16));
     int named = 0;
     for (int y = legend.top(); y <= legend.bottom(); ++y)
         for (int x = legend.left(); x <= legend.right(); ++x) {

@@ -4,8 +4,6 @@
 // frequency, over ranges across the whole double range, at the edge of the
 // check, and for every width a plot holds.
 #include "FastXmit.h"
-#include "FrameTicks.h"
-#include "PlotRows.h"
 #include "Sweep.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +24,7 @@ int FirstStrayColumn(long double p1, long double p2, int maxX) {
     const Sweep::Axis axis = Sweep::AxisOf(p1, p2);
     for (int c = 0; c <= maxX; ++c) {
         const long double f = Sweep::xF(c, maxX, axis);
-        if (Model::FrequencyColumn(f, p1, p2, maxX) != c || Plot::FrequencyColumn(f, p1, p2, maxX) != c) return c;
+        if (Sweep::FrequencyColumn(f, p1, p2, maxX) != c) return c;
     }
     return -1;
 }

@@ -604,7 +604,7 @@ TEST_F(ModelTest, ANarrowerPhasePlotPutsEachFrequencyInItsOwnColumn) {
     std::vector<int> expected(501, 0);
     std::vector<bool> hit(501, false);
     for (int col = 0; col <= 500; ++col) {
-        const int at = Model::FrequencyColumn(Model::xF(col, 800), 10, 40000, 500);
+        const int at = Sweep::FrequencyColumn(Model::xF(col, 800), 10, 40000, 500);
         ASSERT_GE(at, 0);
         ASSERT_LE(at, 500);
         long double p = z[col].arg;
@@ -622,8 +622,8 @@ TEST_F(ModelTest, ANarrowerPhasePlotPutsEachFrequencyInItsOwnColumn) {
         checked += hit[at];
     }
     EXPECT_GT(checked, 250);
-    EXPECT_EQ(Model::FrequencyColumn(40000, 10, 40000, 500), 500);
-    EXPECT_EQ(Model::FrequencyColumn(10, 10, 40000, 500), 0);
+    EXPECT_EQ(Sweep::FrequencyColumn(40000, 10, 40000, 500), 500);
+    EXPECT_EQ(Sweep::FrequencyColumn(10, 10, 40000, 500), 0);
 }
 
 // A change of the unit is one change: the phase plot's scale and the phase's

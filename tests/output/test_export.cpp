@@ -490,9 +490,10 @@ TEST_F(Exports, FamilyGivesElevenCurvesInCsvAndSvg) {
     failure = Export::WritePng(*FL_module, pngFile);
     ASSERT_FALSE(failure) << failure->toStdString();
     const QImage png = Rgb(QImage(pngFile, "PNG"));
-    const int y = Plot::LegendY(FL_module->maxY) + 3 * 21 + 1; // the fourth label
-    EXPECT_EQ(png.pixel(Plot::LegendX, y) & 0xffffff, theme[4]);
-    EXPECT_EQ(png.pixel(Plot::LegendX, y - 21) & 0xffffff, theme[fond]);
+    const QPoint legend = Scene::LegendPlace(FL_module->maxY);
+    const int y = legend.y() + 3 * 21 + 1; // the fourth label
+    EXPECT_EQ(png.pixel(legend.x(), y) & 0xffffff, theme[4]);
+    EXPECT_EQ(png.pixel(legend.x(), y - 21) & 0xffffff, theme[fond]);
 }
 
 // ---------------------------------------------------------------------------
