@@ -4,7 +4,6 @@
 #include "CircuitFiles.h"
 #include "Description.h"
 #include "Export.h"
-#include "CurveStore.h"
 #include "Model.h"
 #include "Sweep.h"
 #include "TFAgArg.h"

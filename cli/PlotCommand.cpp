@@ -1,6 +1,5 @@
 #include "PlotCommand.h"
 
-#include "CurveStore.h"
 #include "Export.h"
 #include "Model.h"
 #include "Network.h"

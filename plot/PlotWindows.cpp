@@ -1,6 +1,6 @@
 #include "PlotWindows.h"
 
-#include "CurveStore.h"
+#include "ModelNews.h"
 #include "TFAgArg.h"
 #include "TFAgdB.h"
 #include "TFL_module.h"

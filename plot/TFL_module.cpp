@@ -1,7 +1,7 @@
 #include "TFL_module.h"
 
 #include "AppCursor.h"
-#include "CurveStore.h"
+#include "ModelNews.h"
 #include "Model.h"
 #include "PictureControl.h"
 #include "Placement.h"

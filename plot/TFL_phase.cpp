@@ -1,7 +1,7 @@
 #include "TFL_phase.h"
 
 #include "AppCursor.h"
-#include "CurveStore.h"
+#include "ModelNews.h"
 #include "PlotLook.h"
 #include "Sweep.h"
 #include "TFAgArg.h"

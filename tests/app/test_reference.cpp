@@ -2,7 +2,6 @@
 // every curve shown.
 #include "CircuitFile.h"
 #include "CircuitFiles.h"
-#include "CurveStore.h"
 #include "Export.h"
 #include "FrameTicks.h"
 #include "Model.h"

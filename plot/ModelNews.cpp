@@ -1,4 +1,4 @@
-#include "CurveStore.h"
+#include "ModelNews.h"
 
 #include "Model.h"
 #include "TFL_module.h"
