@@ -155,7 +155,25 @@ long long PointsPerDecade(double p1, double p2, int columns) {
     return points >= 1 && points <= INT_MAX ? static_cast<long long>(points) : 0;
 }
 
+// The options go before the circuit and the analysis: a simulator that runs
+// each analysis card as it meets it has taken none given after.
+void Options(Writer& w) {
+    w.Comment("Every digit a double holds in the printed table, where the simulator takes it from .options.");
+    w.Line({".options numdgt=17"});
+}
+
+// The print list before the sweep, for the same reason: a simulator that runs
+// the sweep as soon as it reads it prints only what it was asked before.
 void Decades(Writer& w, double p1, double p2, int columns, bool grounded) {
+    if (grounded) {
+        // The wiper shorted to ground has no gain in dB to print.
+        w.Comment("The wiper is shorted to ground: its gain, 0, as a ratio; its phase.");
+        w.Line({".print ac vm(out) vp(out)"});
+    } else {
+        w.Comment("Gain in dB and phase at the wiper. ngspice prints 6 digits unless its .spiceinit says");
+        w.Comment("'set numdgt=17'; its phase is in radians, in degrees after 'set units=degrees'.");
+        w.Line({".print ac vdb(out) vp(out)"});
+    }
     const std::string from = Value(p1), to = Value(p2);
     if (p1 == p2) {
         // Every column at the one frequency; a dec sweep of no width has no point.
@@ -167,15 +185,6 @@ void Decades(Writer& w, double p1, double p2, int columns, bool grounded) {
         w.Comment("The plot's range, " + from + " to " + to + " Hz, with at least as many points per decade as its " +
                   std::to_string(columns) + " columns.");
         w.Line({".ac dec", std::to_string(perDecade), from, to});
-    }
-    if (grounded) {
-        // The wiper shorted to ground has no gain in dB to print.
-        w.Comment("The wiper is shorted to ground: its gain, 0, as a ratio; its phase.");
-        w.Line({".print ac vm(out) vp(out)"});
-    } else {
-        w.Comment("Gain in dB and phase at the wiper. ngspice prints 6 digits unless its .spiceinit says");
-        w.Comment("'set numdgt=17'; its phase is in radians, in degrees after 'set units=degrees'.");
-        w.Line({".print ac vdb(out) vp(out)"});
     }
 }
 
@@ -243,6 +252,7 @@ std::string Text(const UserCircuit::Circuit& c, long double p1, long double p2, 
     w.Comment("top joins C2 and the treble pot; bass is the treble pot's lower end; mid joins C4 and the");
     w.Comment("middle pot; foot joins the bass pot and R26.");
     w.Comment("A part of 0 ohm is a 0 V source: it joins its nodes exactly.");
+    if (analysis == Analysis::Decades) Options(w);
     bool grounded = false;
     Parts(w, c, grounded);
     if (analysis == Analysis::Columns)

@@ -21,7 +21,9 @@ struct Unwritable : std::domain_error {
 enum class Analysis {
     // One `.ac dec` sweep over the plot's range, with at least as many points
     // per decade as the plot has columns per decade, printed by
-    // `.print ac vdb(out) vp(out)`: a deck any SPICE runs.
+    // `.print ac vdb(out) vp(out)`: a deck any SPICE runs. `.options` come
+    // first and `.print` before `.ac`, for the simulators that run each
+    // analysis as they read it.
     Decades,
     // One single-frequency analysis per plot column 0..columns, at xF of that
     // column, in ngspice's control language; each prints three lines:

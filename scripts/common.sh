@@ -5,13 +5,15 @@ set -euo pipefail
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   libemf2svg-dev libwmf-dev)
-# What only the tests and benchmarks need: ngspice is the tests' second oracle.
+# What only the tests and benchmarks need: ngspice is the tests' second oracle,
+# and gnucap, with its plugins (only recommended, so named), a second simulator
+# that must read the exported deck too.
 # poppler-utils renders the printed PDF pages that the tests measure; Xvfb,
 # openbox and the X tools show where a window manager puts the windows.
 # help2man writes the manual pages; the validators, dpkg-dev (cpack's
 # dpkg-shlibdeps, with file) and lintian check the installed files and the
 # Debian package.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngspice poppler-utils
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngspice gnucap gnucap-default-plugins0 poppler-utils
   xvfb openbox xdotool x11-utils
   help2man desktop-file-utils appstream dpkg-dev file lintian)
 # What package.sh adds to BASE_PACKAGES to make the Debian package: the

@@ -1,5 +1,6 @@
 // The netlist run through ngspice must give back the program's gain and phase,
-// at the frequencies of its sweep by decades and at the plot's own columns,
+// at the frequencies of its sweep by decades and at the plot's own columns, the
+// sweep run through gnucap too,
 // name each part as the schematic does, and write each value in its shortest
 // SPICE spelling.
 #include "Controls.h"
@@ -551,6 +552,140 @@ std::string Significant(const std::string& text) {
     return d;
 }
 
+// ---------------------------------------------------------------------------
+// The sweep by decades through gnucap
+
+// gnucap runs each analysis card as it reads it, with the print list and the
+// options it has been given so far, and prints its own table: nothing at all
+// from a deck whose `.print` comes after the `.ac`.
+SpiceRun RunGnucap(const std::string& netlist, const fs::path& dir, const std::string& name) {
+    static const fs::path gnucap = SystemTools::FindOnPath("gnucap");
+    SpiceRun run;
+    // Like ngspice, part of the tool set the build scripts install.
+    if (gnucap.empty()) {
+        ADD_FAILURE() << "gnucap not found on PATH";
+        return run;
+    }
+    std::ofstream(dir / (name + ".cir")) << netlist;
+    const std::string cmd = "cd '" + dir.string() + "' && '" + gnucap.string() + "' -b '" + name + ".cir' > '" +
+                            name + ".out' 2> '" + name + ".err' < /dev/null";
+    const int rc = std::system(cmd.c_str());
+    run.status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = Read(dir / (name + ".out"));
+    run.err = Read(dir / (name + ".err"));
+    return run;
+}
+
+// A number as gnucap prints it: a sign, the digits, and one of its scale
+// letters (12.589K, 3.2u, 1.5Meg) or an exponent. NaN when it is not one.
+double GnucapNumber(const std::string& text) {
+    if (text.empty()) return std::numeric_limits<double>::quiet_NaN();
+    return text[0] == '-' ? -SpiceRead(text.substr(1)) : SpiceRead(text);
+}
+
+// gnucap's `.print ac` table: the header "#Freq" and the printed names, then a
+// row of numbers per point. Only the lines after the header with as many
+// numbers as it has names count; gnucap's errors and notes are lines of words.
+Table ParseGnucapTable(const std::string& out) {
+    Table t;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> w = Words(line);
+        if (w.empty()) continue;
+        if (w[0] == "#Freq") {
+            if (t.names.empty()) t.names = w;
+            EXPECT_EQ(w, t.names) << "a header of other columns";
+            continue;
+        }
+        if (t.names.empty() || w.size() != t.names.size() ||
+            !std::all_of(w.begin(), w.end(), [](const std::string& x) { return !std::isnan(GnucapNumber(x)); }))
+            continue;
+        t.rows.push_back(w);
+    }
+    return t;
+}
+
+// The same deck that ngspice runs: gnucap must print the program's gain and
+// phase at each frequency of its own sweep over the plot's range.
+TEST_F(NetlistTest, GnucapSweepGivesTheProgramsGainAndPhase) {
+    SystemTools::TempDir tmp("tonestack-netlist");
+    // Gain ratio relative, phase absolute in radians, as for ngspice: the deck
+    // asks for 17 digits, which gnucap prints. gnucap makes a voltage source
+    // a conductance of 1e6 S, so a part of 0 ohm (a 0 V source) stamps that
+    // beside the circuit's 1e-5 S and leaves the solve some 1e-11 / 1e-16 of
+    // its digits: such a deck is held to what that leaves, the others to
+    // ngspice's tolerance.
+    constexpr long double tol = 1e-9L, shortTol = 1e-5L;
+    long double worstGain = 0, worstPhase = 0, worstShortGain = 0, worstShortPhase = 0;
+    std::size_t checked = 0;
+    std::vector<Case> cases = Cases();
+    for (Case& c : LoadedCases()) cases.push_back(std::move(c));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << c.circuit << "; " << static_cast<double>(c.p1) << " to "
+                                        << static_cast<double>(c.p2) << " Hz, " << c.columns << " columns");
+        const std::string deck = Netlist::Text(c.circuit, c.p1, c.p2, c.columns);
+        const bool shorts = deck.find("\nV", deck.find("\nVin ") + 1) != std::string::npos;
+        const long double caseTol = shorts ? shortTol : tol;
+        const SpiceRun run = RunGnucap(deck, tmp.path(), "case");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        // gnucap marks what it could not read with a caret and a question mark.
+        EXPECT_EQ(run.out.find("^ ?"), std::string::npos) << run.out;
+        const Table t = ParseGnucapTable(run.out);
+        ASSERT_EQ(t.names, (std::vector<std::string>{"#Freq", "vdb(out)", "vp(out)"})) << deck << run.out;
+
+        // gnucap's sweep: from the lower bound, no step wider than a column,
+        // up to the upper bound's column at least.
+        const long double p1 = static_cast<double>(c.p1), p2 = static_cast<double>(c.p2);
+        const long double column = std::pow(p2 / p1, 1.0L / c.columns);
+        ASSERT_FALSE(t.rows.empty()) << run.out;
+        std::vector<long double> f;
+        for (const auto& row : t.rows) f.push_back(GnucapNumber(row[0]));
+        EXPECT_LT(std::fabs(f.front() / p1 - 1), 1e-14L) << "first point " << static_cast<double>(f.front());
+        if (p1 == p2)
+            EXPECT_EQ(f.size(), 1u);
+        else
+            EXPECT_GT(f.back(), p2 / column) << "the last column's width is left out";
+        for (std::size_t k = 1; k < f.size(); ++k)
+            EXPECT_LE(f[k] / f[k - 1], column * (1 + 1e-12L)) << "step to point " << k;
+
+        for (std::size_t k = 0; k < t.rows.size(); ++k) {
+            const auto& row = t.rows[k];
+            const long double gain = std::pow(10.0L, GnucapNumber(row[1]) / 20.0L);
+            const long double phase = GnucapNumber(row[2]) * Pi / 180;
+            const Network::Results r = Program(c.circuit, f[k]);
+            const long double dGain = std::fabs(gain / r.RS.modu - 1);
+            const long double dPhase = std::fabs(std::remainder(r.RS.arg - phase, 2 * Pi));
+            long double& wg = shorts ? worstShortGain : worstGain;
+            long double& wp = shorts ? worstShortPhase : worstPhase;
+            wg = std::max(wg, dGain);
+            wp = std::max(wp, dPhase);
+            EXPECT_LE(dGain, caseTol) << "point " << k << " at " << row[0] << " Hz: gain " << std::setprecision(17)
+                                      << r.RS.modu << ", gnucap " << gain;
+            EXPECT_LE(dPhase, caseTol) << "point " << k << " at " << row[0] << " Hz: phase " << std::setprecision(17)
+                                       << r.RS.arg << " rad, gnucap " << phase << " rad";
+            ++checked;
+        }
+    }
+    std::cout << "gnucap sweeps, " << checked << " points: largest relative gain difference "
+              << static_cast<double>(worstGain) << ", largest phase difference " << static_cast<double>(worstPhase)
+              << " rad; with a part of 0 ohm " << static_cast<double>(worstShortGain) << " and "
+              << static_cast<double>(worstShortPhase) << " rad\n";
+}
+
+// The grounded wiper's deck prints the gain as a ratio: gnucap too must run
+// it and say next to 0. Its shorts are 1 uohm each against the circuit's
+// 100 kohm, which leave the wiper some 1e-10 of the input.
+TEST_F(NetlistTest, GnucapGroundedOutputGivesZero) {
+    SystemTools::TempDir tmp("tonestack-netlist");
+    const Circuit c = With([](Circuit& x) { x.treblePc = 0, x.bassPc = 0, x.R26 = 0; });
+    const SpiceRun run = RunGnucap(Netlist::Text(c, 10, 40000, 10), tmp.path(), "grounded");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const Table t = ParseGnucapTable(run.out);
+    ASSERT_EQ(t.names, (std::vector<std::string>{"#Freq", "vm(out)", "vp(out)"})) << run.out;
+    ASSERT_GE(t.rows.size(), 11u) << run.out;
+    for (const auto& row : t.rows) EXPECT_LE(std::fabs(GnucapNumber(row[1])), 1e-9) << row[0] << " Hz";
+}
+
 TEST(NetlistValue, ShortestSpellings) {
     const struct {
         double v;
@@ -605,13 +740,16 @@ struct Element {
     std::string name, a, b, value, comment; // comment: the line above it
 };
 
-// Element lines up to the analysis, each with the comment line above it.
+// Element lines up to the analysis, each with the comment line above it; the
+// options before them are no element.
 std::map<std::string, Element> Elements(const std::string& text, std::string& title) {
     std::map<std::string, Element> elements;
     std::istringstream in(text);
     std::getline(in, title);
     std::string comment;
-    for (std::string line; std::getline(in, line) && line[0] != '.';) {
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".options ", 0) == 0) continue;
+        if (line[0] == '.') break;
         if (line.rfind("*", 0) == 0) {
             comment = line;
             continue;
@@ -712,12 +850,17 @@ TEST_F(NetlistTest, SweepByDecadesOverThePlotsRange) {
         SCOPED_TRACE(testing::Message() << static_cast<double>(r.p1) << " to " << static_cast<double>(r.p2) << ", "
                                         << r.columns << " columns");
         const std::string text = Netlist::Text(Circuit{}, r.p1, r.p2, r.columns);
-        std::vector<std::string> sweep, print;
+        std::vector<std::string> sweep, print, cards;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
             if (line.rfind(".ac ", 0) == 0) sweep = Words(line);
             if (line.rfind(".print ", 0) == 0) print = Words(line);
+            // The cards in the order a simulator that acts on each as it
+            // reads it needs: the options before any part, the print list
+            // before the sweep.
+            if (line[0] == '.' || line.rfind("Vin ", 0) == 0) cards.push_back(Words(line)[0]);
         }
+        EXPECT_EQ(cards, (std::vector<std::string>{".options", "Vin", ".print", ".ac", ".end"})) << text;
         EXPECT_EQ(text.find(".control"), std::string::npos) << "only ngspice reads a control block";
         EXPECT_EQ(print, (std::vector<std::string>{".print", "ac", "vdb(out)", "vp(out)"}));
         ASSERT_EQ(sweep.size(), 5u) << text;
