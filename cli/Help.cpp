@@ -24,7 +24,8 @@ const char* const circuitHelp =
     "                       10, 15 or 20 % of the total at mid travel) or revlog (log10 turned\n"
     "                       end for end, 90 % at mid travel); default lin, log10, log10\n"
     "  --source-r VALUE     output resistance of the stage driving the input (default 0: ideal)\n"
-    "  --load-r VALUE|none  load resistance on the output, above 0 (default none)\n"
+    "  --load-r VALUE|none  load resistance on the output, above 0; none or \xe2\x88\x9e for no load\n"
+    "                       (default none)\n"
     "  --load-c VALUE       load capacitance on the output, in parallel (default 0: none)\n"
     "  --circuit FILE       a circuit file (.tonestack) for all of the above and --from, --to;\n"
     "                       read first wherever it stands, the other options override it\n";

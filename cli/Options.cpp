@@ -123,9 +123,13 @@ void AddCircuit(std::map<std::string, Handler>& h, Circuit& c) {
     h["--bass-taper"] = [&c](const Arg& a) { c.bassTaper = TaperOf(a); };
     h["--mid-taper"] = [&c](const Arg& a) { c.midTaper = TaperOf(a); };
     h["--source-r"] = [&c](const Arg& a) { c.sourceR = Resistance(a); };
-    // A load of 0 ohm would short the output; "none" leaves it open.
+    // A load of 0 ohm would short the output; "none" leaves it open, and so
+    // does "\xe2\x88\x9e", the infinite resistance the schematic's box shows: the
+    // words of a circuit file. Not its empty text nor blanks around: on a
+    // command line those are a variable the shell found unset or a slip,
+    // refused as for every value.
     h["--load-r"] = [&c](const Arg& a) {
-        if (a.value == "none") {
+        if (!a.value.empty() && a.value.find_first_of(" \t") == std::string::npos && CircuitFile::IsNoLoad(a.value)) {
             c.loadR.reset();
             return;
         }
@@ -143,8 +147,14 @@ void AddCircuit(std::map<std::string, Handler>& h, Circuit& c) {
 }
 
 void AddRange(std::map<std::string, Handler>& h, Range& r) {
-    h["--from"] = [&r](const Arg& a) { r.from = Frequency(a, a.value); };
-    h["--to"] = [&r](const Arg& a) { r.to = Frequency(a, a.value); };
+    h["--from"] = [&r](const Arg& a) {
+        r.from = Frequency(a, a.value);
+        r.fromText = a.value;
+    };
+    h["--to"] = [&r](const Arg& a) {
+        r.to = Frequency(a, a.value);
+        r.toText = a.value;
+    };
     h["--columns"] = [&r](const Arg& a) { r.columns = Integer(a, 1, 1440); };
 }
 
@@ -249,6 +259,8 @@ void LoadCircuitFile(const Arg& a, Circuit& c, Range& r, CircuitFile::Texts* tex
     c = checked.values.circuit;
     r.from = checked.values.from;
     r.to = checked.values.to;
+    r.fromText = parsed.texts.text[CircuitFile::From];
+    r.toText = parsed.texts.text[CircuitFile::To];
     if (texts) *texts = parsed.texts;
 }
 
@@ -303,15 +315,15 @@ void CheckCircuit(const Circuit& c) {
 }
 
 void CheckRange(const Range& r) {
-    // The bounds may come from a circuit file: they are shown as read, not as typed.
-    if (const auto refusal = CircuitRules::CheckBounds(r.from, r.to, Digits(r.from, 12)))
-        throw UsageError("--from: '" + refusal->typed + "' must be below --to '" + Digits(r.to, 12) + "'");
+    // A bound from a circuit file is quoted as the file writes it.
+    if (CircuitRules::CheckBounds(r.from, r.to, r.fromText))
+        throw UsageError("--from: '" + Echo(r.fromText) + "' must be below --to '" + Echo(r.toText) + "'");
 }
 
 // The sweep (--from, --to, --columns) or --freq's frequencies, one or the
 // other: rangeGiven says whether any of the sweep's options was given.
 void AddSweepOrFrequencies(std::map<std::string, Handler>& h, Range& r, std::vector<long double>& freqs,
-                           bool& rangeGiven) {
+                           std::vector<std::string>& freqTexts, bool& rangeGiven) {
     AddRange(h, r);
     for (const char* n : {"--from", "--to", "--columns"}) {
         h[n] = [inner = h[n], &rangeGiven](const Arg& a) {
@@ -319,12 +331,14 @@ void AddSweepOrFrequencies(std::map<std::string, Handler>& h, Range& r, std::vec
             rangeGiven = true;
         };
     }
-    h["--freq"] = [&freqs](const Arg& a) {
+    h["--freq"] = [&freqs, &freqTexts](const Arg& a) {
         freqs.clear();
+        freqTexts.clear();
         std::size_t start = 0;
         for (;;) {
             std::size_t comma = a.value.find(',', start);
-            freqs.push_back(Frequency(a, a.value.substr(start, comma - start)));
+            freqTexts.push_back(a.value.substr(start, comma - start));
+            freqs.push_back(Frequency(a, freqTexts.back()));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
@@ -343,7 +357,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     bool rangeGiven = false;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
-    AddSweepOrFrequencies(h, o.range, o.freqs, rangeGiven);
+    AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
     h["--format"] = [&o](const Arg& a) {
         if (a.value == "csv")
             o.csv = true;
@@ -364,7 +378,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     if (o.freqs.empty())
         CheckComputable(o.circuit, o.range);
     else
-        CheckComputable(o.circuit, o.freqs);
+        CheckComputable(o.circuit, o.freqs, o.freqTexts);
     if (o.freqs.empty())
         CheckReference(o.reference, o.range);
     else
@@ -462,8 +476,10 @@ void CheckPicture(const PlotOptions& o) {
     CheckOverlayPicture("--equation-picture", o.equation, o.width, o.height);
     CheckOverlayPicture("--schematic-picture", o.schematic, o.width, o.height);
     // The plots sweep one column per pixel of the width, before any picture is made.
-    CheckComputable(o.circuit, Range{o.range.from, o.range.to, o.width});
-    CheckReference(o.reference, Range{o.range.from, o.range.to, o.width});
+    Range swept = o.range;
+    swept.columns = o.width;
+    CheckComputable(o.circuit, swept);
+    CheckReference(o.reference, swept);
 }
 
 } // namespace
@@ -550,7 +566,7 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     bool rangeGiven = false, potGiven = false;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
-    AddSweepOrFrequencies(h, o.range, o.freqs, rangeGiven);
+    AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
     // The family is CSV only; the option is taken so that a script can ask
     // both commands for the same format.
     h["--format"] = [](const Arg& a) {
@@ -576,7 +592,7 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return o;
     if (!potGiven)
-        throw UsageError("--pot: manquant ; le potentiomètre de la famille est à choisir parmi mid, bass et treble");
+        throw UsageError("--pot: missing; the pot the family turns is one of mid, bass and treble");
     const PotName& family = NameOf(o.pot);
     // The family turns that knob itself: a setting given for it would be
     // silently ignored, which is never what was meant.
@@ -596,7 +612,7 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
             if (o.freqs.empty())
                 CheckComputable(c, o.range);
             else
-                CheckComputable(c, o.freqs);
+                CheckComputable(c, o.freqs, o.freqTexts);
         } catch (const UsageError& e) {
             throw UsageError(std::string("--pot ") + family.name + " at " + std::to_string(setting) + ": " + e.what());
         }

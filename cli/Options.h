@@ -27,6 +27,7 @@ struct ResponseOptions {
     Circuit circuit;
     Range range;
     std::vector<long double> freqs; // --freq: evaluate these instead of the sweep
+    std::vector<std::string> freqTexts; // each of freqs as typed, for the messages
     bool csv = false;
     bool summary = false;
     int height = 488;
@@ -80,6 +81,7 @@ struct FamilyOptions {
     Circuit circuit;
     Range range;
     std::vector<long double> freqs; // --freq: evaluate these instead of the sweep
+    std::vector<std::string> freqTexts; // each of freqs as typed, for the messages
     Family::Pot pot = Family::Pot::mid; // --pot, which must be given
 };
 

@@ -494,6 +494,9 @@ TEST(CliResponse, SourceAndLoadOptionsGiveTheLoadedCircuit) {
         {{"--source-r", "62k5", "--load-r", "470k", "--load-c", "0.0000000001"}, {62500, 470e3L, 1e-10L}},
         // Given as none and 0, they are no parts at all.
         {{"--source-r", "0", "--load-r", "none", "--load-c", "0"}, {0, none, 0}},
+        // An infinite resistance, as the schematic's load box shows it, is no load.
+        {{"--load-r", "\xe2\x88\x9e"}, {0, none, 0}},
+        {{"--load-r", "\xe2\x88\x9e", "--load-c", "220p"}, {0, none, 220e-12L}},
     };
     const std::string freqs = "20,150,1000,6000,30000";
     for (const Case& c : cases) {
@@ -820,6 +823,56 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
         const std::string what = Joined(c.args);
         ExpectRefusal(Response(c.args), what, c.named);
     }
+}
+
+// A refusal quotes each value as it was typed, not the number read from it,
+// and speaks English whichever command refuses.
+TEST(CliMessages, QuoteWhatWasTypedInEnglish) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-messages";
+    std::filesystem::create_directories(dir);
+    // A circuit file whose lower bound is written as engineers write it.
+    const Outcome written = RunTool({"circuit", "--from", "20k", "--to", "30k"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string file = dir + "/from-20k.tonestack";
+    {
+        std::ofstream(file, std::ios::binary) << written.out;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string line; // the whole of stderr
+    };
+    const Case cases[] = {
+        {{"response", "--from", "20k", "--to", "20000"}, "tonestack-cli response: --from: '20k' must be below --to '20000'\n"},
+        {{"response", "--to", "0.5k", "--from=1e3"}, "tonestack-cli response: --from: '1e3' must be below --to '0.5k'\n"},
+        {{"response", "--from", "+400", "--to", "400.0"}, "tonestack-cli response: --from: '+400' must be below --to '400.0'\n"},
+        {{"netlist", "--from", "2k", "--to", "1k5"}, "tonestack-cli netlist: --from: '2k' must be below --to '1k5'\n"},
+        {{"family", "--pot", "mid", "--from", "1k", "--to", "1000"},
+         "tonestack-cli family: --from: '1k' must be below --to '1000'\n"},
+        {{"circuit", "--from", "50k"}, "tonestack-cli circuit: --from: '50k' must be below --to '40000'\n"},
+        {{"plot", "--out", dir + "/never", "--from", "4e4"}, "tonestack-cli plot: --from: '4e4' must be below --to '40000'\n"},
+        // A bound from a circuit file, as the file writes it.
+        {{"response", "--circuit", file, "--to", "10k"}, "tonestack-cli response: --from: '20k' must be below --to '10k'\n"},
+        // A frequency of --freq where the computation fails.
+        {{"response", "--R6", "1e300", "--freq", "20,1k"},
+         "tonestack-cli response: the component values overflow the computation at 20 Hz (the gain or the phase is "
+         "not a finite number, or has no reliable digits left)\n"},
+        {{"response", "--R6", "1e300", "--freq", "0.1k"},
+         "tonestack-cli response: the component values overflow the computation at 0.1k Hz (the gain or the phase is "
+         "not a finite number, or has no reliable digits left)\n"},
+        {{"family", "--pot", "bass", "--bass-pot", "1e300", "--freq", "1e3"},
+         "tonestack-cli family: --pot bass at 10: the component values overflow the computation at 1e3 Hz (the gain "
+         "or the phase is not a finite number, or has no reliable digits left)\n"},
+        // Which pot turns is never guessed, and the question is asked in English.
+        {{"family"}, "tonestack-cli family: --pot: missing; the pot the family turns is one of mid, bass and treble\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunTool(c.args);
+        EXPECT_EQ(r.status, 2) << Joined(c.args);
+        EXPECT_EQ(r.out, "") << Joined(c.args);
+        EXPECT_EQ(r.err, c.line) << Joined(c.args);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never"));
+    std::filesystem::remove_all(dir);
 }
 
 // As a whole word: "--R2" inside "--R21" or "--treble" inside "--treble-pot"
@@ -1698,10 +1751,10 @@ TEST(CliFamily, RefusalsComeBeforeAnyRow) {
         {{"--pot=treble\n"}, {"--pot", "'treble\\n'"}},
         {{"--pot"}, {"--pot", "missing"}},
         // Which pot turns is never guessed.
-        {{}, {"--pot", "manquant", "mid, bass et treble"}},
-        {{"--mid-pot", "250k", "--columns", "10"}, {"--pot", "manquant", "mid, bass et treble"}},
-        {{"--format", "csv"}, {"--pot", "manquant", "mid, bass et treble"}},
-        {{"--freq", "100"}, {"--pot", "manquant", "mid, bass et treble"}},
+        {{}, {"--pot", "missing", "mid, bass and treble"}},
+        {{"--mid-pot", "250k", "--columns", "10"}, {"--pot", "missing", "mid, bass and treble"}},
+        {{"--format", "csv"}, {"--pot", "missing", "mid, bass and treble"}},
+        {{"--freq", "100"}, {"--pot", "missing", "mid, bass and treble"}},
         // The family's own pot cannot be set as well, in any order.
         {{"--pot", "mid", "--mid", "3"}, {"--mid:", "--pot mid"}},
         {{"--bass", "2", "--pot", "bass"}, {"--bass:", "--pot bass"}},

@@ -75,6 +75,8 @@ Plots Plotted(const QStringList& options) {
     QTemporaryDir dir;
     const Outcome r = Cli(QStringList{"plot", "--out", dir.path()} + options);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    // A command that succeeds says nothing on stderr: no notice of the toolkit's.
+    EXPECT_EQ(r.err, QString());
     return {QImage(dir.filePath("magnitude.png")).convertToFormat(QImage::Format_RGB32),
             QImage(dir.filePath("phase.png")).convertToFormat(QImage::Format_RGB32)};
 }
@@ -164,6 +166,7 @@ TEST(CliPrint, PdfPageCarriesTheMagnitudeWindowFittedInsideItsMargins) {
 
         const Outcome r = Cli(QStringList{"print", "--pdf", file} + c.options);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString());
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tracé.pdf"});
         // Readable as any new file of the user, not as a private temporary one.
@@ -193,6 +196,7 @@ TEST(CliPrint, CombinedWindowHoldsBothPlotsAfterAMerge) {
     const QString file = dir.filePath("both.pdf");
     const Outcome r = Cli(QStringList{"print", "--combined", "--pdf", file} + options);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
     const Pdf pdf = Read(file);
     EXPECT_EQ(pdf.pages, 1);
     // The window's client area, 716 x 758 as the tool lays it out off screen,
@@ -256,6 +260,7 @@ TEST(CliPrint, PicturesAndTitleBlockArePrintedWithTheWindow) {
         const QString file = dir.filePath("overlays.pdf");
         const Outcome r = Cli(QStringList{"print", "--pdf", file} + c.options);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString());
         const Pdf pdf = Read(file);
         ASSERT_FALSE(pdf.page.isNull());
         const QRect ink = Ink(pdf.page);
