@@ -436,6 +436,8 @@ TEST(CliResponse, CircuitOptionsGiveTheExpectedComponents) {
         {{"--C2", "0.00000000047"}, with([](Parts& p) { p.C2 = 4.7e-10L; })},
         {{"--C4", "22n"}, with([](Parts& p) { p.C4 = 22e-9L; })},
         {{"--C4", "0.022u"}, with([](Parts& p) { p.C4 = 22e-9L; })},
+        {{"--C4", "0,022u"}, with([](Parts& p) { p.C4 = 22e-9L; })}, // a decimal comma, in any locale
+        {{"--bass", "4,5"}, with([](Parts& p) { p.R6 = 0.09L * 250000 + 15000; })},
         {{"--R6", "220k"}, with([](Parts& p) { p.R1 = 220000; })},
         {{"--R6", "2.2e5"}, with([](Parts& p) { p.R1 = 220000; })},
         {{"--bass-pot", "1M"}, with([](Parts& p) { p.R6 = 1015000; })},
@@ -2227,6 +2229,19 @@ TEST(CliCircuitFile, AFileWithoutTheStageAndTheLawsIsTheDefaultCircuit) {
     std::filesystem::remove_all(dir);
 }
 
+// A file written by hand with only what differs from the defaults, without
+// even a version.
+TEST(CliCircuitFile, AHandWrittenFileGivesOnlyWhatDiffers) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-circuit-partial";
+    std::filesystem::create_directories(dir);
+    const std::string file = WriteText(dir + "/partial.tonestack", "[circuit]\nR6=220k\n[settings]\nbass=4,5\n");
+    const Outcome fromFile = RunTool({"response", "--circuit", file, "--freq", "100,1000,10000"});
+    const Outcome byOptions = RunTool({"response", "--R6", "220k", "--bass", "4.5", "--freq", "100,1000,10000"});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, byOptions.out);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
     const std::string dir = testing::TempDir() + "tonestack-cli-circuit-bad";
     std::filesystem::create_directories(dir);
@@ -2247,9 +2262,7 @@ TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
     const Case cases[] = {
         {"junk", std::string("\x7f" "ELF\0\0\x01", 7), "not UTF-8 text"},
         {"huge", std::string(70000, ';'), "larger than 64 KiB"},
-        {"empty", "", "no [tonestack] version"},
         {"twice", whole + "[circuit]\nC2=1n\n", next + "[circuit] C2 given twice"},
-        {"missing", whole.substr(0, whole.find("[range]")), "missing [range] from"},
         {"unknown", whole + "[circuit]\nR99=1\n", next + "unknown key [circuit] R99"},
         {"number", with("C3=100n", "C3=22 n"), "[circuit] C3: '22 n' is not a number"},
         {"negative", with("R26=15k", "R26=-1"), "[circuit] R26: '-1' must be 0 or more"},
