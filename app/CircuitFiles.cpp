@@ -41,8 +41,6 @@ QString FileProblem(const QString& path, const CircuitFile::Problem& p) {
         return NotACircuit(path, QString::fromUtf8("la ligne %1 n'est ni une [section], ni une clé=valeur, ni un "
                                                    "commentaire.")
                                      .arg(p.line));
-    case P::NoVersion:
-        return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] manque.").arg(key, section));
     case P::BadVersion:
         return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] n'est pas un nombre entier à "
                                                    "partir de 1.")
@@ -66,14 +64,12 @@ QString FileProblem(const QString& path, const CircuitFile::Problem& p) {
                                                    "[%3].")
                                      .arg(p.line)
                                      .arg(key, section));
-    case P::Missing:
-        return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] manque.").arg(key, section));
     }
     return NotACircuit(path, QString());
 }
 
-// The boxes read the session's decimal separator only; a file may hold the
-// other one, written by a session in another language or by tonestack-cli.
+// The boxes show the session's decimal separator; a file may hold the other
+// one, written by a session in another language or by tonestack-cli.
 std::string InSessionSeparator(std::string text) {
     const std::string point = QLocale::system().decimalPoint().toStdString();
     std::string out;

@@ -23,7 +23,7 @@ class QScrollBar;
 
 namespace UnSchema {
 
-// A box's text as a number: the user's decimal separator (decimalPoint), an
+// A box's text as a number: '.', ',' or the user's decimal separator, an
 // optional exponent ("250e-12") or an engineer's prefix and unit ("4k7",
 // "250pF", "1meg"), blanks around it allowed. Anything else, or a value the
 // network's doubles cannot hold, gives nothing.

@@ -22,29 +22,29 @@ constexpr std::string_view VersionSection = "tonestack", VersionKey = "version";
 
 // The schematic's initial boxes, in the notation engineers write.
 constexpr std::array<Key, Count> keys = {{
-    {"circuit", "R6", Kind::Resistance, "100k", true, "R6"},
-    {"circuit", "R21", Kind::Resistance, "100k", true, "R21"},
-    {"circuit", "C2", Kind::Capacitance, "250p", true, "C2"},
-    {"circuit", "C3", Kind::Capacitance, "100n", true, "C3"},
-    {"circuit", "C4", Kind::Capacitance, "47n", true, "C4"},
-    {"circuit", "treble-pot", Kind::PotTotal, "250k", true, "AIGUS"},
-    {"circuit", "bass-pot", Kind::PotTotal, "250k", true, "GRAVES"},
-    {"circuit", "mid-pot", Kind::PotTotal, "100k", true, "MEDIUMS"},
-    {"circuit", "R26", Kind::Resistance, "15k", true, "R26"},
-    {"circuit", "switch", Kind::Switch, "open", true, "switch"},
+    {"circuit", "R6", Kind::Resistance, "100k", "R6"},
+    {"circuit", "R21", Kind::Resistance, "100k", "R21"},
+    {"circuit", "C2", Kind::Capacitance, "250p", "C2"},
+    {"circuit", "C3", Kind::Capacitance, "100n", "C3"},
+    {"circuit", "C4", Kind::Capacitance, "47n", "C4"},
+    {"circuit", "treble-pot", Kind::PotTotal, "250k", "AIGUS"},
+    {"circuit", "bass-pot", Kind::PotTotal, "250k", "GRAVES"},
+    {"circuit", "mid-pot", Kind::PotTotal, "100k", "MEDIUMS"},
+    {"circuit", "R26", Kind::Resistance, "15k", "R26"},
+    {"circuit", "switch", Kind::Switch, "open", "switch"},
     // The command line's names and defaults: an ideal source, no load, and
     // the laws the pots were always computed with.
-    {"circuit", "source-r", Kind::Resistance, "0", false, "R source"},
-    {"circuit", "load-r", Kind::Load, "none", false, "R charge"},
-    {"circuit", "load-c", Kind::LoadCapacitance, "0", false, "C charge"},
-    {"circuit", "treble-taper", Kind::Taper, "lin", false, "AIGUS"},
-    {"circuit", "bass-taper", Kind::Taper, "log10", false, "GRAVES"},
-    {"circuit", "mid-taper", Kind::Taper, "log10", false, "MEDIUMS"},
-    {"settings", "treble", Kind::Setting, "10", true, "treble"},
-    {"settings", "bass", Kind::Setting, "10", true, "bass"},
-    {"settings", "mid", Kind::Setting, "10", true, "mid"},
-    {"range", "from", Kind::Frequency, "10", true, "from"},
-    {"range", "to", Kind::Frequency, "40000", true, "to"},
+    {"circuit", "source-r", Kind::Resistance, "0", "R source"},
+    {"circuit", "load-r", Kind::Load, "none", "R charge"},
+    {"circuit", "load-c", Kind::LoadCapacitance, "0", "C charge"},
+    {"circuit", "treble-taper", Kind::Taper, "lin", "AIGUS"},
+    {"circuit", "bass-taper", Kind::Taper, "log10", "GRAVES"},
+    {"circuit", "mid-taper", Kind::Taper, "log10", "MEDIUMS"},
+    {"settings", "treble", Kind::Setting, "10", "treble"},
+    {"settings", "bass", Kind::Setting, "10", "bass"},
+    {"settings", "mid", Kind::Setting, "10", "mid"},
+    {"range", "from", Kind::Frequency, "10", "from"},
+    {"range", "to", Kind::Frequency, "40000", "to"},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -330,11 +330,8 @@ Parsed Parse(std::string_view bytes) {
         seen[field] = true;
         p.texts.text[field] = *value;
     }
-    if (!version) {
-        p.problem = At(Problem::NoVersion, 0, VersionSection, VersionKey);
-        return p;
-    }
-    const std::optional<int> v = NumberText::ReadInt(*version);
+    // A file without a version is of the first: only a hand would leave it out.
+    const std::optional<int> v = version ? NumberText::ReadInt(*version) : 1;
     if (!v || *v < 1) {
         p.problem = At(Problem::BadVersion, 0, VersionSection, VersionKey);
         return p;
@@ -342,12 +339,6 @@ Parsed Parse(std::string_view bytes) {
     if (*v > Version) {
         p.problem = At(Problem::NewerVersion, 0, VersionSection, VersionKey);
         return p;
-    }
-    for (int f = 0; f < Count; ++f) {
-        if (keys[f].required && !seen[f]) {
-            p.problem = At(Problem::Missing, 0, keys[f].section, keys[f].name);
-            return p;
-        }
     }
     return p;
 }
@@ -419,12 +410,9 @@ std::string Write(const Texts& texts) {
 }
 
 NumberText::Reading ReadNumber(std::string_view text) {
-    // The boxes take blanks around a value, and the separator of the session
-    // that wrote it: either one, never both in one value.
-    text = Trim(text);
-    const NumberText::Reading point = NumberText::ScanValue(text, ".");
-    if (point.refusal != NumberText::Refusal::Syntax) return point;
-    return NumberText::ScanValue(text, ",");
+    // The boxes take blanks around a value; the separator is '.' or ',', as
+    // the session that wrote it had it.
+    return NumberText::ScanValue(Trim(text), ".");
 }
 
 std::optional<int> ReadSetting(std::string_view text, Refusal* why) {

@@ -3,8 +3,9 @@
 // the switch, the pots' laws, the three settings and the frequency range, in a small INI file
 // that Qt's QSettings (IniFormat) reads and writes alike, and that the
 // command-line tool reads without Qt. Every key is a row of one table: a part
-// added to the circuit is a row there, and a file written before it had that
-// row means the row's default.
+// added to the circuit is a row there, and a file without a row's key (one
+// written before the row, or by hand with only what differs) means the row's
+// default.
 //
 //   [tonestack]
 //   version=1
@@ -56,12 +57,11 @@ enum Field : int {
 struct Key {
     std::string_view section, name;
     Kind kind;
-    // The value a file without this key means. The keys of the first
-    // version are required: a file without one of them is not a circuit;
-    // the source, the load and the laws came later, and a file without them
-    // has an ideal source, no load and the pots' laws of old.
+    // The value a file without this key means: a fresh program's. A file
+    // written by hand gives only what differs, and one written before the
+    // source, the load and the laws had keys has an ideal source, no load and
+    // the pots' laws of old.
     std::string_view defaultText;
-    bool required;
     // The name the schematic's messages give the box ("R6", "AIGUS",
     // "R source"); for a law, the pot's.
     std::string_view box;
@@ -86,13 +86,11 @@ struct Problem {
         TooLarge,       // more than MaxBytes
         NotText,        // not UTF-8, or a NUL byte
         BadLine,        // a line that is neither a section, a key = value, a comment nor blank
-        NoVersion,      // no [tonestack] version: not one of these files
         BadVersion,     // a version that is not a whole number
         NewerVersion,   // written by a later version of the program
         UnknownSection, // a section not in the table
         UnknownKey,     // a key not in the table
         Duplicate,      // a key given twice
-        Missing,        // a required key not given
     } what;
     int line = 0; // 1-based, 0 when the problem has no line
     std::string section, key;

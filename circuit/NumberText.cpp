@@ -122,8 +122,13 @@ Reading Scan(std::string_view text, std::string_view separator, bool engineering
     const std::size_t whole = takeDigits();
     digits += whole;
     bool point = false;
-    if (!separator.empty() && text.substr(i, separator.size()) == separator) {
-        i += separator.size();
+    std::size_t separatorSize = 0;
+    if (i < n && (text[i] == '.' || text[i] == ','))
+        separatorSize = 1;
+    else if (!separator.empty() && text.substr(i, separator.size()) == separator)
+        separatorSize = separator.size();
+    if (separatorSize) {
+        i += separatorSize;
         plain += '.';
         point = true;
         digits += takeDigits();

@@ -34,11 +34,14 @@ struct Reading {
 bool UnitFits(Unit given, Unit wanted);
 
 // [+-]? (digits [sep digits*]? | sep digits) ([eE][+-]?digits)? and nothing
-// else, not even blanks. `separator` is the decimal separator in UTF-8: "." or
-// the user's locale's own (a window converts its QString to UTF-8 first); to
-// take either of two, read twice. An empty separator takes whole digits only.
-// A value is kept when it is 0 or its magnitude lies within the normal doubles
-// (about 2.2e-308 to 1.8e308): the network's complex numbers are doubles.
+// else, not even blanks. The decimal separator is '.' or ',' whatever the
+// locale: a value copied from a session in another language, a file or a
+// shell reads the same everywhere. `separator` (UTF-8) is one more that the
+// user's locale may write (U+066B in Arabic); "." or "," add nothing. One
+// separator at most, so "1.000,5" and "1,2,3" are refused: a thousands
+// separator is never taken, and "1,000" is one. A value is kept when it is 0
+// or its magnitude lies within the normal doubles (about 2.2e-308 to
+// 1.8e308): the network's complex numbers are doubles.
 Reading ScanReal(std::string_view text, std::string_view separator = ".");
 
 // ScanReal's value, or nothing when it refuses.

@@ -57,7 +57,7 @@ std::string Why(CircuitFile::Kind kind, CircuitRules::Rule rule, NumberText::Uni
     using R = CircuitRules::Rule;
     const std::string quantity = QuantityOf(kind);
     switch (rule) {
-    case R::Syntax: return "is not a number (plain, exponent or with an SI suffix, '.' as the decimal separator)";
+    case R::Syntax: return "is not a number (plain, exponent or with an SI suffix, '.' or ',' as the decimal separator)";
     case R::Range: return "is out of range (0, or a size from 2.2e-308 to 1.8e308)";
     case R::WrongUnit:
         return "has a unit of " + UnitName(given) + "; " + UnitsTaken(CircuitFile::UnitOf(kind), quantity.c_str());
@@ -73,7 +73,7 @@ std::string Why(CircuitFile::Kind kind, CircuitRules::Rule rule, NumberText::Uni
     return "is refused";
 }
 
-// A value of this kind, '.' as the decimal separator and nothing around it.
+// A value of this kind, '.' or ',' as the decimal separator and nothing around it.
 long double Number(const Arg& a, CircuitFile::Kind kind) {
     const NumberText::Reading r = NumberText::ScanValue(a.value, ".");
     if (const std::optional<CircuitRules::Rule> rule = CircuitRules::Broken(kind, r))
@@ -196,14 +196,12 @@ std::string FileProblem(const CircuitFile::Problem& p) {
     case P::TooLarge: return "larger than " + std::to_string(CircuitFile::MaxBytes / 1024) + " KiB: not a circuit file";
     case P::NotText: return "not UTF-8 text: not a circuit file";
     case P::BadLine: return where + "neither a [section], a key=value, a ; comment nor blank";
-    case P::NoVersion: return "no " + key + ": not a circuit file";
     case P::BadVersion: return key + " is not a whole number from 1";
     case P::NewerVersion:
         return key + " is later than " + std::to_string(CircuitFile::Version) + ": written by a newer tonestack";
     case P::UnknownSection: return where + "unknown section [" + Echo(p.section) + "]";
     case P::UnknownKey: return where + "unknown key " + key;
     case P::Duplicate: return where + key + " given twice";
-    case P::Missing: return "missing " + key;
     }
     return "not a circuit file";
 }

@@ -18,16 +18,15 @@ QString Echo(const QString& text) {
 }
 
 NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint) {
-    // Only the user's own separator: a point where the locale writes a comma
-    // is a typing error, and refusing it keeps "2.5" from meaning 25 or 2.
+    // '.' and ',' in every session, as a value copied from anywhere is
+    // written; a text with two separators is refused rather than guessed at.
     return NumberText::ScanReal(text.trimmed().toStdString(), decimalPoint.toStdString());
 }
 
 NumberText::Reading ReadFloat(const QString& text) { return ReadFloat(text, QLocale::system().decimalPoint()); }
 
 NumberText::Reading ReadValue(const QString& text, const QString& decimalPoint) {
-    // The separator as in ReadFloat: "4.7k" in a French session is refused
-    // rather than guessed at; "4k7" needs no separator at all.
+    // The separator as in ReadFloat; "4k7" needs none at all.
     return NumberText::ScanValue(text.trimmed().toStdString(), decimalPoint.toStdString());
 }
 

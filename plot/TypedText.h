@@ -12,8 +12,8 @@ namespace TypedText {
 // characters with an ellipsis.
 QString Echo(const QString& text);
 
-// A decimal number with the user's own decimal separator and an optional
-// exponent, blanks around allowed.
+// A decimal number with '.', ',' or the user's own decimal separator and an
+// optional exponent, blanks around allowed.
 NumberText::Reading ReadFloat(const QString& text, const QString& decimalPoint);
 NumberText::Reading ReadFloat(const QString& text); // the system locale's separator
 

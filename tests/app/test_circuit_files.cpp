@@ -268,9 +268,9 @@ TEST_F(CircuitFiles_, FilesThatAreNoCircuitOrHoldRefusedValuesChangeNothing) {
     const Case cases[] = {
         {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12), notACircuit + "ce n'est pas un texte UTF-8."},
         {"huge", QByteArray(200000, 'x'), notACircuit + QString::fromUtf8("il dépasse 64 Kio.")},
-        {"empty", QByteArray(), notACircuit + QString::fromUtf8("la clé version de la section [tonestack] manque.")},
-        {"a missing section", QByteArray::fromStdString(whole.substr(0, whole.find("[settings]"))),
-         notACircuit + QString::fromUtf8("la clé treble de la section [settings] manque.")},
+        {"a typo in a short file", QByteArray("[circuit]\nR6=220k\nR66=1k\n"),
+         notACircuit + QString::fromUtf8("la ligne 3 donne la clé R66 de la section [circuit], que le programme ne "
+                                         "connaît pas.")},
         {"a key twice", QByteArray::fromStdString(whole + "[circuit]\nC3=1n\n"),
          notACircuit + QString::fromUtf8("la ligne %2 donne une deuxième fois la clé C3 de la section [circuit].")
                            .arg(next + 1)},
@@ -581,6 +581,29 @@ TEST_F(CircuitFiles_, AFileWithoutTheStageAndTheLawsOpensOnTheirDefaults) {
     const QByteArray again = Contents(path);
     EXPECT_TRUE(again.contains("\nload-r=none\n")) << again.toStdString();
     EXPECT_TRUE(again.contains("\nmid-taper=log10\n")) << again.toStdString();
+}
+
+// A file written by hand with only what differs: the rest, a box typed
+// before the opening included, is a fresh program's.
+TEST_F(CircuitFiles_, AHandWrittenFileGivesOnlyWhatDiffers) {
+    Type(FSchema->EditR21, "47k");
+    Type(FSchema->EditC4, "22n");
+    QTest::mouseClick(FSchema->BtTracC, Qt::LeftButton);
+    const QString path = dir.filePath("court.tonestack");
+    Put(path, "[circuit]\nR6=220k\nC3=0,047u\n");
+    const std::optional<QString> refusal = CircuitFiles::OpenFrom(*FSchema, path);
+    ASSERT_FALSE(refusal) << refusal->toStdString();
+    UserCircuit::Circuit expected;
+    expected.R6 = 220e3L;
+    expected.C3 = 0.047e-6L;
+    EXPECT_EQ(Model::Circuit(), expected);
+    // The values a fresh program has, in the file's notation.
+    EXPECT_EQ(FSchema->EditR1->text(), "220k");
+    EXPECT_EQ(FSchema->EditC3->text(), "0" + QLocale::system().decimalPoint() + "047u");
+    EXPECT_EQ(FSchema->EditR21->text(), "100k");
+    EXPECT_EQ(FSchema->EditC4->text(), "47n");
+    EXPECT_EQ(Model::p1, 10);
+    EXPECT_EQ(Model::p2, 40000);
 }
 
 TEST_F(CircuitFiles_, ABoxTheSchematicRefusesIsNotSavedAndAFailedWriteKeepsTheOldFile) {

@@ -8,8 +8,6 @@ using namespace SchemaTest;
 
 // --- refused values ----------------------------------------------------------------------
 
-// Another decimal separator than the user's is no number.
-QString Foreign() { return QLocale::system().decimalPoint() == "." ? "2,5" : "2.5"; }
 QString Own(const char* before, const char* after) { return before + QLocale::system().decimalPoint() + after; }
 
 struct BadText {
@@ -59,7 +57,8 @@ TEST_F(Schematic, BadTextsAreRefusedAndChangeNothing) {
     // Texts that are no number, in a box of every kind.
     for (const QString& t : {QString(""), QString("abc"), QString("1e"), QString("e5"), QString("--1"),
                              QString("1 000"), QString("0x10"), QString("inf"), QString("nan"), QString("   "),
-                             QString(longest, 'x'), Foreign(), Own("1", "2") + QLocale::system().decimalPoint() + "3"}) {
+                             QString(longest, 'x'), QString("1,2.5"), QString("1.000,5"), QString("2,5,0"),
+                             Own("1", "2") + QLocale::system().decimalPoint() + "3"}) {
         cases.push_back({&TFSchema::EditC3, t, BadText::Trace, NotAFloat(&TFSchema::EditC3, t)});
         cases.push_back({&TFSchema::EditR26, t, BadText::BassArrow, NotAFloat(&TFSchema::EditR26, t)});
         cases.push_back({&TFSchema::EditRM, t, BadText::MidArrow, NotAFloat(&TFSchema::EditRM, t)});
@@ -213,6 +212,11 @@ TEST_F(Schematic, TextsInTheUsersNotation) {
         {&TFSchema::EditC2, Own("2", "5e-10"), &Network::C2, 2.5e-10L},
         {&TFSchema::EditC3, "  1E-7 ", &Network::C3, 1e-7L},
         {&TFSchema::EditC4, Own("", "047e-6"), &Network::C4, 4.7e-8L},
+        // Either separator, whatever the session's.
+        {&TFSchema::EditC4, "0,047e-6", &Network::C4, 4.7e-8L},
+        {&TFSchema::EditC4, "0.047e-6", &Network::C4, 4.7e-8L},
+        {&TFSchema::EditR1, "82,5", &Network::R1, 82.5L},
+        {&TFSchema::EditR1, "82.5", &Network::R1, 82.5L},
         {&TFSchema::EditR1, "+1e+5", &Network::R1, 100000},
         {&TFSchema::EditR1, Own("82", "5"), &Network::R1, 82.5L},
         {&TFSchema::EditR1, "0", &Network::R1, 0},
@@ -241,6 +245,8 @@ TEST_F(Schematic, TextsInEngineersNotation) {
         {&TFSchema::EditC2, "22n", &Network::C2, 22e-9L},
         {&TFSchema::EditC3, "100nF", &Network::C3, 100e-9L},
         {&TFSchema::EditC3, Own("0", "1u"), &Network::C3, 0.1e-6L},
+        {&TFSchema::EditC3, "0,047u", &Network::C3, 0.047e-6L},
+        {&TFSchema::EditC3, "0.047u", &Network::C3, 0.047e-6L},
         {&TFSchema::EditC3, QString::fromUtf8("1µ"), &Network::C3, 1e-6L},
         {&TFSchema::EditC3, QString::fromUtf8("1μ"), &Network::C3, 1e-6L},
         {&TFSchema::EditC4, "4n7", &Network::C4, 4.7e-9L},
@@ -267,21 +273,23 @@ TEST_F(Schematic, TextsInEngineersNotation) {
     }
 }
 
-TEST(SchematicNumbers, FollowTheGivenDecimalSeparator) {
+TEST(SchematicNumbers, TakeEitherDecimalSeparatorWhateverTheGivenOne) {
     struct Case {
         const char* text;
         const char* point;
         std::optional<long double> value;
     };
     const Case cases[] = {
-        {"2,5", ",", 2.5L},          {"2.5", ",", std::nullopt}, {"2.5", ".", 2.5L},
-        {"2,5", ".", std::nullopt},  {"250e-12", ",", 250e-12L}, {",5E3", ",", 500},
+        {"2,5", ",", 2.5L},          {"2.5", ",", 2.5L},         {"2.5", ".", 2.5L},
+        {"2,5", ".", 2.5L},          {"250e-12", ",", 250e-12L}, {",5E3", ",", 500},
+        {"1,2.5", ",", std::nullopt}, {"1.2,5", ".", std::nullopt}, {"1.000,5", ",", std::nullopt},
         {"5,", ",", 5},              {"-3,25e+2", ",", -325},    {" 7 ", ",", 7},
         {"1e308", ".", 1e308L},      {"1e4000", ".", std::nullopt}, {"1e-400", ",", std::nullopt},
         {"1e5000", ".", std::nullopt}, {"1,2,3", ",", std::nullopt},
         {"", ".", std::nullopt},     {"+", ".", std::nullopt},   {"1e+", ".", std::nullopt},
-        // Engineers' spellings, with the same separator.
-        {"4,7k", ",", 4.7e3L},       {"4.7k", ",", std::nullopt}, {"4k7", ",", 4.7e3L},
+        // Engineers' spellings.
+        {"4,7k", ",", 4.7e3L},       {"4.7k", ",", 4.7e3L},      {"4k7", ",", 4.7e3L},
+        {"0,047u", ".", 0.047e-6L},  {"0.047u", ",", 0.047e-6L}, {"0,047.u", ",", std::nullopt},
         {"4k7", ".", 4.7e3L},        {" 0,1u ", ",", 0.1e-6L},    {"250pF", ",", 250e-12L},
         {"1e308k", ".", std::nullopt}, {"22 n", ",", std::nullopt}, {"4,7k3", ",", std::nullopt},
     };

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,20 +96,23 @@ TEST(CircuitFileText, BrokenFilesAreRefusedWithWhereAndWhy) {
     const std::string whole = Whole();
     const int lastLine = 1 + static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
     const Case cases[] = {
-        {"empty", "", Problem::NoVersion, 0},
         {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Problem::NotText, 0},
         {"latin-1", "[tonestack]\nversion=1\n[circuit]\nR6=1\xb5\n", Problem::NotText, 0},
         {"a surrogate in UTF-8", "[circuit]\nR6=\xed\xa0\x80\n", Problem::NotText, 0},
         {"over the limit", whole + std::string(CircuitFile::MaxBytes, ';'), Problem::TooLarge, 0},
-        {"no version", whole.substr(whole.find("\n\n") + 2), Problem::NoVersion, 0},
         {"version not a number", WithLine("version", "version=one"), Problem::BadVersion, 0},
         {"version 0", WithLine("version", "version=0"), Problem::BadVersion, 0},
         {"a later version", WithLine("version", "version=2"), Problem::NewerVersion, 0},
-        {"a missing section", whole.substr(0, whole.find("[range]")), Problem::Missing, 0},
-        {"a missing key", WithLine("C3", "; C3 gone"), Problem::Missing, 0},
         {"a key twice", whole + "[circuit]\nR6=1k\n", Problem::Duplicate, lastLine + 1},
         {"the version twice", whole + "[tonestack]\nversion=1\n", Problem::Duplicate, lastLine + 1},
         {"an unknown key", whole + "[circuit]\nR7=1k\n", Problem::UnknownKey, lastLine + 1},
+        // A file that gives only what differs is read as strictly as a whole one.
+        {"a typo in a short file", "[circuit]\nR6=220k\nC22=1n\n", Problem::UnknownKey, 3},
+        {"a key twice in a short file", "[settings]\nbass=4\nbass=5\n", Problem::Duplicate, 3},
+        {"a bad version in a short file", "[tonestack]\nversion=x\n[circuit]\nR6=1k\n", Problem::BadVersion, 0},
+        {"a later version in a short file", "[tonestack]\nversion=2\n", Problem::NewerVersion, 0},
+        {"an unknown section in a short file", "[circuits]\nR6=1k\n", Problem::UnknownSection, 1},
+        {"a line of nothing in a short file", "[circuit]\nR6 220k\n", Problem::BadLine, 2},
         {"a key of no section", "R6=1k\n" + whole, Problem::UnknownKey, 1},
         {"a key in lower case", whole + "[circuit]\nr6=1k\n", Problem::UnknownKey, lastLine + 1},
         {"an unknown section", whole + "[General]\n", Problem::UnknownSection, lastLine},
@@ -312,9 +316,51 @@ TEST(CircuitFileValues, AFileWithoutTheStageAndTheLawsHasTheirDefaults) {
     EXPECT_EQ(checked.values.circuit.sourceR, 0);
     EXPECT_FALSE(checked.values.circuit.loadR);
     EXPECT_EQ(checked.values.circuit.bassTaper, Controls::Taper::log10);
-    // Only the later keys may be left out: the first version's are required.
-    for (int f = 0; f < CircuitFile::Count; ++f)
-        EXPECT_EQ(CircuitFile::Keys()[f].required, f < CircuitFile::SourceR || f > CircuitFile::MidTaper) << f;
+}
+
+// A file written by hand with only the values that differ: every key left out,
+// the version included, is a fresh program's.
+TEST(CircuitFileValues, AShortFileHasTheDefaultsForWhatItLeavesOut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<CircuitFile::Field, std::string>> given; // the rest are the defaults
+    };
+    using namespace CircuitFile;
+    const Case cases[] = {
+        {"one resistor", "[circuit]\nR6=220k\n", {{R6, "220k"}}},
+        {"one resistor, versioned", "[tonestack]\nversion=1\n[circuit]\nR6=220k\n", {{R6, "220k"}}},
+        {"nothing at all", "", {}},
+        {"a comment only", "; my amp\n", {}},
+        {"the version only", "[tonestack]\nversion=1\n", {}},
+        {"an empty section", "[circuit]\n", {}},
+        {"a setting", "[settings]\nbass=4,5\n", {{Bass, "4,5"}}},
+        {"the range's top", "[range]\nto=20000\n", {{To, "20000"}}},
+        {"the switch", "[circuit]\nswitch=closed\n", {{Switch, "closed"}}},
+        {"a law and a load", "[circuit]\nbass-taper=log20\nload-r=1M\n", {{BassTaper, "log20"}, {LoadR, "1M"}}},
+        {"every section, in any order", "[range]\nfrom=20\n[settings]\nmid=0\n[circuit]\nC3=22n\n",
+         {{From, "20"}, {Mid, "0"}, {C3, "22n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed p = Parse(c.text);
+        ASSERT_FALSE(p.problem) << p.problem->what << " line " << p.problem->line;
+        Texts expected = Defaults();
+        for (const auto& [field, text] : c.given) expected.text[field] = text;
+        EXPECT_EQ(p.texts, expected);
+        EXPECT_FALSE(Check(p.texts).problem);
+    }
+    // The defaults are what a fresh program computes with.
+    const Checked fresh = Check(Parse("").texts);
+    ASSERT_FALSE(fresh.problem);
+    EXPECT_EQ(fresh.values.circuit, UserCircuit::Circuit{});
+    EXPECT_EQ(fresh.values.from, 10);
+    EXPECT_EQ(fresh.values.to, 40000);
+    // A value left in is checked as in a whole file.
+    const Checked bad = Check(Parse("[circuit]\nC4=0\n").texts);
+    ASSERT_TRUE(bad.problem);
+    EXPECT_EQ(bad.problem->field, C4);
+    EXPECT_EQ(bad.problem->why, Refusal::NotPositive);
 }
 
 TEST(CircuitFileValues, SettingsAndRangesAreWrittenSoTheyReadBack) {

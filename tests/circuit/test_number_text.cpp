@@ -57,17 +57,18 @@ TEST(ReadReal, Table) {
         {"0001.2500", ".", Refusal::None, 1.25L},
         {"0.000", ".", Refusal::None, 0},
         {"0e99999999999999999999", ".", Refusal::None, 0},
-        // The separator is the caller's, and only that one.
+        // '.' and ',' whatever the caller's separator, and the caller's too.
         {"2,5", ",", Refusal::None, 2.5L},
         {"1,5e3", ",", Refusal::None, 1500},
         {",25", ",", Refusal::None, 0.25L},
-        {"2.5", ",", Refusal::Syntax, 0},
-        {"2,5", ".", Refusal::Syntax, 0},
-        {"1,000", ".", Refusal::Syntax, 0},
+        {"2.5", ",", Refusal::None, 2.5L},
+        {"2,5", ".", Refusal::None, 2.5L},
+        {"1,000", ".", Refusal::None, 1}, // a decimal comma, never a thousands separator
         {"1\xd9\xab" "5", "\xd9\xab", Refusal::None, 1.5L}, // U+066B, a two-byte separator
         {"1\xd9" "5", "\xd9\xab", Refusal::Syntax, 0},       // half of it
+        {"1,5", "\xd9\xab", Refusal::None, 1.5L},
         {"12", "", Refusal::None, 12},
-        {"1.5", "", Refusal::Syntax, 0},
+        {"1.5", "", Refusal::None, 1.5L},
         {"1e5", "e", Refusal::None, 1e5L}, // a separator that would read as an exponent is none
         // Not of the form.
         {"", ".", Refusal::Syntax, 0},
@@ -126,6 +127,53 @@ TEST(ReadReal, Table) {
             EXPECT_EQ(*v, c.value);
             EXPECT_EQ(r.value, c.value);
             EXPECT_EQ(std::signbit(*v), std::signbit(c.value));
+        }
+    }
+}
+
+// A value copied from a session in another language, a file or a shell reads
+// the same in every session; only a text with two separators is refused, as
+// nobody can tell which of them was meant as the decimal one.
+TEST(ScanValue, TakesTheDecimalCommaAndPointWhateverTheLocale) {
+    struct Case {
+        std::string text;
+        Refusal refusal;
+        long double value; // when read
+    };
+    const Case cases[] = {
+        {"0,047u", Refusal::None, 0.047e-6L},
+        {"0.047u", Refusal::None, 0.047e-6L},
+        {",5", Refusal::None, 0.5L},
+        {"5.", Refusal::None, 5},
+        {"5,", Refusal::None, 5},
+        {"-2,5e-3", Refusal::None, -2.5e-3L},
+        {"4,7k\xce\xa9", Refusal::None, 4.7e3L},
+        {"1,000", Refusal::None, 1},
+        {"1.000,5", Refusal::Syntax, 0},
+        {"1,000.5", Refusal::Syntax, 0},
+        {"1,2,3", Refusal::Syntax, 0},
+        {"1.2.3", Refusal::Syntax, 0},
+        {"1,,2", Refusal::Syntax, 0},
+        {"1.,2", Refusal::Syntax, 0},
+        {",", Refusal::Syntax, 0},
+        {",e5", Refusal::Syntax, 0},
+        {"1e5,0", Refusal::Syntax, 0},
+        {"4k7,5", Refusal::Syntax, 0},
+        {"4,7k3", Refusal::Syntax, 0},
+        {"1 000,5", Refusal::Syntax, 0},
+    };
+    for (const char* separator : {".", ",", "\xd9\xab", ""}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Shown(c.text) + " with separator '" + separator + "'");
+            const NumberText::Reading r = NumberText::ScanValue(c.text, separator);
+            EXPECT_STREQ(Name(r.refusal), Name(c.refusal));
+            if (c.refusal == Refusal::None) {
+                EXPECT_EQ(r.value, c.value);
+            }
+            // A plain number reads the same way.
+            if (c.text.find_first_of("ku\xce") == std::string::npos) {
+                EXPECT_STREQ(Name(NumberText::ScanReal(c.text, separator).refusal), Name(c.refusal));
+            }
         }
     }
 }
@@ -205,11 +253,12 @@ TEST(ScanValue, Table) {
         {"470OHM", ".", Refusal::None, 470},
         {"10kR", ".", Refusal::None, 10e3L},
         {"2.5e-10F", ".", Refusal::None, 2.5e-10L},
-        // In the user's own notation.
+        // With either separator, whatever the user's.
         {"4,7k", ",", Refusal::None, 4.7e3L},
         {"0,1u", ",", Refusal::None, 0.1e-6L},
         {"4k7", ",", Refusal::None, 4.7e3L},
-        {"4.7k", ",", Refusal::Syntax, 0},
+        {"4.7k", ",", Refusal::None, 4.7e3L},
+        {"1,5k", ".", Refusal::None, 1.5e3L},
         {"1\xd9\xab" "5n", "\xd9\xab", Refusal::None, 1.5e-9L},
         // Plain numbers as ScanReal reads them.
         {"250000", ".", Refusal::None, 250000},
@@ -274,7 +323,6 @@ TEST(ScanValue, Table) {
         {"1\xbc", ".", Refusal::Syntax, 0},
         {"1\xc2", ".", Refusal::Syntax, 0},
         {"1\xe2\x84", ".", Refusal::Syntax, 0},
-        {"1,5k", ".", Refusal::Syntax, 0},
         {"1e3.5k", ".", Refusal::Syntax, 0},
         {std::string("1k\0", 3), ".", Refusal::Syntax, 0},
         {"infk", ".", Refusal::Syntax, 0},

@@ -436,6 +436,8 @@ TEST(CliResponse, CircuitOptionsGiveTheExpectedComponents) {
         {{"--C2", "0.00000000047"}, with([](Parts& p) { p.C2 = 4.7e-10L; })},
         {{"--C4", "22n"}, with([](Parts& p) { p.C4 = 22e-9L; })},
         {{"--C4", "0.022u"}, with([](Parts& p) { p.C4 = 22e-9L; })},
+        {{"--C4", "0,022u"}, with([](Parts& p) { p.C4 = 22e-9L; })}, // a decimal comma, in any locale
+        {{"--bass", "4,5"}, with([](Parts& p) { p.R6 = 0.09L * 250000 + 15000; })},
         {{"--R6", "220k"}, with([](Parts& p) { p.R1 = 220000; })},
         {{"--R6", "2.2e5"}, with([](Parts& p) { p.R1 = 220000; })},
         {{"--bass-pot", "1M"}, with([](Parts& p) { p.R6 = 1015000; })},
@@ -729,7 +731,7 @@ TEST(CliResponse, BadInputIsRefusedOnOneLine) {
         {{"--R6", ""}, {"--R6", "''"}},
         {{"--C3="}, {"--C3", "''"}},
         {{"--bass-pot", "250kk"}, {"--bass-pot", "'250kk'"}},
-        {{"--C2", "250,5p"}, {"--C2", "'250,5p'"}},
+        {{"--C2", "250,5.5p"}, {"--C2", "'250,5.5p'"}}, // two decimal separators
         // Engineers' spellings gone wrong.
         {{"--R6", "4k7k"}, {"--R6", "'4k7k'", "not a number"}},
         {{"--R21", "4kk"}, {"--R21", "'4kk'", "not a number"}},
@@ -1030,71 +1032,71 @@ TEST(CliOptions, EveryValueOptionTakesOrRefusesEachKindOfValue) {
     // clang-format off
     const Option options[] = {
         //                                    "" "  " abc 2.5 1,5 0 -1 1e400 1e-400 nan inf long
-        {"response", "--R6",         "RRRARARRRRRR"},
-        {"response", "--R21",        "RRRARARRRRRR"},
-        {"response", "--R26",        "RRRARARRRRRR"},
-        {"response", "--treble-pot", "RRRARARRRRRR"},
-        {"response", "--bass-pot",   "RRRARARRRRRR"},
-        {"response", "--mid-pot",    "RRRARARRRRRR"},
-        {"response", "--C2",         "RRRARRRRRRRR"},
-        {"response", "--C3",         "RRRARRRRRRRR"},
-        {"response", "--C4",         "RRRARRRRRRRR"},
-        {"response", "--treble",     "RRRARARRRRRR"},
-        {"response", "--bass",       "RRRARARRRRRR"},
-        {"response", "--mid",        "RRRARARRRRRR"},
-        {"response", "--from",       "RRRARRRRRRRR"},
-        {"response", "--to",         "RRRARRRRRRRR", {"--from", "1"}},
+        {"response", "--R6",         "RRRAAARRRRRR"},
+        {"response", "--R21",        "RRRAAARRRRRR"},
+        {"response", "--R26",        "RRRAAARRRRRR"},
+        {"response", "--treble-pot", "RRRAAARRRRRR"},
+        {"response", "--bass-pot",   "RRRAAARRRRRR"},
+        {"response", "--mid-pot",    "RRRAAARRRRRR"},
+        {"response", "--C2",         "RRRAARRRRRRR"},
+        {"response", "--C3",         "RRRAARRRRRRR"},
+        {"response", "--C4",         "RRRAARRRRRRR"},
+        {"response", "--treble",     "RRRAAARRRRRR"},
+        {"response", "--bass",       "RRRAAARRRRRR"},
+        {"response", "--mid",        "RRRAAARRRRRR"},
+        {"response", "--from",       "RRRAARRRRRRR"},
+        {"response", "--to",         "RRRAARRRRRRR", {"--from", "1"}},
         {"response", "--columns",    "RRRRRRRRRRRR"},
         {"response", "--height",     "RRRRRRRRRRRR", {"--summary"}},
         {"response", "--freq",       "RRRAARRRRRRR"},
         {"response", "--switch",     "RRRRRRRRRRRR"},
         {"response", "--format",     "RRRRRRRRRRRR"},
-        {"plot",     "--R6",         "RRRARARRRRRR"},
-        {"plot",     "--R21",        "RRRARARRRRRR"},
-        {"plot",     "--R26",        "RRRARARRRRRR"},
-        {"plot",     "--treble-pot", "RRRARARRRRRR"},
-        {"plot",     "--bass-pot",   "RRRARARRRRRR"},
-        {"plot",     "--mid-pot",    "RRRARARRRRRR"},
-        {"plot",     "--C2",         "RRRARRRRRRRR"},
-        {"plot",     "--C3",         "RRRARRRRRRRR"},
-        {"plot",     "--C4",         "RRRARRRRRRRR"},
-        {"plot",     "--treble",     "RRRARARRRRRR"},
-        {"plot",     "--bass",       "RRRARARRRRRR"},
-        {"plot",     "--mid",        "RRRARARRRRRR"},
-        {"plot",     "--from",       "RRRARRRRRRRR"},
-        {"plot",     "--to",         "RRRARRRRRRRR", {"--from", "1"}},
+        {"plot",     "--R6",         "RRRAAARRRRRR"},
+        {"plot",     "--R21",        "RRRAAARRRRRR"},
+        {"plot",     "--R26",        "RRRAAARRRRRR"},
+        {"plot",     "--treble-pot", "RRRAAARRRRRR"},
+        {"plot",     "--bass-pot",   "RRRAAARRRRRR"},
+        {"plot",     "--mid-pot",    "RRRAAARRRRRR"},
+        {"plot",     "--C2",         "RRRAARRRRRRR"},
+        {"plot",     "--C3",         "RRRAARRRRRRR"},
+        {"plot",     "--C4",         "RRRAARRRRRRR"},
+        {"plot",     "--treble",     "RRRAAARRRRRR"},
+        {"plot",     "--bass",       "RRRAAARRRRRR"},
+        {"plot",     "--mid",        "RRRAAARRRRRR"},
+        {"plot",     "--from",       "RRRAARRRRRRR"},
+        {"plot",     "--to",         "RRRAARRRRRRR", {"--from", "1"}},
         {"plot",     "--width",      "RRRRRRRRRRRR"},
         {"plot",     "--height",     "RRRRRRRRRRRR"},
         {"plot",     "--switch",     "RRRRRRRRRRRR"},
         {"plot",     "--theme",      "RRRRRRRRRRRR"},
         {"plot",     "--unit",       "RRRRRRRRRRRR"},
         {"plot",     "--format",     "RRRRRRRRRRRR"},
-        {"netlist",  "--R6",         "RRRARARRRRRR"},
-        {"netlist",  "--C2",         "RRRARRRRRRRR"},
-        {"netlist",  "--treble",     "RRRARARRRRRR"},
-        {"netlist",  "--from",       "RRRARRRRRRRR"},
+        {"netlist",  "--R6",         "RRRAAARRRRRR"},
+        {"netlist",  "--C2",         "RRRAARRRRRRR"},
+        {"netlist",  "--treble",     "RRRAAARRRRRR"},
+        {"netlist",  "--from",       "RRRAARRRRRRR"},
         {"netlist",  "--columns",    "RRRRRRRRRRRR"},
-        {"family",   "--R26",        "RRRARARRRRRR", {"--pot", "mid"}},
-        {"family",   "--C4",         "RRRARRRRRRRR", {"--pot", "mid"}},
-        {"family",   "--bass",       "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--R26",        "RRRAAARRRRRR", {"--pot", "mid"}},
+        {"family",   "--C4",         "RRRAARRRRRRR", {"--pot", "mid"}},
+        {"family",   "--bass",       "RRRAAARRRRRR", {"--pot", "mid"}},
         {"family",   "--mid",        "RRRRRRRRRRRR", {"--pot", "mid"}}, // the family's own pot
-        {"family",   "--to",         "RRRARRRRRRRR", {"--pot", "mid", "--from", "1"}},
+        {"family",   "--to",         "RRRAARRRRRRR", {"--pot", "mid", "--from", "1"}},
         {"family",   "--columns",    "RRRRRRRRRRRR", {"--pot", "mid"}},
         {"family",   "--freq",       "RRRAARRRRRRR", {"--pot", "bass"}},
         {"family",   "--format",     "RRRRRRRRRRRR", {"--pot", "mid"}},
         {"family",   "--pot",        "RRRRRRRRRRRR"},
-        {"response", "--source-r",   "RRRARARRRRRR"},
-        {"response", "--load-r",     "RRRARRRRRRRR"},
-        {"response", "--load-c",     "RRRARARRRRRR"},
+        {"response", "--source-r",   "RRRAAARRRRRR"},
+        {"response", "--load-r",     "RRRAARRRRRRR"},
+        {"response", "--load-c",     "RRRAAARRRRRR"},
         {"response", "--treble-taper", "RRRRRRRRRRRR"},
         {"response", "--bass-taper", "RRRRRRRRRRRR"},
         {"response", "--mid-taper",  "RRRRRRRRRRRR"},
-        {"plot",     "--source-r",   "RRRARARRRRRR"},
-        {"plot",     "--load-r",     "RRRARRRRRRRR"},
-        {"plot",     "--load-c",     "RRRARARRRRRR"},
-        {"netlist",  "--load-c",     "RRRARARRRRRR"},
+        {"plot",     "--source-r",   "RRRAAARRRRRR"},
+        {"plot",     "--load-r",     "RRRAARRRRRRR"},
+        {"plot",     "--load-c",     "RRRAAARRRRRR"},
+        {"netlist",  "--load-c",     "RRRAAARRRRRR"},
         {"netlist",  "--mid-taper",  "RRRRRRRRRRRR"},
-        {"family",   "--source-r",   "RRRARARRRRRR", {"--pot", "mid"}},
+        {"family",   "--source-r",   "RRRAAARRRRRR", {"--pot", "mid"}},
         {"family",   "--bass-taper", "RRRRRRRRRRRR", {"--pot", "bass"}},
     };
     // clang-format on
@@ -2280,6 +2282,19 @@ TEST(CliCircuitFile, AFileWithoutTheStageAndTheLawsIsTheDefaultCircuit) {
     std::filesystem::remove_all(dir);
 }
 
+// A file written by hand with only what differs from the defaults, without
+// even a version.
+TEST(CliCircuitFile, AHandWrittenFileGivesOnlyWhatDiffers) {
+    const std::string dir = testing::TempDir() + "tonestack-cli-circuit-partial";
+    std::filesystem::create_directories(dir);
+    const std::string file = WriteText(dir + "/partial.tonestack", "[circuit]\nR6=220k\n[settings]\nbass=4,5\n");
+    const Outcome fromFile = RunTool({"response", "--circuit", file, "--freq", "100,1000,10000"});
+    const Outcome byOptions = RunTool({"response", "--R6", "220k", "--bass", "4.5", "--freq", "100,1000,10000"});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, byOptions.out);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
     const std::string dir = testing::TempDir() + "tonestack-cli-circuit-bad";
     std::filesystem::create_directories(dir);
@@ -2300,9 +2315,7 @@ TEST(CliCircuitFile, BadFilesAreRefusedOnOneLine) {
     const Case cases[] = {
         {"junk", std::string("\x7f" "ELF\0\0\x01", 7), "not UTF-8 text"},
         {"huge", std::string(70000, ';'), "larger than 64 KiB"},
-        {"empty", "", "no [tonestack] version"},
         {"twice", whole + "[circuit]\nC2=1n\n", next + "[circuit] C2 given twice"},
-        {"missing", whole.substr(0, whole.find("[range]")), "missing [range] from"},
         {"unknown", whole + "[circuit]\nR99=1\n", next + "unknown key [circuit] R99"},
         {"number", with("C3=100n", "C3=22 n"), "[circuit] C3: '22 n' is not a number"},
         {"negative", with("R26=15k", "R26=-1"), "[circuit] R26: '-1' must be 0 or more"},

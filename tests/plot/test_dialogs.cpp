@@ -417,7 +417,7 @@ TEST_F(Dialogs, RangeInTheUsersDecimalNotation) {
 
 TEST_F(Dialogs, RangeRefusalsChangeNothing) {
     const QString point = QLocale::system().decimalPoint();
-    const QString otherPoint = point == "." ? "," : ".";
+    const QString twoPoints = "1" + point + "2" + (point == "." ? "," : ".") + "5";
     auto notFloat = [](const QString& t) { return "'" + t + "' n'est pas une valeur en virgule flottante correcte"; };
     auto outOfRange = [](const QString& t) {
         return "'" + t +
@@ -437,7 +437,7 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
         {"abc", "100000", notFloat("abc")},
         {"", "100000", notFloat("")},
         {"   ", "100000", notFloat("   ")},
-        {"1" + otherPoint + "5", "100000", notFloat("1" + otherPoint + "5")},
+        {twoPoints, "100000", notFloat(twoPoints)},
         {"0", "100000", lowerZero},
         {"-0", "100000", lowerZero},
         {"-5", "100000", lowerNegative},
