@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <complex>
+#include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -215,20 +215,26 @@ TEST(SourceLoad, TheSweepsFollowTheLoadedNetwork) {
 
 // One loaded point stays far below a microsecond, so that a curve pass of 1441
 // columns costs about what the unloaded one does. Measured over many points,
-// with a wide margin for a loaded machine.
+// in processor time, with a wide margin.
 TEST(SourceLoad, ALoadedPointIsFast) {
     Network::Values v = Network::Defaults();
     v.Rs = 38000, v.RL = 1e6L, v.CL = 220e-12L;
     const FastXmit::Evaluator xmit(v);
     std::vector<long double> w;
     for (int c = 0; c <= 1440; ++c) w.push_back(DEUX_PI * 10 * std::pow(4000.0L, c / 1440.0L));
+    // The thread's processor time, not the clock's: other programs running
+    // beside the test make it wait, not each point cost more.
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e9 + t.tv_nsec;
+    };
     double sum = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu();
     constexpr int Passes = 100;
     for (int pass = 0; pass < Passes; ++pass)
         for (const long double x : w) sum += xmit(x).modu;
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                      (Passes * static_cast<double>(w.size()));
+    const double ns = (cpu() - start) / (Passes * static_cast<double>(w.size()));
     std::cout << "a loaded point: " << ns << " ns\n";
     EXPECT_GT(sum, 0);
     EXPECT_LT(ns, 1000);
