@@ -31,8 +31,10 @@ void CheckReal(std::string_view text) {
     const NumberText::Reading dot = NumberText::ScanReal(text, ".");
     if (dot.refusal == NumberText::Refusal::None) {
         if (!std::isfinite(dot.value) || !NumberText::InDoubleRange(dot.value)) Finding("a kept value out of range");
-        // The C library reads the same text to the same value (the fuzzer runs in the C locale).
-        const std::string copy(text);
+        // The C library reads the same text to the same value (the fuzzer runs
+        // in the C locale), a decimal comma written as its point.
+        std::string copy(text);
+        std::replace(copy.begin(), copy.end(), ',', '.');
         char* end = nullptr;
         errno = 0;
         const long double v = std::strtold(copy.c_str(), &end);
@@ -96,7 +98,7 @@ void CheckValue(std::string_view text) {
     // The engineers' form only adds to the plain one.
     const NumberText::Reading plain = NumberText::ScanReal(text, ".");
     if (plain.refusal != NumberText::Refusal::None) {
-        if (value.refusal == NumberText::Refusal::None && text.find_first_not_of("0123456789+-.eE") == std::string_view::npos)
+        if (value.refusal == NumberText::Refusal::None && text.find_first_not_of("0123456789+-.,eE") == std::string_view::npos)
             Finding("a plain-looking text the plain reader refuses is read as a value");
     } else if (!SameReading(plain, value)) {
         Finding("a plain number read otherwise as a value");
