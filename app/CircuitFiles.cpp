@@ -169,7 +169,10 @@ std::optional<QString> Apply(TFSchema& schema, const QString& path, bool confirm
     change.parts = UserCircuit::All;
     change.range = Model::Range{o.from, o.to};
     change.confirm = confirm;
+    // The whole curve in view, as "Ajuster les échelles" puts it: the archive's
+    // fit alone may run the curve's ends through the frequency labels.
     change.fit = true;
+    change.fitWhole = true;
     const Model::Outcome outcome = Model::Apply(change);
     if (outcome.overflowAt) return TypedText::Overflow(*outcome.overflowAt);
     schema.ShowCircuit(o.texts, o.picture);

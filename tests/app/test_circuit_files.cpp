@@ -188,7 +188,9 @@ TEST_F(CircuitFiles_, ASavedCircuitOpensAgainWithItsValuesSettingsAndCurves) {
     }
     Model::Change range;
     range.range = Model::Range{20, 20000};
+    // Fitted as an opened circuit is, so that the pictures compare.
     range.fit = true;
+    range.fitWhole = true;
     ASSERT_TRUE(Model::Apply(range).applied);
     const QStringList boxes = Boxes();
     const UserCircuit::Circuit circuit = Model::Circuit();
@@ -604,6 +606,34 @@ TEST_F(CircuitFiles_, AHandWrittenFileGivesOnlyWhatDiffers) {
     EXPECT_EQ(FSchema->EditC4->text(), "47n");
     EXPECT_EQ(Model::p1, 10);
     EXPECT_EQ(Model::p2, 40000);
+}
+
+// An opened circuit shows its whole curve: both plots as "Ajuster les
+// échelles" fits them, whether the file is opened from the menu or given at start.
+TEST_F(CircuitFiles_, AnOpenedCircuitIsFittedAsTheFitCommandFitsIt) {
+    CircuitFile::Texts t = CircuitFile::Defaults();
+    t.text[CircuitFile::Bass] = "0";
+    t.text[CircuitFile::Treble] = "10";
+    const QString path = dir.filePath("ajuste.tonestack");
+    Put(path, QByteArray::fromStdString(CircuitFile::Write(t)));
+    const auto expectFitted = [&](const char* how) {
+        SCOPED_TRACE(how);
+        const Model::View mag = Model::MagnitudeView(), ph = Model::PhaseView();
+        FL_module->FitToCurves();
+        EXPECT_EQ(Model::MagnitudeView(), mag);
+        EXPECT_EQ(Model::PhaseView(), ph);
+    };
+    const std::optional<QString> refusal = CircuitFiles::OpenFrom(*FSchema, path);
+    ASSERT_FALSE(refusal) << refusal->toStdString();
+    expectFitted("Ouvrir un circuit");
+
+    const QByteArray arg = QFile::encodeName(path);
+    const char* argv[] = {"tonestack", arg.constData()};
+    Start(true);
+    program->ShowFirst(2, argv);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FL_module));
+    QApplication::processEvents();
+    expectFitted("at start");
 }
 
 TEST_F(CircuitFiles_, ABoxTheSchematicRefusesIsNotSavedAndAFailedWriteKeepsTheOldFile) {
