@@ -1,5 +1,5 @@
 // Cost of the transmittance: one evaluation by CalcXmit and by the sweeps' fast
-// path, the archiving sweep over the widest plot the store holds, the same
+// path, the archiving sweep over the widest plot there is, the same
 // columns through the long double nodal solve of the tests, and through a plain
 // double solve, the floor the sweep is held to (DirectFloor.h).
 #include "DirectFloor.h"

@@ -17,7 +17,7 @@ int RunPlot(const PlotOptions& o, int argc, char** argv);
 // Draws and writes the pictures of RunPlot once the application exists.
 int DrawPlots(const PlotOptions& o);
 
-// The model and the curve store as the program has them right after a
+// The model as the program has it right after a
 // confirmation of that range and circuit, both plots at the size of the
 // options. No window is made: the pictures are drawn from the scenes.
 void DrawAsConfirmed(const PlotOptions& o);

@@ -137,7 +137,7 @@ public:
     virtual StatusLine PaintedStatus() const { return status; }
 
     // The window's picture on any painter: background, frame, unit boxes and
-    // every drawn curve from the store, the current one last, with the plain
+    // every drawn curve from the model's rows, the current one last, with the plain
     // pens of a paint whatever mode is in force; with `legend`, the legend of a
     // family as a key draws it. Screen, clipboard, printer and exports all
     // draw through here; nothing is computed.

@@ -1,5 +1,5 @@
 #pragma once
-// What the model and the curve store give each plot to draw, as the scene of
+// What the model gives each plot to draw, as the scene of
 // a plot takes it: the windows and the command line read the same.
 #include "SceneOfPlot.h"
 
