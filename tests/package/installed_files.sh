@@ -31,13 +31,15 @@ metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || fail "no menu entry at ${desktop#"$root"}"
 [ -f "$metainfo" ] || fail "no AppStream metadata at ${metainfo#"$root"}"
 if [ -f "$desktop" ]; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+  # Its hints count too: one is that a second main category lists the entry twice.
+  said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no icon in hicolor"
   grep -q '^Name=..*' "$desktop" && grep -q '^Comment=..*' "$desktop" || fail "the entry has no name or comment"
-  grep -qx 'Categories=Education;Science;Electronics;' "$desktop" || fail "categories: $(grep Categories "$desktop")"
+  grep -qx 'Categories=Science;Electronics;' "$desktop" || fail "categories: $(grep Categories "$desktop")"
 fi
 if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
