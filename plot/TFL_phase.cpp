@@ -52,10 +52,8 @@ void TFL_phase::FormCreate() {
 }
 
 void TFL_phase::FollowMagnitude() {
-    // The resize proposes the new axes to the model; so does Redim when the
-    // window already had the size and only the axes lag behind.
-    const Model::View& m = Model::MagnitudeView();
-    if (ClientWidth() != m.width || ClientHeight() != m.height) SetClientSize(m.width, m.height);
+    // Redim gives way to the magnitude plot's size and proposes the axes;
+    // the place is the magnitude plot's too.
     Redim();
     PlaceOnMagnitude();
 }
