@@ -17,12 +17,15 @@ function(tonestack_man_page target summary)
     return()
   endif()
   set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
+  # The sections no --help can give (synopsis, description, files) are
+  # written by hand beside this file.
+  set(extra ${PROJECT_SOURCE_DIR}/cmake/man/${target}.h2m)
   add_custom_command(OUTPUT ${page} ${page}.gz
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target}
-            "-DSUMMARY=${summary}" "-DSEE_ALSO=${ARGN}" -DPAGE=${page}
+            "-DSUMMARY=${summary}" "-DSEE_ALSO=${ARGN}" -DPAGE=${page} -DEXTRA=${extra}
             -DHELP2MAN=${HELP2MAN_PROGRAM} -DGZIP=${GZIP_PROGRAM}
             -P ${PROJECT_SOURCE_DIR}/cmake/WriteManPage.cmake
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/WriteManPage.cmake
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/WriteManPage.cmake ${extra}
     COMMENT "Manual page of ${target}"
     VERBATIM)
   add_custom_target(${target}-man ALL DEPENDS ${page} ${page}.gz)

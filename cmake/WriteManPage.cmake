@@ -1,5 +1,5 @@
 # cmake -DPROGRAM=... -DNAME=... -DSUMMARY=... -DSEE_ALSO=a;b -DPAGE=out.1
-#       -DHELP2MAN=... -DGZIP=... -P WriteManPage.cmake
+#       -DEXTRA=page.h2m -DHELP2MAN=... -DGZIP=... -P WriteManPage.cmake
 # Writes PAGE and PAGE.gz (see ManPages.cmake).
 
 # Text shown as it stands in the page: roff's escape, minus signs and control
@@ -16,7 +16,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed (${rc})")
 endif()
 
-set(include_text "")
+file(READ ${EXTRA} include_text)
+string(APPEND include_text "\n")
 string(FIND "${help}" "\nCommands:\n" at)
 if(at GREATER -1)
   string(SUBSTRING "${help}" ${at} -1 listed)

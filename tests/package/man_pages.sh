@@ -28,7 +28,16 @@ for program in "$@"; do
   fi
   cmp -s "$page" <(gzip -dc "$page.gz") || fail "$name: $page.gz is not $page"
   text=$(plain "$page")
+  # What no --help says: how to call it, what it does, the files it reads.
+  for section in SYNOPSIS DESCRIPTION FILES; do
+    grep -qE "^\.SH \"?$section\"?\$" "$page" || fail "$name: no $section section"
+  done
+  files=$(awk '/^\.SH/ { inside = ($2 == "FILES") } inside' "$page" | plain /dev/stdin)
+  grep -qF ".tonestack" <<<"$files" || fail "$name: its FILES section does not name the circuit files"
   help=$("$program" --help) || fail "$name --help failed"
+  if grep -qF "Titre.ini" <<<"$help"; then
+    grep -qF "Titre.ini" <<<"$files" || fail "$name: its FILES section does not name Titre.ini"
+  fi
   checked=0
   for option in $(options <<<"$help") --version; do
     grep -qF -- "$option" <<<"$text" || fail "$name: $option is not in the page"
