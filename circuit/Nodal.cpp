@@ -52,6 +52,13 @@ std::string Number(long double v) {
     return buf;
 }
 
+// A leg of a pot at an end of its travel comes out of the law's products as
+// some 1e-19 of the total, either side of 0, where the law means 0: as a
+// conductance 1e18 times the others it would cost the solve most of its
+// digits, or refuse as singular. Within 1e-15 of the total it is the short it
+// stands for.
+long double Snapped(long double leg, long double total) { return std::fabs(leg) <= 1e-15L * total ? 0 : leg; }
+
 // One two-terminal branch once the pots are split into their legs.
 struct Branch {
     const std::string* name;
@@ -74,6 +81,8 @@ PotLegs Legs(const Pot& p) {
     // fraction going to the leg from the wiper to the end the setting rises from.
     PotLegs l;
     Controls::TrebleLegs(p.law, Controls::Max - p.setting, p.total, l.aToWiper, l.wiperToB);
+    l.aToWiper = Snapped(l.aToWiper, p.total);
+    l.wiperToB = Snapped(l.wiperToB, p.total);
     return l;
 }
 
@@ -240,12 +249,19 @@ std::complex<long double> Engine::Transmittance(long double w) {
 
 Circuit FromValues(const Network::Values& v) {
     Circuit c;
+    // The legs come from the pots' laws: at an end, the rounding of 0 is 0.
+    const long double treble = v.Ra1 + v.Ra2;
+    const long double ra1 = Snapped(v.Ra1, treble), ra2 = Snapped(v.Ra2, treble);
+    // R5 and R6 have no other leg to measure by; a law's rounding below 0
+    // is some 1e-19 of a total far below a gigohm.
+    const long double r5 = v.R5 < 0 && v.R5 > -1e-9L ? 0 : v.R5;
+    const long double r6 = v.R6 < 0 && v.R6 > -1e-9L ? 0 : v.R6;
     const int in = c.Node("in"), slope = c.Node("slope"), top = c.Node("top"), out = c.Node("out"),
               bass = c.Node("bass"), mid = c.Node("mid");
     c.parts = {{"R1", Kind::Resistor, in, slope, v.R1},   {"C2", Kind::Capacitor, in, top, v.C2},
-               {"Ra1", Kind::Resistor, top, out, v.Ra1},  {"Ra2", Kind::Resistor, out, bass, v.Ra2},
+               {"Ra1", Kind::Resistor, top, out, ra1},    {"Ra2", Kind::Resistor, out, bass, ra2},
                {"C3", Kind::Capacitor, slope, bass, v.C3}, {"C4", Kind::Capacitor, slope, mid, v.C4},
-               {"R5", Kind::Resistor, mid, 0, v.R5},      {"R6", Kind::Resistor, bass, 0, v.R6}};
+               {"R5", Kind::Resistor, mid, 0, r5},        {"R6", Kind::Resistor, bass, 0, r6}};
     c.input = in;
     c.output = out;
     c.sourceR = v.Rs;
