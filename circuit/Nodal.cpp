@@ -24,8 +24,10 @@ inline cld Inverse(cld a) {
 }
 inline long double Size(cld a) { return std::fabs(a.real()) + std::fabs(a.imag()); }
 
-// Below this fraction of its row's largest entry, a pivot is rounding left
-// over from entries that cancel: the system has no answer there.
+// Below this fraction of the admittances stamped into its row, a pivot is
+// rounding left over from admittances that cancel (a tank at resonance): the
+// system has no answer there. The row's own entries are no measure: they
+// are the sums that cancelled.
 constexpr long double SingularFraction = 64 * LDBL_EPSILON;
 
 [[noreturn]] void Refuse(const std::string& what, int node = -1, const std::string& part = {}) {
@@ -162,7 +164,8 @@ Engine::Engine(const Circuit& c) {
 
     base_.assign(static_cast<std::size_t>(n_) * (n_ + 1), cld{});
     m_ = base_;
-    scale_.assign(n_, 0);
+    baseScale_.assign(n_, 0);
+    scale_ = baseScale_;
     for (const Branch& b : live) {
         const Stamp s{unknown[b.a], unknown[b.b], b.value};
         switch (b.kind) {
@@ -187,6 +190,7 @@ void Engine::Add(cld y, int p, int q) {
     auto one = [&](int row, int other) {
         if (row < 0) return;
         base_[row * w + row] += y;
+        baseScale_[row] += Size(y);
         if (other >= 0) base_[row * w + other] -= y;
         // The other end held at 1 V by the source: its current moves to the right.
         if (other == -2) base_[row * w + n_] += y;
@@ -201,10 +205,12 @@ std::complex<long double> Engine::Transmittance(long double w) {
     const int n = n_;
     const std::size_t width = static_cast<std::size_t>(n) + 1;
     std::copy(base_.begin(), base_.end(), m_.begin());
+    std::copy(baseScale_.begin(), baseScale_.end(), scale_.begin());
     auto stamp = [&](cld y, int p, int q) {
         auto one = [&](int row, int other) {
             if (row < 0) return;
             m_[row * width + row] += y;
+            scale_[row] += Size(y);
             if (other >= 0) m_[row * width + other] -= y;
             if (other == -2) m_[row * width + n] += y;
         };
@@ -214,11 +220,6 @@ std::complex<long double> Engine::Transmittance(long double w) {
     for (const Stamp& s : capacitors_) stamp(cld(0, w * s.value), s.p, s.q);
     for (const Stamp& s : inductors_) stamp(cld(0, -1 / (w * s.value)), s.p, s.q);
 
-    for (int i = 0; i < n; ++i) {
-        long double largest = 0;
-        for (int j = 0; j < n; ++j) largest = std::max(largest, Size(m_[i * width + j]));
-        scale_[i] = largest;
-    }
     // Gaussian elimination with partial pivoting on the augmented matrix.
     for (int k = 0; k < n; ++k) {
         int pivot = k;

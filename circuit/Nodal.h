@@ -114,7 +114,7 @@ private:
     std::vector<Stamp> capacitors_, inductors_;
     std::vector<std::complex<long double>> base_; // the conductances, n_ x (n_ + 1) with the right-hand side
     std::vector<std::complex<long double>> m_;    // the working copy
-    std::vector<long double> scale_;               // each row's largest entry, for the singularity test
+    std::vector<long double> baseScale_, scale_;   // the sizes of the admittances stamped into each row
 };
 
 // The default network as a nodal circuit, from its component values: the

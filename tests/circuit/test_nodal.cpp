@@ -26,13 +26,15 @@
 namespace {
 std::atomic<long> allocations{0};
 }
-void* operator new(std::size_t n) {
+// Out of line: inlined, gcc pairs the free with the new expression it sees
+// and warns of a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t n) {
     ++allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -209,17 +211,27 @@ TEST(NodalRefusal, NetworksWithNoAnswerAreRefusedWithTheirReason) {
 // A parallel tank alone at its node: at resonance its admittance is 0 and so
 // is the node's whole row. Away from resonance the node is grounded through
 // the tank and the output, there, is 0.
+// The resonance of 1 H with 1 F falls on w = 1 exactly, where the two
+// admittances cancel to 0; that of 1 H with 1 uF, taken as a plot takes it
+// (2 pi times a frequency in Hz), leaves a residue of some 1e-19 of either,
+// which is rounding, not an admittance.
 TEST(NodalRefusal, SingularSystemAtResonanceIsRefused) {
-    for (const long double rs : {0.0L, 50.0L}) {
-        SCOPED_TRACE(rs == 0 ? "ideal source" : "source with a resistance");
-        Typed t{{"R in a 1e3", "C a 0 1e-6", "L out 0 1", "C out 0 1", "R a b 1e3", "C b 0 1e-6"}, "in", "out", rs};
-        Nodal::Engine e(Build(t));
-        EXPECT_EQ(std::abs(e.Transmittance(2)), 0);
-        EXPECT_THROW(e.Transmittance(1), Nodal::Unsolvable);
-        try {
-            e.Transmittance(1);
-        } catch (const Nodal::Unsolvable& x) {
-            EXPECT_NE(std::string(x.what()).find("singular"), std::string::npos) << x.what();
+    const struct {
+        const char* tank;
+        long double w;
+    } cases[] = {{"C out 0 1", 1}, {"C out 0 1e-6", DEUX_PI * 159.15494309189533577L}};
+    for (const auto& k : cases) {
+        for (const long double rs : {0.0L, 50.0L}) {
+            SCOPED_TRACE(testing::Message() << k.tank << (rs == 0 ? ", ideal source" : ", source with a resistance"));
+            Typed t{{"R in a 1e3", "C a 0 1e-6", "L out 0 1", k.tank, "R a b 1e3", "C b 0 1e-6"}, "in", "out", rs};
+            Nodal::Engine e(Build(t));
+            EXPECT_EQ(std::abs(e.Transmittance(k.w * 2)), 0);
+            try {
+                const cld z = e.Transmittance(k.w);
+                ADD_FAILURE() << "solved: " << z;
+            } catch (const Nodal::Unsolvable& x) {
+                EXPECT_NE(std::string(x.what()).find("singular"), std::string::npos) << x.what();
+            }
         }
     }
 }
