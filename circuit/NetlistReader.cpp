@@ -130,8 +130,8 @@ struct Reader {
         bool law = false, setting = false;
         for (std::size_t i = 5; i < f.size(); ++i) {
             const std::string key = Lowered(f[i].substr(0, f[i].find('=')));
-            const std::string_view v = f[i].find('=') == std::string_view::npos ? std::string_view{}
-                                                                                : f[i].substr(f[i].find('=') + 1);
+            const std::string_view v =
+                f[i].find('=') == std::string_view::npos ? std::string_view{} : f[i].substr(f[i].find('=') + 1);
             if (key == "law" && !law) {
                 const auto t = Law(v);
                 if (!t) Refuse(line, name + ": unknown law " + Quoted(v) + ": lin, log, log15, log20 or revlog");
@@ -164,8 +164,9 @@ struct Reader {
             once(d == ".input" ? inputLine : outputLine);
             if (f.size() != 2) Refuse(line, d + ": one node, and only one");
             const int n = Node(line, f[1]);
-            if (n == 0) Refuse(line, d == ".input" ? ".input: the source would be shorted: the input is ground"
-                                                   : ".output: the output is ground");
+            if (n == 0)
+                Refuse(line, d == ".input" ? ".input: the source would be shorted: the input is ground"
+                                           : ".output: the output is ground");
             (d == ".input" ? net.circuit.input : net.circuit.output) = n;
             return true;
         }
@@ -181,8 +182,8 @@ struct Reader {
             bool r = false, c = false;
             for (std::size_t i = 1; i < f.size(); ++i) {
                 const std::string key = Lowered(f[i].substr(0, std::min(f[i].find('='), f[i].size())));
-                const std::string_view v = f[i].find('=') == std::string_view::npos ? std::string_view{}
-                                                                                    : f[i].substr(f[i].find('=') + 1);
+                const std::string_view v =
+                    f[i].find('=') == std::string_view::npos ? std::string_view{} : f[i].substr(f[i].find('=') + 1);
                 if (key == "r" && !r) {
                     net.circuit.loadR = Value(line, ".load r", v, "ohm");
                     if (!(net.circuit.loadR > 0)) Refuse(line, ".load r: bad value " + Quoted(v) + ", not above 0");
@@ -243,8 +244,7 @@ bool ReadValue(std::string_view text, std::string_view unit, long double& value)
     static constexpr struct {
         const char* prefix;
         int power;
-    } scales[] = {{"meg", 6}, {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
-                  {"m", -3},  {"k", 3},   {"g", 9},   {"t", 12}};
+    } scales[] = {{"meg", 6}, {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6}, {"m", -3}, {"k", 3}, {"g", 9}, {"t", 12}};
     for (const auto& s : scales) {
         if (rest.rfind(s.prefix, 0) == 0) {
             exponent += s.power;
@@ -293,7 +293,8 @@ Network Read(std::string_view text) {
         if (e.node > 0 && static_cast<std::size_t>(e.node) < r.net.nodeLines.size())
             at = r.net.nodeLines[static_cast<std::size_t>(e.node)];
         if (!e.part.empty()) at = r.LineOfPart(e.part);
-        if (e.node == c.input && std::string_view(e.what()).find("shorted") != std::string_view::npos) at = *r.inputLine;
+        if (e.node == c.input && std::string_view(e.what()).find("shorted") != std::string_view::npos)
+            at = *r.inputLine;
         Refuse(at, e.what());
     }
     return r.net;
@@ -315,11 +316,11 @@ std::string Deck(const Nodal::Circuit& c, double p1, double p2, int perDecade) {
         throw Netlist::Unwritable("a sweep from " + Netlist::Value(p1) + " to " + Netlist::Value(p2) + " Hz");
     std::set<std::string> names, nodes(c.nodes.begin(), c.nodes.end());
     for (const auto& p : c.parts) names.insert(Lowered(p.name));
-    for (const auto& p : c.pots) names.insert(Lowered(p.name)), names.insert(Lowered(p.name + "_a")),
-        names.insert(Lowered(p.name + "_b"));
+    for (const auto& p : c.pots)
+        names.insert(Lowered(p.name)), names.insert(Lowered(p.name + "_a")), names.insert(Lowered(p.name + "_b"));
     auto node = [&](int i) { return i == 0 ? std::string("0") : c.nodes[static_cast<std::size_t>(i)]; };
-    std::string text = "Network read from a netlist: 1 V AC at node " + node(c.input) + ", output at node " +
-                       node(c.output) + "\n";
+    std::string text =
+        "Network read from a netlist: 1 V AC at node " + node(c.input) + ", output at node " + node(c.output) + "\n";
     text += "* Every digit a double holds in the printed table.\n.options numdgt=17\n";
     auto line = [&](const std::string& name, int a, int b, Nodal::Kind kind, long double v) {
         if (!std::isfinite(v) || v < 0) throw Netlist::Unwritable(name + ": not a value a deck holds");
@@ -354,8 +355,7 @@ std::string Deck(const Nodal::Circuit& c, double p1, double p2, int perDecade) {
         if (p.a != p.wiper) line("R" + p.name + "_A", p.a, p.wiper, Nodal::Kind::Resistor, legs.aToWiper);
         if (p.wiper != p.b) line("R" + p.name + "_B", p.wiper, p.b, Nodal::Kind::Resistor, legs.wiperToB);
     }
-    if (c.loadR != ::Network::NoLoad)
-        line(Fresh("R_LOAD", names), c.output, 0, Nodal::Kind::Resistor, c.loadR);
+    if (c.loadR != ::Network::NoLoad) line(Fresh("R_LOAD", names), c.output, 0, Nodal::Kind::Resistor, c.loadR);
     if (c.loadC != 0) line(Fresh("C_LOAD", names), c.output, 0, Nodal::Kind::Capacitor, c.loadC);
     const std::string out = node(c.output);
     text += ".print ac vm(" + out + ") vp(" + out + ")\n";

@@ -95,19 +95,22 @@ Engine::Engine(const Circuit& c) {
     if (!inRange(c.input)) Refuse("the input is no node of the network");
     if (!inRange(c.output)) Refuse("the output is no node of the network");
     if (c.input == 0) Refuse("the source is shorted: the input is ground");
-    if (!std::isfinite(c.sourceR) || c.sourceR < 0) Refuse("source resistance " + Number(c.sourceR) + ": not a resistance");
+    if (!std::isfinite(c.sourceR) || c.sourceR < 0)
+        Refuse("source resistance " + Number(c.sourceR) + ": not a resistance");
     if (!(c.loadR > 0)) Refuse("load resistance " + Number(c.loadR) + ": not a load above 0 ohm");
     if (!std::isfinite(c.loadC) || c.loadC < 0) Refuse("load capacitance " + Number(c.loadC) + ": not a capacitance");
 
     std::vector<Branch> branches;
     for (const Part& p : c.parts) {
         if (!inRange(p.a) || !inRange(p.b)) Refuse(p.name + ": a terminal on no node", -1, p.name);
-        if (!std::isfinite(p.value) || p.value < 0) Refuse(p.name + " = " + Number(p.value) + ": not a value a part has", -1, p.name);
+        if (!std::isfinite(p.value) || p.value < 0)
+            Refuse(p.name + " = " + Number(p.value) + ": not a value a part has", -1, p.name);
         branches.push_back({&p.name, p.kind, p.a, p.b, p.value});
     }
     for (const Pot& p : c.pots) {
         if (!inRange(p.a) || !inRange(p.b) || !inRange(p.wiper)) Refuse(p.name + ": a terminal on no node", -1, p.name);
-        if (!std::isfinite(p.total) || p.total < 0) Refuse(p.name + " = " + Number(p.total) + ": not a total a pot has", -1, p.name);
+        if (!std::isfinite(p.total) || p.total < 0)
+            Refuse(p.name + " = " + Number(p.total) + ": not a total a pot has", -1, p.name);
         if (p.setting < 0 || p.setting > Controls::Max) Refuse(p.name + ": a setting off the travel", -1, p.name);
         const PotLegs legs = Legs(p);
         branches.push_back({&p.name, Kind::Resistor, p.a, p.wiper, legs.aToWiper});
@@ -141,8 +144,7 @@ Engine::Engine(const Circuit& c) {
     for (int i = 1; i < nodes; ++i) {
         const int r = merged.Find(i);
         if (r == 0 || r != i) continue; // each merged node once, under its first name
-        if (terminals[r] == 0 && r != in)
-            Refuse(nodeName(i) + " is connected to nothing", i);
+        if (terminals[r] == 0 && r != in) Refuse(nodeName(i) + " is connected to nothing", i);
         if (terminals[r] == 0) Refuse(nodeName(i) + ", the input, drives nothing", i);
         if (terminals[r] == 1 && r != in)
             Refuse(nodeName(i) + " is floating: a single terminal joins it to the network", i);
@@ -229,8 +231,7 @@ std::complex<long double> Engine::Transmittance(long double w) {
             if (s > best) best = s, pivot = i;
         }
         if (!(best > SingularFraction * scale_[pivot]))
-            Refuse("the network's system is singular at " + Number(w / UnComplex_Log::DEUX_PI) +
-                   " Hz");
+            Refuse("the network's system is singular at " + Number(w / UnComplex_Log::DEUX_PI) + " Hz");
         if (pivot != k) {
             std::swap_ranges(m_.begin() + k * width, m_.begin() + (k + 1) * width, m_.begin() + pivot * width);
             std::swap(scale_[k], scale_[pivot]);
@@ -259,10 +260,10 @@ Circuit FromValues(const Network::Values& v) {
     const long double r6 = v.R6 < 0 && v.R6 > -1e-9L ? 0 : v.R6;
     const int in = c.Node("in"), slope = c.Node("slope"), top = c.Node("top"), out = c.Node("out"),
               bass = c.Node("bass"), mid = c.Node("mid");
-    c.parts = {{"R1", Kind::Resistor, in, slope, v.R1},   {"C2", Kind::Capacitor, in, top, v.C2},
-               {"Ra1", Kind::Resistor, top, out, ra1},    {"Ra2", Kind::Resistor, out, bass, ra2},
+    c.parts = {{"R1", Kind::Resistor, in, slope, v.R1},    {"C2", Kind::Capacitor, in, top, v.C2},
+               {"Ra1", Kind::Resistor, top, out, ra1},     {"Ra2", Kind::Resistor, out, bass, ra2},
                {"C3", Kind::Capacitor, slope, bass, v.C3}, {"C4", Kind::Capacitor, slope, mid, v.C4},
-               {"R5", Kind::Resistor, mid, 0, r5},        {"R6", Kind::Resistor, bass, 0, r6}};
+               {"R5", Kind::Resistor, mid, 0, r5},         {"R6", Kind::Resistor, bass, 0, r6}};
     c.input = in;
     c.output = out;
     c.sourceR = v.Rs;
@@ -275,8 +276,10 @@ Circuit FromUser(const UserCircuit::Circuit& u) {
     Circuit c;
     const int in = c.Node("in"), slope = c.Node("slope"), top = c.Node("top"), out = c.Node("out"),
               bass = c.Node("bass"), mid = c.Node("mid"), foot = c.Node("foot");
-    c.parts = {{"R6", Kind::Resistor, in, slope, u.R6},    {"C2", Kind::Capacitor, in, top, u.C2},
-               {"C3", Kind::Capacitor, slope, bass, u.C3}, {"C4", Kind::Capacitor, slope, mid, u.C4},
+    c.parts = {{"R6", Kind::Resistor, in, slope, u.R6},
+               {"C2", Kind::Capacitor, in, top, u.C2},
+               {"C3", Kind::Capacitor, slope, bass, u.C3},
+               {"C4", Kind::Capacitor, slope, mid, u.C4},
                {"R26", Kind::Resistor, foot, 0, u.R26}};
     if (u.switchClosed) c.parts.push_back({"R21", Kind::Resistor, in, slope, u.R21});
     // The bass and middle pots are variable resistors: the wiper on end a,

@@ -29,15 +29,15 @@ TEST(NetlistReaderValue, ReadsSpiceSpellings) {
         const char* unit;
         long double value;
     } cases[] = {
-        {"100k", "ohm", 100e3L},   {"100K", "ohm", 100e3L},  {"22n", "f", 22e-9L},     {"22nF", "f", 22e-9L},
-        {"1.5H", "h", 1.5L},       {"1.5", "h", 1.5L},       {"4.7meg", "ohm", 4.7e6L}, {"4.7MEG", "ohm", 4.7e6L},
-        {"1m", "h", 1e-3L},        {"1M", "ohm", 1e-3L},     {"10uF", "f", 10e-6L},    {"2.2e3", "ohm", 2.2e3L},
-        {"1F", "f", 1e-15L},       {"100ohm", "ohm", 100},   {"1e-3k", "ohm", 1},      {"3p3", "f", -1},
-        {"0", "ohm", 0},           {"1g", "ohm", 1e9L},      {"2t", "ohm", 2e12L},     {".5", "ohm", 0.5L},
-        {"k", "ohm", -1},          {"1x", "ohm", -1},        {"1..2", "ohm", -1},      {"--1", "ohm", -1},
-        {"1e", "ohm", -1},         {"", "ohm", -1},          {"1kk", "ohm", -1},       {"-1k", "ohm", -1},
-        {"1kohmx", "ohm", -1},     {"22nH", "f", -1},        {"1e999", "ohm", -1},     {"1e1234567", "ohm", -1},
-        {"1,5k", "ohm", -1},       {"100ohms", "ohm", -1},
+        {"100k", "ohm", 100e3L}, {"100K", "ohm", 100e3L}, {"22n", "f", 22e-9L},      {"22nF", "f", 22e-9L},
+        {"1.5H", "h", 1.5L},     {"1.5", "h", 1.5L},      {"4.7meg", "ohm", 4.7e6L}, {"4.7MEG", "ohm", 4.7e6L},
+        {"1m", "h", 1e-3L},      {"1M", "ohm", 1e-3L},    {"10uF", "f", 10e-6L},     {"2.2e3", "ohm", 2.2e3L},
+        {"1F", "f", 1e-15L},     {"100ohm", "ohm", 100},  {"1e-3k", "ohm", 1},       {"3p3", "f", -1},
+        {"0", "ohm", 0},         {"1g", "ohm", 1e9L},     {"2t", "ohm", 2e12L},      {".5", "ohm", 0.5L},
+        {"k", "ohm", -1},        {"1x", "ohm", -1},       {"1..2", "ohm", -1},       {"--1", "ohm", -1},
+        {"1e", "ohm", -1},       {"", "ohm", -1},         {"1kk", "ohm", -1},        {"-1k", "ohm", -1},
+        {"1kohmx", "ohm", -1},   {"22nH", "f", -1},       {"1e999", "ohm", -1},      {"1e1234567", "ohm", -1},
+        {"1,5k", "ohm", -1},     {"100ohms", "ohm", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' as " << c.unit);
@@ -138,7 +138,8 @@ TEST(NetlistReader, RefusesWithTheLineAndTheReason) {
         {"source shorted", "R1 in out 10k\nC1 out 0 10n\nR0 in 0 0\n.input in\n.output out\n", 4,
          "the source is shorted"},
         {"source shorted by a pot at an end", ok + "P1 in 0 0 10k law=log setting=10\n", 3, "the source is shorted"},
-        {"output on nothing", "R1 in a 10k\nC1 a 0 10n\n.input in\n.output out\n", 4, "node out is connected to nothing"},
+        {"output on nothing", "R1 in a 10k\nC1 a 0 10n\n.input in\n.output out\n", 4,
+         "node out is connected to nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ":\n" << c.text);
@@ -243,10 +244,12 @@ TEST(NetlistReaderDeck, SimulatorsGiveTheEnginesGainAndPhase) {
                 worstPhase = std::max(worstPhase, dPhase);
                 EXPECT_LE(dGain, tol) << std::setprecision(17) << static_cast<double>(p.f) << " Hz: engine "
                                       << static_cast<double>(std::abs(z)) << ", " << simulator << " "
-                                      << static_cast<double>(p.modu) << "\n" << deck;
+                                      << static_cast<double>(p.modu) << "\n"
+                                      << deck;
                 EXPECT_LE(dPhase, tol) << std::setprecision(17) << static_cast<double>(p.f) << " Hz: engine "
                                        << static_cast<double>(std::arg(z)) << " rad, " << simulator << " "
-                                       << static_cast<double>(p.arg) << "\n" << deck;
+                                       << static_cast<double>(p.arg) << "\n"
+                                       << deck;
                 ++checked;
             }
         }

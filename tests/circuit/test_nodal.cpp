@@ -79,12 +79,12 @@ public:
 
 std::string Describe(const Circuit& c) {
     std::ostringstream os;
-    os << std::setprecision(21) << "R6 " << c.R6 << (c.switchClosed ? " closed R21 " : " open R21 ") << c.R21
-       << " C2 " << c.C2 << " C3 " << c.C3 << " C4 " << c.C4 << " treble " << c.treblePot << " at " << c.treblePc
-       << " law " << static_cast<int>(c.trebleTaper) << " bass " << c.bassPot << " at " << c.bassPc << " law "
+    os << std::setprecision(21) << "R6 " << c.R6 << (c.switchClosed ? " closed R21 " : " open R21 ") << c.R21 << " C2 "
+       << c.C2 << " C3 " << c.C3 << " C4 " << c.C4 << " treble " << c.treblePot << " at " << c.treblePc << " law "
+       << static_cast<int>(c.trebleTaper) << " bass " << c.bassPot << " at " << c.bassPc << " law "
        << static_cast<int>(c.bassTaper) << " R26 " << c.R26 << " mid " << c.midPot << " at " << c.midPc << " law "
-       << static_cast<int>(c.midTaper) << " source " << c.sourceR << " load "
-       << (c.loadR ? *c.loadR : -1.0L) << " || " << c.loadC;
+       << static_cast<int>(c.midTaper) << " source " << c.sourceR << " load " << (c.loadR ? *c.loadR : -1.0L) << " || "
+       << c.loadC;
     return os.str();
 }
 
@@ -127,10 +127,10 @@ TEST_P(NodalAgainstCalcXmit, AgreesOnRandomCircuitsAndFrequencies) {
                 worstArg = std::max(worstArg, da);
                 if (dm > tol || da > tol) {
                     ++failures;
-                    ADD_FAILURE() << route << ", circuit " << i << ": " << Describe(u) << "\nf = "
-                                  << std::setprecision(21) << f << " Hz: CalcXmit " << modu << " " << arg
-                                  << ", engine " << std::abs(z) << " " << std::arg(z) << "\nrelative modulus "
-                                  << dm << ", argument " << da;
+                    ADD_FAILURE() << route << ", circuit " << i << ": " << Describe(u)
+                                  << "\nf = " << std::setprecision(21) << f << " Hz: CalcXmit " << modu << " " << arg
+                                  << ", engine " << std::abs(z) << " " << std::arg(z) << "\nrelative modulus " << dm
+                                  << ", argument " << da;
                 }
             }
         }
@@ -164,13 +164,14 @@ Nodal::Circuit Build(const Typed& t) {
             in >> w >> v;
             int setting = 0;
             in >> setting;
-            c.pots.push_back({"P" + std::to_string(c.pots.size()), node(a), node(b), node(w), v,
-                              Controls::Taper::lin, setting});
+            c.pots.push_back(
+                {"P" + std::to_string(c.pots.size()), node(a), node(b), node(w), v, Controls::Taper::lin, setting});
             continue;
         }
         in >> v;
-        const Nodal::Kind k = kind == "R" ? Nodal::Kind::Resistor : kind == "C" ? Nodal::Kind::Capacitor
-                                                                               : Nodal::Kind::Inductor;
+        const Nodal::Kind k = kind == "R"   ? Nodal::Kind::Resistor
+                              : kind == "C" ? Nodal::Kind::Capacitor
+                                            : Nodal::Kind::Inductor;
         c.parts.push_back({kind + std::to_string(c.parts.size()), k, node(a), node(b), v});
     }
     c.input = node(t.in);
@@ -186,12 +187,17 @@ TEST(NodalRefusal, NetworksWithNoAnswerAreRefusedWithTheirReason) {
         const char* reason;
     } cases[] = {
         {"a node on one terminal", {{"R in out 1e3", "C out 0 1e-9", "R out x 1e3"}}, "node x is floating: a single"},
-        {"an island", {{"R in out 1e3", "C out 0 1e-9", "R x y 1e3", "C x y 1e-9"}}, "node x is floating: connected neither"},
+        {"an island",
+         {{"R in out 1e3", "C out 0 1e-9", "R x y 1e3", "C x y 1e-9"}},
+         "node x is floating: connected neither"},
         {"input joined to ground", {{"R in 0 0", "R in out 1e3", "C out 0 1e-9"}}, "the source is shorted"},
-        {"input joined to ground by a pot at an end", {{"P in 0 in 1e4 0", "R in out 1e3", "C out 0 1e-9"}},
+        {"input joined to ground by a pot at an end",
+         {{"P in 0 in 1e4 0", "R in out 1e3", "C out 0 1e-9"}},
          "the source is shorted"},
         {"input is ground", {{"R a out 1e3", "C out 0 1e-9"}, "0", "out"}, "the input is ground"},
-        {"input drives nothing", {{"R a out 1e3", "C out 0 1e-9", "R a 0 1"}, "in", "out"}, "the input, drives nothing"},
+        {"input drives nothing",
+         {{"R a out 1e3", "C out 0 1e-9", "R a 0 1"}, "in", "out"},
+         "the input, drives nothing"},
         {"a node in no part", {{"R in out 1e3", "C out 0 1e-9"}, "in", "x"}, "node x is connected to nothing"},
         {"a negative resistance", {{"R in out -1e3", "C out 0 1e-9"}}, "not a value a part has"},
         {"a negative capacitance", {{"R in out 1e3", "C out 0 -1e-9"}}, "not a value a part has"},
