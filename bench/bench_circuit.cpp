@@ -1,11 +1,13 @@
 // Cost of the transmittance: one evaluation by CalcXmit and by the sweeps' fast
 // path, the archiving sweep over the widest plot there is, the same
 // columns through the long double nodal solve of the tests, and through a plain
-// double solve, the floor the sweep is held to (DirectFloor.h).
+// double solve, the floor the sweep is held to (DirectFloor.h); and the same
+// columns through CalcXmit and through the general nodal engine.
 #include "DirectFloor.h"
 #include "DirectSolve.h"
 #include "FastXmit.h"
 #include "Network.h"
+#include "Nodal.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
@@ -127,6 +129,45 @@ void BM_DirectSolveSweep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (Columns + 1));
 }
 BENCHMARK(BM_DirectSolveSweep)->Unit(benchmark::kMicrosecond);
+
+// The 1441 columns through CalcXmit, one call each, as a plot without the
+// fast path would take them.
+void BM_CalcXmitSweep(benchmark::State& state) {
+    SetUpRange();
+    static std::array<double, Columns + 1> modu, arg;
+    for (auto _ : state) {
+        for (int cp = 0; cp <= Columns; ++cp) {
+            Network::CalcXmit(DEUX_PI * Sweep::xF(cp, Columns, Range));
+            modu[cp] = Network::RS.modu;
+            arg[cp] = Network::RS.arg;
+        }
+        benchmark::DoNotOptimize(modu.data());
+        benchmark::DoNotOptimize(arg.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (Columns + 1));
+}
+BENCHMARK(BM_CalcXmitSweep)->Unit(benchmark::kMicrosecond);
+
+// The same columns through the general engine on the default network, built
+// once as a sweep would build it.
+void BM_NodalSweep(benchmark::State& state) {
+    SetUpRange();
+    Nodal::Engine engine(Nodal::FromValues(Network::Now()));
+    static std::array<long double, Columns + 1> modu, arg;
+    for (auto _ : state) {
+        for (int cp = 0; cp <= Columns; ++cp) {
+            const std::complex<long double> v = engine.Transmittance(DEUX_PI * Sweep::xF(cp, Columns, Range));
+            modu[cp] = std::abs(v);
+            arg[cp] = std::arg(v);
+        }
+        benchmark::DoNotOptimize(modu.data());
+        benchmark::DoNotOptimize(arg.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (Columns + 1));
+}
+BENCHMARK(BM_NodalSweep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
