@@ -292,4 +292,30 @@ TEST_F(History_, QuittingWithUnsavedChangesAsksFirst) {
         }
 }
 
+TEST_F(History_, AnOpenedFileNamesTheTitlesAndItsOpeningUndoes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ouvert.tonestack");
+    Trace(FSchema->EditC2, "470p");
+    SaveFromSchema(path);
+    SetUp(); // a fresh program, on the default circuit
+    const QString bare = FL_module->windowTitle();
+    {
+        const auto file = AnswerFile(path);
+        FSchema->Ouvriruncircuit1->trigger();
+        ASSERT_EQ(file->seen, 1);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(Model::Circuit().C2, 470e-12L);
+    EXPECT_EQ(FL_module->windowTitle(), bare + " - ouvert.tonestack[*]");
+    EXPECT_FALSE(FL_module->isWindowModified());
+    // The circuit before the file comes back, and differs from the file.
+    Undo(FL_module);
+    EXPECT_EQ(Model::Circuit().C2, 250e-12L);
+    EXPECT_EQ(FSchema->EditC2->text(), "250e-12");
+    EXPECT_TRUE(FL_module->isWindowModified());
+    Redo(FL_module);
+    EXPECT_EQ(FSchema->EditC2->text(), "470p");
+    EXPECT_FALSE(FL_module->isWindowModified());
+}
+
 } // namespace
