@@ -4,6 +4,7 @@
 #include "CircuitFiles.h"
 #include "Description.h"
 #include "Export.h"
+#include "History.h"
 #include "Model.h"
 #include "Sweep.h"
 #include "TFAgArg.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -58,10 +60,12 @@ Program::Program(bool readDescription) {
     merged = new TFL_mag_phase(*Magnitude(), *Phase());
     titleBlock = new TFLegend;
     schema = new TFSchema;
+    history = new History(*schema);
     Connect();
 }
 
 Program::~Program() {
+    delete history;
     delete schema;
     delete titleBlock;
     delete merged;
@@ -84,7 +88,10 @@ void Program::Connect() {
     // back to its start too, and the magnitude plot comes up.
     QObject::connect(range, &TFC_trans::confirming, schema, &TFSchema::ResetControls);
     QObject::connect(range, &TFC_trans::confirmed, magnitude, [magnitude] { ShowInFront(magnitude); });
-    QObject::connect(range, &TFC_trans::quitAsked, range, [this] { Terminate(); });
+    QObject::connect(range, &TFC_trans::quitAsked, range, [this] {
+        if (history->MayQuit(range)) return Terminate();
+        range->show();
+    });
 
     // The plot windows know nothing of the windows above them: what their
     // commands do to the schematic and the range window is decided here.
@@ -122,15 +129,35 @@ void Program::Connect() {
                      [magnitude] { Export::ExporterCircuit(magnitude); });
 
     // Circuit files, from the schematic and from the magnitude plot alike.
-    QObject::connect(magnitude, &TFL_module::circuitOpenAsked, magnitude,
-                     [this, magnitude] { CircuitFiles::Ouvrir(*schema, magnitude); });
+    QObject::connect(magnitude, &TFL_module::circuitOpenAsked, magnitude, [this, magnitude] {
+        if (const QString path = CircuitFiles::Ouvrir(*schema, magnitude); !path.isEmpty()) history->Opened(path);
+    });
     QObject::connect(magnitude, &TFL_module::referenceOpenAsked, magnitude,
                      [this, magnitude] { CircuitFiles::Comparer(*schema, magnitude); });
-    QObject::connect(magnitude, &TFL_module::circuitSaveAsked, magnitude,
-                     [this, magnitude] { CircuitFiles::Enregistrer(*schema, magnitude); });
-    QObject::connect(schema, &TFSchema::circuitOpenAsked, schema, [this] { CircuitFiles::Ouvrir(*schema, schema); });
-    QObject::connect(schema, &TFSchema::circuitSaveAsked, schema,
-                     [this] { CircuitFiles::Enregistrer(*schema, schema); });
+    QObject::connect(magnitude, &TFL_module::circuitSaveAsked, magnitude, [this, magnitude] {
+        if (const QString path = CircuitFiles::Enregistrer(*schema, magnitude); !path.isEmpty()) history->Saved(path);
+    });
+    QObject::connect(schema, &TFSchema::circuitOpenAsked, schema, [this] {
+        if (const QString path = CircuitFiles::Ouvrir(*schema, schema); !path.isEmpty()) history->Opened(path);
+    });
+    QObject::connect(schema, &TFSchema::circuitSaveAsked, schema, [this] {
+        if (const QString path = CircuitFiles::Enregistrer(*schema, schema); !path.isEmpty()) history->Saved(path);
+    });
+
+    // Undo and redo in the plots and the schematic; their titles name the
+    // circuit's file, once there is one, and mark its unsaved changes.
+    QWidget* const titled[] = {magnitude, phase, schema};
+    for (QWidget* w : titled) history->Attach(w);
+    const QStringList bare = {magnitude->windowTitle(), phase->windowTitle(), schema->windowTitle()};
+    QObject::connect(history, &History::fileChanged, magnitude, [titled, bare](const QString& path) {
+        for (int i = 0; i < 3; ++i) titled[i]->setWindowTitle(bare[i] + " - " + QFileInfo(path).fileName() + "[*]");
+    });
+    QObject::connect(history, &History::modifiedChanged, magnitude, [this, titled](bool modified) {
+        if (history->File().isEmpty()) return;
+        for (QWidget* w : titled) w->setWindowModified(modified);
+    });
+    // Whatever ends the program asks first about the circuit's unsaved changes.
+    magnitude->mayQuit = [this, magnitude] { return history->MayQuit(magnitude); };
 }
 
 void Program::ShowFirst(int argc, const char* const* argv) {
@@ -141,6 +168,7 @@ void Program::ShowFirst(int argc, const char* const* argv) {
         TypedText::ShowError(*refusal);
         return;
     }
+    history->Opened(QString::fromLocal8Bit(argv[1]));
     range->ShowConfirmed(Model::p1, Model::p2);
     ShowInFront(Magnitude());
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class History;
 class QWidget;
 class TFAgArg;
 class TFAgdB;
@@ -55,6 +56,8 @@ public:
     TFL_mag_phase* Merged() const { return merged; }
     TFLegend* TitleBlock() const { return titleBlock; }
     TFSchema* Schema() const { return schema; }
+    // The user's changes, undone and redone, and the circuit's file.
+    History& Changes() const { return *history; }
 
 private:
     void Connect();
@@ -64,6 +67,7 @@ private:
     TFL_mag_phase* merged;
     TFLegend* titleBlock;
     TFSchema* schema;
+    History* history;
 };
 
 // The standard error box, over the active window (TypedText::ShowError, for

@@ -243,10 +243,14 @@ bool IsCircuitFile(const QString& argument) {
     return argument.endsWith(QString::fromUtf8(CircuitFile::Suffix), Qt::CaseInsensitive);
 }
 
-void Enregistrer(const TFSchema& schema, QWidget* parent) {
+QString Enregistrer(const TFSchema& schema, QWidget* parent) {
     const QString path = Ask(parent, true);
-    if (path.isEmpty()) return;
-    if (const auto failure = SaveTo(schema, path)) TypedText::ShowError(*failure);
+    if (path.isEmpty()) return {};
+    if (const auto failure = SaveTo(schema, path)) {
+        TypedText::ShowError(*failure);
+        return {};
+    }
+    return path;
 }
 
 void Comparer(const TFSchema& schema, QWidget* parent) {
@@ -255,10 +259,14 @@ void Comparer(const TFSchema& schema, QWidget* parent) {
     if (const auto failure = CompareWith(schema, path)) TypedText::ShowError(*failure);
 }
 
-void Ouvrir(TFSchema& schema, QWidget* parent) {
+QString Ouvrir(TFSchema& schema, QWidget* parent) {
     const QString path = Ask(parent, false);
-    if (path.isEmpty()) return;
-    if (const auto failure = OpenFrom(schema, path)) TypedText::ShowError(*failure);
+    if (path.isEmpty()) return {};
+    if (const auto failure = OpenFrom(schema, path)) {
+        TypedText::ShowError(*failure);
+        return {};
+    }
+    return path;
 }
 
 } // namespace CircuitFiles

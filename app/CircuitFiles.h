@@ -37,9 +37,10 @@ std::optional<QString> CompareWith(const TFSchema& schema, const QString& path);
 // Whether a program argument names a circuit file.
 bool IsCircuitFile(const QString& argument);
 
-// The menu items: a file dialog, then the file, or a message box.
-void Enregistrer(const TFSchema& schema, QWidget* parent);
-void Ouvrir(TFSchema& schema, QWidget* parent);
+// The menu items: a file dialog, then the file, or a message box. Saving and
+// opening give the file's path when it was written or taken, else nothing.
+QString Enregistrer(const TFSchema& schema, QWidget* parent);
+QString Ouvrir(TFSchema& schema, QWidget* parent);
 void Comparer(const TFSchema& schema, QWidget* parent);
 
 } // namespace CircuitFiles

@@ -216,7 +216,7 @@ QByteArray SvgDocument(const Render::PlotScene& scene, const QString& title, int
 }
 
 QByteArray SvgDocument(Plot::PlotWindow& w) {
-    return SvgDocument(Plot::SceneOf(w), w.windowTitle(), w.Canvas()->logicalDpiX());
+    return SvgDocument(Plot::SceneOf(w), QString(w.windowTitle()).remove("[*]"), w.Canvas()->logicalDpiX());
 }
 
 std::optional<QString> WriteSvg(Plot::PlotWindow& w, const QString& path) {

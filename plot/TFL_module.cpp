@@ -246,6 +246,7 @@ void TFL_module::Phase1Click() {
 void TFL_module::SCHEMA1Click() { emit schemaRequested(); }
 
 void TFL_module::Quitter1Click() {
+    if (mayQuit && !mayQuit()) return;
     emit quitting();
     close();
 }
@@ -263,6 +264,10 @@ void TFL_module::FormCloseQuery() {
 }
 
 void TFL_module::closeEvent(QCloseEvent* e) {
+    if (mayQuit && !mayQuit()) {
+        e->ignore();
+        return;
+    }
     FormCloseQuery();
     e->accept();
     // Closing the magnitude plot ends the program: the application closes its main window.

@@ -6,6 +6,8 @@
 #include "PlotWindow.h"
 #include "SceneData.h"
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QTextEdit;
@@ -105,6 +107,8 @@ public:
     void Phase1Click();
     void SCHEMA1Click();
     void Quitter1Click();
+    // Asked before the program ends from this window; false keeps it running.
+    std::function<bool()> mayQuit;
     void Fondgrisstandard1Click();
     void Fondblancimpression1Click();
     void Fondnoir1Click();
