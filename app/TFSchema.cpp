@@ -558,6 +558,9 @@ void TFSchema::ComboLoiChange(UserCircuit::Pot pot) {
 void TFSchema::SettingTyped(UserCircuit::Pot pot) {
     QLineEdit* box = StepBox(pot);
     QScrollBar* bar = Bar(pot);
+    // Return in a box the user has not typed in would take the rounded step
+    // display for a setting, and move a bar left between two steps.
+    if (!box->isModified()) return;
     const QString typed = box->text();
     const std::optional<int> pc = CircuitFile::ReadSetting(typed.toStdString());
     if (!pc) {
@@ -582,6 +585,7 @@ void TFSchema::SettingTyped(UserCircuit::Pot pot) {
     }
     // The whole-step display would hide the tenth just typed.
     SetText(box, typed);
+    box->setModified(false);
 }
 
 void TFSchema::RadioGroupSwClick() {

@@ -530,6 +530,11 @@ TEST_F(Schematic, TypedSettingsMoveThePotsAndTheCurve) {
     Click(s.ScrollBarB, QStyle::SC_ScrollBarSubLine);
     EXPECT_EQ(settingOf(UserCircuit::Pot::bass), 55);
     EXPECT_EQ(s.ScrollBarB->value(), 45);
+    // Return alone in a box that shows the bar's rounded step takes nothing.
+    ASSERT_EQ(s.EditPcB->text(), "6");
+    QTest::keyClick(s.EditPcB, Qt::Key_Return);
+    EXPECT_EQ(settingOf(UserCircuit::Pot::bass), 55);
+    EXPECT_EQ(s.ScrollBarB->value(), 45);
 }
 
 } // namespace
