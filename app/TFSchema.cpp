@@ -564,7 +564,9 @@ void TFSchema::SettingTyped(UserCircuit::Pot pot) {
     const QString typed = box->text();
     const std::optional<int> pc = CircuitFile::ReadSetting(typed.toStdString());
     if (!pc) {
-        const char* name = pot == UserCircuit::Pot::treble ? "AIGUS" : pot == UserCircuit::Pot::bass ? "GRAVES" : "MEDIUMS";
+        const char* name = pot == UserCircuit::Pot::treble ? "AIGUS"
+                           : pot == UserCircuit::Pot::bass ? "GRAVES"
+                                                           : "MEDIUMS";
         return Refuse(SettingRefusal(name, typed));
     }
     // The bar's own handler reads the other boxes and proposes the circuit;

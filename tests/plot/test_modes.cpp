@@ -72,7 +72,8 @@ TEST_F(Modes, LegendItemsHaveAccessKeysOfTheirOwn) {
             const QString key = QKeySequence::mnemonic(a->text()).toString().toLower();
             EXPECT_FALSE(key.isEmpty()) << item << ": no access key";
             if (key.isEmpty()) continue;
-            EXPECT_FALSE(taken.contains(key)) << item << " and " << taken.value(key).toStdString() << ": " << key.toStdString();
+            EXPECT_FALSE(taken.contains(key))
+                << item << " and " << taken.value(key).toStdString() << ": " << key.toStdString();
             EXPECT_FALSE(bar.contains(key)) << item << ": " << key.toStdString() << " is the menu bar's";
             taken.insert(key, a->text());
         }
