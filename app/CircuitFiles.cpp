@@ -147,8 +147,8 @@ std::optional<QString> ReadFile(const TFSchema& schema, const QString& path, Ope
         if (r.refusal != NumberText::Refusal::None)
             return TypedText::Refused(r, QString::fromStdString(text), QString::fromUtf8(bounds[i].second));
         if (r.unit != NumberText::Unit::None)
-            return QString::fromUtf8("La %1 est un nombre de hertz, sans unité (valeur lue : '%2').")
-                .arg(QString::fromUtf8(bounds[i].second).toLower(), TypedText::Echo(QString::fromStdString(text)));
+            return TypedText::NotHertz(QString::fromUtf8(bounds[i].second).section(' ', 1),
+                                       QString::fromStdString(text));
         *values[i] = r.value;
     }
     if (const QString refusal = TypedText::BoundsRefusal(o.from, o.to); !refusal.isEmpty()) return refusal;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -33,16 +34,19 @@ TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
     GroupBox1->setToolTip("Confirmer");
     Label1 = new QLabel("Borne inférieure", GroupBox1);
     Label1->move(8, 32);
-    Edit1 = new QLineEdit("10", GroupBox1);
-    Edit1->setGeometry(112, 32, 89, 21);
-    Label3 = new QLabel("Hz", GroupBox1);
-    Label3->move(208, 32);
     Label2 = new QLabel("Borne supérieure", GroupBox1);
     Label2->move(8, 64);
+    // The boxes start a few pixels after the longer caption, which at some
+    // fonts reaches the boxes' first place.
+    const int boxX = std::max(112, 8 + std::max(Label1->sizeHint().width(), Label2->sizeHint().width()) + 6);
+    Edit1 = new QLineEdit("10", GroupBox1);
+    Edit1->setGeometry(boxX, 32, 89, 21);
+    Label3 = new QLabel("Hz", GroupBox1);
+    Label3->move(boxX + 96, 32);
     Edit2 = new QLineEdit("40000", GroupBox1);
-    Edit2->setGeometry(112, 64, 89, 21);
+    Edit2->setGeometry(boxX, 64, 89, 21);
     Label4 = new QLabel("Hz", GroupBox1);
-    Label4->move(208, 64);
+    Label4->move(boxX + 96, 64);
     BTbornes = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", GroupBox1);
     BTbornes->setGeometry(72, 96, 105, 25);
     BTbornes->setDefault(true);

@@ -84,16 +84,16 @@ void SetText(QLineEdit* box, const QString& text) {
 }
 
 // The laws in the order of Controls::Taper.
-QComboBox* NewLawBox(QWidget* parent, const char* tip, int x, int y, int width) {
+QComboBox* NewLawBox(QWidget* parent, const char* tip, int x, int y) {
     auto* box = new QComboBox(parent);
     for (const char* law : {"linéaire", "log 10 %", "log 15 %", "log 20 %", "log inverse"})
         box->addItem(QString::fromUtf8(law));
-    // A pixel smaller than the boxes' font: "log inverse" fits beside the
-    // drawing without covering it.
+    // A pixel smaller than the boxes' font, and as wide as its longest law:
+    // "log inverse" shows whole when the list is closed.
     QFont f = box->font();
     f.setPixelSize(10);
     box->setFont(f);
-    box->setGeometry(x, y, width, 18);
+    box->setGeometry(x, y, box->sizeHint().width(), 18);
     box->setToolTip(QString::fromUtf8(tip));
     return box;
 }
@@ -106,6 +106,13 @@ QString LawCaption(Controls::Taper t) {
     case Controls::Taper::revlog: return "INV";
     default: return "LOG";
     }
+}
+
+// A setting refused, in a circuit file or typed in a step box; pot is the
+// drawing's name for it.
+QString SettingRefusal(const char* pot, const QString& text) {
+    return QString::fromUtf8("Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 (valeur lue : '%2').")
+        .arg(QString::fromUtf8(pot), TypedText::Echo(text));
 }
 
 // An empty load box, "∞" or "aucune": no load resistor; and "none", which a
@@ -177,9 +184,13 @@ TFSchema::TFSchema(QWidget* parent)
         caption->setProperty("drawnWidth", caption->width());
         caption->setProperty("drawnText", caption->text());
     }
-    ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 299, 46, 67);
-    ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190, 70);
-    ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 29, 232, 65);
+    // The treble law below the output's terminal and its "Sortie", which it
+    // would hide beside them; the middle one ends before its LOG caption,
+    // below the source's ground.
+    ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 288, 78);
+    ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190);
+    ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 0, 238);
+    ComboLoiM->move(Label5->x() - 1 - ComboLoiM->width(), ComboLoiM->y());
     GroupSourceCharge = new QGroupBox(QString::fromUtf8("Source et charge"), this);
     GroupSourceCharge->setGeometry(4, 364, 359, 58);
     Label(GroupSourceCharge, "R source", 8, 28, 46, 13);
@@ -194,8 +205,6 @@ TFSchema::TFSchema(QWidget* parent)
     EditCCharge->setToolTip(QString::fromUtf8("Capacité de charge sur la sortie, en parallèle (0 : aucune)"));
     // The drawing lies under every control.
     ImageSchem->lower();
-    // The step displays are written by the handlers, never read.
-    for (QLineEdit* display : {EditPcA, EditPcB, EditPcM}) display->setReadOnly(true);
 
     ResetControls();
 
@@ -208,6 +217,10 @@ TFSchema::TFSchema(QWidget* parent)
     connect(ComboLoiA, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::treble); });
     connect(ComboLoiB, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::bass); });
     connect(ComboLoiM, &QComboBox::activated, this, [this] { ComboLoiChange(UserCircuit::Pot::mid); });
+    // The step displays take a setting too, finer than the bars' steps.
+    connect(EditPcA, &QLineEdit::editingFinished, this, [this] { SettingTyped(UserCircuit::Pot::treble); });
+    connect(EditPcB, &QLineEdit::editingFinished, this, [this] { SettingTyped(UserCircuit::Pot::bass); });
+    connect(EditPcM, &QLineEdit::editingFinished, this, [this] { SettingTyped(UserCircuit::Pot::mid); });
 }
 
 TFSchema::~TFSchema() = default;
@@ -245,6 +258,14 @@ QComboBox* TFSchema::LawBox(UserCircuit::Pot pot) const {
 
 QLabel* TFSchema::LawLabel(UserCircuit::Pot pot) const {
     return pot == UserCircuit::Pot::treble ? Label3 : pot == UserCircuit::Pot::bass ? Label4 : Label5;
+}
+
+QLineEdit* TFSchema::StepBox(UserCircuit::Pot pot) const {
+    return pot == UserCircuit::Pot::treble ? EditPcA : pot == UserCircuit::Pot::bass ? EditPcB : EditPcM;
+}
+
+QScrollBar* TFSchema::Bar(UserCircuit::Pot pot) const {
+    return pot == UserCircuit::Pot::treble ? ScrollBarA : pot == UserCircuit::Pot::bass ? ScrollBarB : ScrollBarM;
 }
 
 void TFSchema::ShowLaw(UserCircuit::Pot pot, const UserCircuit::Circuit& c) {
@@ -534,6 +555,41 @@ void TFSchema::ComboLoiChange(UserCircuit::Pot pot) {
     ShowLaw(pot, Model::Circuit());
 }
 
+void TFSchema::SettingTyped(UserCircuit::Pot pot) {
+    QLineEdit* box = StepBox(pot);
+    QScrollBar* bar = Bar(pot);
+    // Return in a box the user has not typed in would take the rounded step
+    // display for a setting, and move a bar left between two steps.
+    if (!box->isModified()) return;
+    const QString typed = box->text();
+    const std::optional<int> pc = CircuitFile::ReadSetting(typed.toStdString());
+    if (!pc) {
+        const char* name = pot == UserCircuit::Pot::treble ? "AIGUS"
+                           : pot == UserCircuit::Pot::bass ? "GRAVES"
+                                                           : "MEDIUMS";
+        return Refuse(SettingRefusal(name, typed));
+    }
+    // The bar's own handler reads the other boxes and proposes the circuit;
+    // it runs even when the bar is already there, the model may differ.
+    const int before = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(Controls::Max - *pc);
+    }
+    if (pot == UserCircuit::Pot::treble) OnChangeCursorA();
+    if (pot == UserCircuit::Pot::bass) OnChangeCursorB();
+    if (pot == UserCircuit::Pot::mid) OnChangeCursorM();
+    UserCircuit::Circuit now = Model::Circuit();
+    if (UserCircuit::Setting(now, pot) != *pc) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(before);
+        return;
+    }
+    // The whole-step display would hide the tenth just typed.
+    SetText(box, typed);
+    box->setModified(false);
+}
+
 void TFSchema::RadioGroupSwClick() {
     const int item = RadioGroupSw->ItemIndex();
     if (item != 0 && item != 1) return;
@@ -635,10 +691,7 @@ std::optional<QString> TFSchema::Read(const CircuitFile::Texts& texts, UserCircu
     }
     for (int f = CircuitFile::Treble; f <= CircuitFile::Mid; ++f) {
         const std::optional<int> pc = CircuitFile::ReadSetting(texts.text[f]);
-        if (!pc)
-            return QString::fromUtf8("Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 (valeur "
-                                     "lue : '%2').")
-                .arg(pots[f - CircuitFile::Treble], TypedText::Echo(QString::fromStdString(texts.text[f])));
+        if (!pc) return SettingRefusal(pots[f - CircuitFile::Treble], QString::fromStdString(texts.text[f]));
         UserCircuit::Setting(c, f == CircuitFile::Treble ? UserCircuit::Pot::treble
                                 : f == CircuitFile::Bass ? UserCircuit::Pot::bass
                                                          : UserCircuit::Pot::mid) = *pc;

@@ -98,6 +98,9 @@ public:
     void BtCacheClick();
     void RadioGroupSwClick();
     void ComboLoiChange(UserCircuit::Pot pot);
+    // A setting typed in pot's step box, taken with Return or on leaving the
+    // box: 0 to 10 by tenths. The bar moves there and its handler runs.
+    void SettingTyped(UserCircuit::Pot pot);
 
     // Back to the initial state: thumbs at the top, initial texts, switch open
     // with the stored drawing. Neither the model nor the plots are touched:
@@ -134,6 +137,8 @@ private:
     // The source and load boxes into c.
     void ReadSourceLoad(UnSchema::Reading& r, UserCircuit::Circuit& c) const;
     QComboBox* LawBox(UserCircuit::Pot pot) const;
+    QLineEdit* StepBox(UserCircuit::Pot pot) const;
+    QScrollBar* Bar(UserCircuit::Pot pot) const;
     QLabel* LawLabel(UserCircuit::Pot pot) const;
     // The law box and the LIN/LOG caption of pot as the circuit c has them.
     void ShowLaw(UserCircuit::Pot pot, const UserCircuit::Circuit& c);

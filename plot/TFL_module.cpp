@@ -47,32 +47,33 @@ TFL_module::TFL_module(TFAgdB& gainScaleDialog, TFSelFreq& rangeWindow, QWidget*
     Plagedefrquences1 = mb->addAction("Plage de &fréquences", this, &TFL_module::Plagedefrquences1Click);
     Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs", this, &TFL_module::Afficherlesvaleurs1Click);
     Lgende1 = mb->addMenu("&Légende");
-    Crerlecartouche1 = Lgende1->addAction("Créer le cartouche", this, &TFL_module::titleBlockAsked);
+    // Its access keys are its own and none of the menu bar's (P O E F A L I S Q).
+    Crerlecartouche1 = Lgende1->addAction("&Créer le cartouche", this, &TFL_module::titleBlockAsked);
     Editerlecartouche1 = Lgende1->addAction("&Modifier le cartouche", this, &TFL_module::titleBlockEditAsked);
     Placerlecartouche1 = Lgende1->addAction("Placer le ca&rtouche", this, &TFL_module::Placerlecartouche1Click);
     Lgende1->addSeparator();
     Chargerlimagequation1 =
-        Lgende1->addAction("Charger l'image équation", this, [this] { emit pictureAsked(ImageEq); });
+        Lgende1->addAction("Charger l'image éq&uation", this, [this] { emit pictureAsked(ImageEq); });
     ChargerlimageSchma1 =
-        Lgende1->addAction("Charger l'image Schéma", this, [this] { emit pictureAsked(ImageSchem); });
+        Lgende1->addAction("Charger l'image Sc&héma", this, [this] { emit pictureAsked(ImageSchem); });
     Lgende1->addSeparator();
-    Familledecourbes1 = Lgende1->addMenu("Famille de courbes");
-    Potentiometredesmediums1 = Familledecourbes1->addAction("Potentiomètre des médiums", this,
+    Familledecourbes1 = Lgende1->addMenu("Famille de cour&bes");
+    Potentiometredesmediums1 = Familledecourbes1->addAction("Potentiomètre des &médiums", this,
                                                             [this] { ShowFamily(Family::Pot::mid); });
     Potentiometredesbasses1 =
-        Familledecourbes1->addAction("Potentiomètre des basses", this, [this] { ShowFamily(Family::Pot::bass); });
+        Familledecourbes1->addAction("Potentiomètre des &basses", this, [this] { ShowFamily(Family::Pot::bass); });
     Potentiometredesaigus1 =
-        Familledecourbes1->addAction("Potentiomètre des aigus", this, [this] { ShowFamily(Family::Pot::treble); });
-    Courbeseule1 = Familledecourbes1->addAction("Courbe seule", this, &TFL_module::Courbeseule1Click);
+        Familledecourbes1->addAction("Potentiomètre des ai&gus", this, [this] { ShowFamily(Family::Pot::treble); });
+    Courbeseule1 = Familledecourbes1->addAction("&Courbe seule", this, &TFL_module::Courbeseule1Click);
     // The reference and the fit beside the family, with what else names and
     // places the curves.
     Lgende1->addSeparator();
-    Garderreference1 = Lgende1->addAction("Garder comme référence", this, &TFL_module::KeepReference);
-    Comparercircuit1 = Lgende1->addAction("Comparer avec un circuit…", this, &TFL_module::referenceOpenAsked);
-    Effacerreference1 = Lgende1->addAction("Effacer la référence", this, &TFL_module::ClearReference);
+    Garderreference1 = Lgende1->addAction("&Garder comme référence", this, &TFL_module::KeepReference);
+    Comparercircuit1 = Lgende1->addAction("Comparer a&vec un circuit…", this, &TFL_module::referenceOpenAsked);
+    Effacerreference1 = Lgende1->addAction("Effacer la référe&nce", this, &TFL_module::ClearReference);
     Lgende1->addSeparator();
-    Ajusterechelles1 = Lgende1->addAction("Ajuster les échelles", this, &TFL_module::FitToCurves);
-    Ajusterchaquechangement1 = Lgende1->addAction("Ajuster à chaque changement");
+    Ajusterechelles1 = Lgende1->addAction("A&juster les échelles", this, &TFL_module::FitToCurves);
+    Ajusterchaquechangement1 = Lgende1->addAction("Ajus&ter à chaque changement");
     Ajusterchaquechangement1->setCheckable(true);
     connect(Ajusterchaquechangement1, &QAction::toggled, this, &TFL_module::SetFitAlways);
     // What there is to clear, and the option as the model holds it, when the menu opens.

@@ -10,8 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
+
+#include <cmath>
 
 TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("Modifier la plage de fréquences"));
@@ -44,18 +47,47 @@ TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
 
 TFSelFreq::~TFSelFreq() = default;
 
+namespace {
+
+// A bound as the boxes take it: a number as engineers write it (20k, 1meg),
+// with no unit, a frequency having none of its own.
+QString BoundRefusal(const NumberText::Reading& r, const QString& text, const char* bound) {
+    if (r.refusal != NumberText::Refusal::None) return TypedText::Refused(r, text);
+    if (r.unit != NumberText::Unit::None) return TypedText::NotHertz(QString::fromUtf8(bound), text);
+    return {};
+}
+
+// A frequency in the box's notation: what it shows reads back the same.
+QString BoundText(long double hz) {
+    return QString::number(static_cast<double>(hz), 'g', 15).replace('.', QLocale::system().decimalPoint());
+}
+
+} // namespace
+
+void TFSelFreq::showEvent(QShowEvent* e) {
+    if (Model::RangeSet()) {
+        Edit1->setText(BoundText(Model::p1));
+        Edit2->setText(BoundText(Model::p2));
+    }
+    QDialog::showEvent(e);
+}
+
 void TFSelFreq::BTbornesClick() {
     // Everything is checked before the range changes, so a refused pair leaves
     // the plots exactly as they were.
-    const NumberText::Reading lower = TypedText::ReadFloat(Edit1->text());
-    const NumberText::Reading upper = TypedText::ReadFloat(Edit2->text());
-    QString refusal;
-    if (lower.refusal != NumberText::Refusal::None)
-        refusal = TypedText::Refused(lower, Edit1->text());
-    else if (upper.refusal != NumberText::Refusal::None)
-        refusal = TypedText::Refused(upper, Edit2->text());
-    else
+    const NumberText::Reading lower = TypedText::ReadValue(Edit1->text());
+    const NumberText::Reading upper = TypedText::ReadValue(Edit2->text());
+    QString refusal = BoundRefusal(lower, Edit1->text(), "inférieure");
+    QLineEdit* refused = Edit1;
+    if (refusal.isEmpty()) {
+        refusal = BoundRefusal(upper, Edit2->text(), "supérieure");
+        refused = Edit2;
+    }
+    if (refusal.isEmpty()) {
         refusal = TypedText::BoundsRefusal(lower.value, upper.value);
+        // The upper bound is judged first; every other refusal is the lower one's.
+        refused = !(upper.value > 0) || !std::isfinite(upper.value) ? Edit2 : Edit1;
+    }
     if (refusal.isEmpty()) {
         // Values the network takes one by one can still overflow it somewhere
         // in the new range: the model tries every column of the plot first.
@@ -63,10 +95,14 @@ void TFSelFreq::BTbornesClick() {
         c.range = Model::Range{lower.value, upper.value};
         c.fit = true;
         if (const Model::Outcome o = Model::Apply(c); o.overflowAt) refusal = TypedText::Overflow(*o.overflowAt);
+        refused = Edit1;
     }
     if (!refusal.isEmpty()) {
-        done(QDialog::Rejected);
+        // The dialog stays, with what was typed: the refused bound is selected,
+        // ready to be typed over.
         TypedText::ShowError(refusal);
+        refused->setFocus();
+        refused->selectAll();
         return;
     }
     accept();

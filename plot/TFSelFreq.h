@@ -1,6 +1,7 @@
 #pragma once
 // Dialog of a new frequency range. OK is its only way out; it is accepted only
-// when both bounds make a range the plots can draw.
+// when both bounds make a range the plots can draw. It opens on the range in
+// force, and a refused bound leaves it open with that bound selected.
 #include <QDialog>
 
 class QGroupBox;
@@ -26,6 +27,7 @@ public:
     void BTbornesClick();
 
 protected:
+    void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void reject() override;
 };

@@ -40,6 +40,10 @@ QString NotFloat(const QString& text) {
     return QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(Echo(text));
 }
 
+QString NotHertz(const QString& bound, const QString& text) {
+    return QString::fromUtf8("La borne %1 est un nombre de hertz, sans unité (valeur lue : '%2').").arg(bound, Echo(text));
+}
+
 QString OutOfRange(const QString& text) {
     return QString::fromUtf8("'%1' est hors de la plage des nombres que le calcul accepte : 0, ou de "
                              "2,3e-308 à 1,7e308 en valeur absolue.")

@@ -26,6 +26,8 @@ NumberText::Reading ReadValue(const QString& text); // the system locale's separ
 QString NotInteger(const QString& text);
 // "'%1' n'est pas une valeur en virgule flottante correcte"
 QString NotFloat(const QString& text);
+// A frequency bound written with a unit; bound is "inférieure" or "supérieure".
+QString NotHertz(const QString& bound, const QString& text);
 // The text is a number, but not one the computation takes.
 QString OutOfRange(const QString& text);
 // The message of a reading that refused, NotFloat or OutOfRange.

@@ -18,6 +18,7 @@
 #include "Typing.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -64,6 +65,25 @@ TEST_F(RangeWindow, StartsAloneWithItsDefaults) {
             EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
         }
     EXPECT_EQ(Network::R1, 0); // nothing computes before a confirmation
+}
+
+// Each bound's caption ends clear of its box, whose unit stays clear of it
+// and inside the frame, at the window's own font.
+TEST_F(RangeWindow, CaptionsStandClearOfTheirBoxes) {
+    const struct {
+        QLabel *caption, *unit;
+        QLineEdit* box;
+    } rows[] = {{FC_trans->Label1, FC_trans->Label3, FC_trans->Edit1},
+                {FC_trans->Label2, FC_trans->Label4, FC_trans->Edit2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption->text().toStdString());
+        const int textEnd = r.caption->x() + r.caption->fontMetrics().horizontalAdvance(r.caption->text());
+        EXPECT_GE(r.box->x() - textEnd, 4) << "caption ends at " << textEnd << ", box at " << r.box->x();
+        EXPECT_GE(r.box->x(), r.caption->geometry().right() + 1) << "the caption's own rectangle";
+        EXPECT_GE(r.unit->x(), r.box->geometry().right() + 4);
+        EXPECT_LE(r.unit->x() + r.unit->fontMetrics().horizontalAdvance(r.unit->text()),
+                  FC_trans->GroupBox1->width() - 4);
+    }
 }
 
 TEST_F(RangeWindow, ReturnConfirmsAndShowsTheMagnitudePlot) {

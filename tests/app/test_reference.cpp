@@ -129,7 +129,8 @@ protected:
 TEST_F(Reference, ItemsSitInTheLegendMenuAndNothingIsKeptAtFirst) {
     const QList<QAction*> items = FL_module->Lgende1->actions();
     QStringList texts;
-    for (QAction* a : items) texts << a->text();
+    // Read as the user reads them, without their access keys.
+    for (QAction* a : items) texts << QString(a->text()).remove('&');
     const qsizetype at = texts.indexOf(QString::fromUtf8("Garder comme référence"));
     ASSERT_GT(at, 0);
     EXPECT_EQ(texts.mid(at, 6), (QStringList{QString::fromUtf8("Garder comme référence"),

@@ -3,6 +3,8 @@
 // every move.
 #include "SchemaFixture.h"
 
+#include "Controls.h"
+
 #include <QElapsedTimer>
 
 namespace {
@@ -460,6 +462,79 @@ TEST_F(Schematic, HidingAndShowingKeepEverything) {
     EXPECT_EQ(s.RadioGroupSw->ItemIndex(), 1);
     EXPECT_EQ(Shown(), picture);
     EXPECT_EQ(Written::Now(), model);
+}
+
+// A setting typed in a pot's box, taken with Return: the model, the bar and
+// the curve follow, a tenth at a time; anything else is refused with a
+// message and changes nothing.
+TEST_F(Schematic, TypedSettingsMoveThePotsAndTheCurve) {
+    TFSchema& s = *FSchema;
+    expectMessages = true;
+    struct Pot {
+        QLineEdit* box;
+        QScrollBar* bar;
+        UserCircuit::Pot pot;
+        const char* name;
+    };
+    const Pot pots[] = {{s.EditPcA, s.ScrollBarA, UserCircuit::Pot::treble, "AIGUS"},
+                        {s.EditPcB, s.ScrollBarB, UserCircuit::Pot::bass, "GRAVES"},
+                        {s.EditPcM, s.ScrollBarM, UserCircuit::Pot::mid, "MEDIUMS"}};
+    struct Case {
+        QString text;
+        std::optional<int> pc; // hundredths of the travel, or refused
+    };
+    const Case cases[] = {{"4.5", 45}, {"4,5", 45}, {" 0 ", 0}, {"10", 100}, {"10.5", {}}, {"-1", {}},
+                          {"abc", {}}, {"4.55", {}}, {"", {}}};
+    const auto settingOf = [](UserCircuit::Pot p) {
+        UserCircuit::Circuit c = ::Model::Circuit();
+        return UserCircuit::Setting(c, p);
+    };
+    for (const Pot& p : pots)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + " '" + c.text.toStdString() + "'");
+            // From the pots at 10, set by their bars.
+            for (const Pot& q : pots) q.bar->setValue(30), q.bar->setValue(0);
+            ASSERT_EQ(settingOf(p.pot), 100);
+            const Written before = Written::Now();
+            messages.texts.clear();
+            TypeInto(p.box, c.text);
+            QTest::keyClick(p.box, Qt::Key_Return);
+            QApplication::processEvents();
+            if (!c.pc) {
+                ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(" | ").toStdString();
+                EXPECT_EQ(messages.texts[0].toStdString(),
+                          QString::fromUtf8("Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 "
+                                            "(valeur lue : '%2').")
+                              .arg(p.name, c.text)
+                              .toStdString());
+                EXPECT_EQ(settingOf(p.pot), 100);
+                EXPECT_EQ(p.bar->value(), 0);
+                EXPECT_EQ(Written::Now(), before);
+                continue;
+            }
+            EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+            EXPECT_EQ(settingOf(p.pot), *c.pc);
+            EXPECT_EQ(p.bar->value(), Controls::Max - *c.pc);
+            EXPECT_EQ(p.box->text(), c.text) << "the box keeps what was typed";
+            const int at = Controls::Max - *c.pc;
+            ExpectMagnitudeCurve(Expected(100000, p.pot == UserCircuit::Pot::treble ? at : 0, 250000,
+                                          p.pot == UserCircuit::Pot::bass ? *c.pc : 100, 250000, 15000,
+                                          p.pot == UserCircuit::Pot::mid ? *c.pc : 100, 100000));
+        }
+    // The arrows still step by whole settings from a typed one.
+    TypeInto(s.EditPcB, "4,5");
+    QTest::keyClick(s.EditPcB, Qt::Key_Return);
+    Click(s.ScrollBarB, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(settingOf(UserCircuit::Pot::bass), 35);
+    Click(s.ScrollBarB, QStyle::SC_ScrollBarSubLine);
+    Click(s.ScrollBarB, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(settingOf(UserCircuit::Pot::bass), 55);
+    EXPECT_EQ(s.ScrollBarB->value(), 45);
+    // Return alone in a box that shows the bar's rounded step takes nothing.
+    ASSERT_EQ(s.EditPcB->text(), "6");
+    QTest::keyClick(s.EditPcB, Qt::Key_Return);
+    EXPECT_EQ(settingOf(UserCircuit::Pot::bass), 55);
+    EXPECT_EQ(s.ScrollBarB->value(), 45);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -197,6 +198,51 @@ TEST_F(Schematic, ConfirmationBringsTheLawsAndTheStageBack) {
     EXPECT_EQ(s.ComboLoiB->currentIndex(), 1);
     EXPECT_EQ(s.Label4->text(), "LOG");
     EXPECT_EQ(s.EditRSource->text(), "0");
+}
+
+// Where the stored drawing puts the output's terminal and its "Sortie" label,
+// in the window's pixels (the drawing lies at the top-left corner).
+const QRect drawnTerminal(287, 66, 9, 9);
+const QRect drawnSortie(262, 55, 37, 13);
+
+// Whether the drawing has ink (anything darker than its cream paper) in r.
+bool Inked(const QImage& drawing, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(drawing.pixel(x, y)) < 160) return true;
+    return false;
+}
+
+// The treble law list stands clear of the output it would hide, every law
+// list shows its longest law whole, and none lies over another control.
+TEST_F(Schematic, LawListsClearTheOutputAndShowTheirLongestLaw) {
+    TFSchema& s = *FSchema;
+    const QImage drawing = Shown();
+    // The rectangles are where the drawing has them, or the test says nothing.
+    ASSERT_TRUE(Inked(drawing, drawnTerminal));
+    ASSERT_TRUE(Inked(drawing, drawnSortie));
+    // Touching counts: a frame against the letters reads as one.
+    const QRect around = s.ComboLoiA->geometry().adjusted(-2, -2, 2, 2);
+    EXPECT_FALSE(around.intersects(drawnSortie)) << "law list on \"Sortie\"";
+    EXPECT_FALSE(around.intersects(drawnTerminal)) << "law list on the output terminal";
+    for (QComboBox* box : {s.ComboLoiA, s.ComboLoiB, s.ComboLoiM}) {
+        SCOPED_TRACE(box->toolTip().toStdString());
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = false;
+        opt.frame = true;
+        opt.subControls = QStyle::SC_All;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->itemText(i)))
+                << box->itemText(i).toStdString();
+        EXPECT_LE(box->geometry().right(), s.width() - 1);
+        for (QWidget* other : s.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == box || other == s.ImageSchem || !other->isVisible()) continue;
+            EXPECT_FALSE(box->geometry().intersects(other->geometry()))
+                << "under " << other->metaObject()->className() << " at " << other->x() << "," << other->y();
+        }
+    }
 }
 
 } // namespace

@@ -377,21 +377,57 @@ TEST_F(Dialogs, UnitItemsReadAndShowBesideOk) {
     Fmode->hide();
 }
 
-TEST_F(Dialogs, RangeFirstConfirmedAsItStands) {
-    Messages messages{FSelFreq};
-    QString lower, upper;
-    const int result = RunModal(FSelFreq, [&] {
-        lower = FSelFreq->Edit1->text();
-        upper = FSelFreq->Edit2->text();
-        ClickSeen(FSelFreq->BTbornes);
-    });
-    // The boxes do not follow the range in force (10 to 40000 Hz).
-    EXPECT_EQ(lower, "1");
-    EXPECT_EQ(upper, "100000");
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
-    EXPECT_EQ(Model::p1, 1);
-    EXPECT_EQ(Model::p2, 100000);
+// The dialog opens on the range in force, whatever was typed in it before.
+TEST_F(Dialogs, RangeOpensOnTheRangeInForce) {
+    const QString point = QLocale::system().decimalPoint();
+    const struct {
+        long double p1, p2;
+        QString lower, upper;
+    } cases[] = {{10, 40000, "10", "40000"}, {20, 20000, "20", "20000"}, {2.5L, 125000, "2" + point + "5", "125000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lower.toStdString() + " to " + c.upper.toStdString());
+        ConfirmRange(c.p1, c.p2);
+        FSelFreq->Edit1->setText("7");
+        FSelFreq->Edit2->setText("abc");
+        Messages messages{FSelFreq};
+        QString lower, upper;
+        const int result = RunModal(FSelFreq, [&] {
+            lower = FSelFreq->Edit1->text();
+            upper = FSelFreq->Edit2->text();
+            ClickSeen(FSelFreq->BTbornes);
+        });
+        EXPECT_EQ(lower, c.lower);
+        EXPECT_EQ(upper, c.upper);
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+        EXPECT_EQ(Model::p1, c.p1);
+        EXPECT_EQ(Model::p2, c.p2);
+    }
+}
+
+// Bounds as engineers write them, as the schematic's boxes take them.
+TEST_F(Dialogs, RangeInEngineeringNotation) {
+    const QString point = QLocale::system().decimalPoint();
+    const struct {
+        QString lower, upper;
+        long double p1, p2;
+    } cases[] = {{"20", "20k", 20, 20000},
+                 {"1k", "1meg", 1000, 1e6L},
+                 {" 0" + point + "5 ", "2M2", 0.5L, 2.2e6L},
+                 {"100m", "4k7", 0.1L, 4700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.lower + " to " + c.upper).toStdString());
+        Messages messages{FSelFreq};
+        const int result = RunModal(FSelFreq, [&] {
+            TypeInto(FSelFreq->Edit1, c.lower);
+            TypeInto(FSelFreq->Edit2, c.upper);
+            ClickSeen(FSelFreq->BTbornes);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+        EXPECT_EQ(Model::p1, c.p1);
+        EXPECT_EQ(Model::p2, c.p2);
+    }
 }
 
 TEST_F(Dialogs, RangeInTheUsersDecimalNotation) {
@@ -406,13 +442,13 @@ TEST_F(Dialogs, RangeInTheUsersDecimalNotation) {
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
     EXPECT_EQ(Model::p1, 2.5L);
     EXPECT_EQ(Model::p2, 12500);
-    // The texts stay as typed for the next showing.
+    // The next showing has the range in force, in the same notation.
     QString lower;
     RunModal(FSelFreq, [&] {
         lower = FSelFreq->Edit1->text();
         ClickSeen(FSelFreq->BTbornes);
     });
-    EXPECT_EQ(lower, " 2" + point + "5 ");
+    EXPECT_EQ(lower, "2" + point + "5");
 }
 
 TEST_F(Dialogs, RangeRefusalsChangeNothing) {
@@ -430,45 +466,63 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
     const QString notIncreasing = "La borne inférieure doit être plus petite que la borne supérieure.";
     const QString longText(60, '9');
     const QString longEcho = QString(40, '9') + "…";
+    const auto noUnit = [](const char* bound, const QString& t) {
+        return QString::fromUtf8("La borne %1 est un nombre de hertz, sans unité (valeur lue : '%2').").arg(bound, t);
+    };
     struct Case {
         QString lower, upper, message;
+        int box; // the box left selected: 1 lower, 2 upper
     };
     const Case cases[] = {
-        {"abc", "100000", notFloat("abc")},
-        {"", "100000", notFloat("")},
-        {"   ", "100000", notFloat("   ")},
-        {twoPoints, "100000", notFloat(twoPoints)},
-        {"0", "100000", lowerZero},
-        {"-0", "100000", lowerZero},
-        {"-5", "100000", lowerNegative},
-        {"-0" + point + "5", "100000", lowerNegative},
-        {"500", "500", notIncreasing},
-        {"2000", "1000", notIncreasing},
-        {"1e400", "100000", outOfRange("1e400")},
-        {"1e-400", "100000", outOfRange("1e-400")},
-        {"10", "abc", notFloat("abc")},
-        {"10", "1e999", outOfRange("1e999")},
-        {"10", "0", upperNotPositive},
-        {"10", "-20", upperNotPositive},
-        {"-5", "-1", upperNotPositive},  // the upper bound is judged first
-        {"abc", "xyz", notFloat("abc")}, // and the lower box before the upper one
-        {"abc", "-1", notFloat("abc")},
-        {"1", longText + "x", notFloat(longEcho)},
+        {"abc", "100000", notFloat("abc"), 1},
+        {"", "100000", notFloat(""), 1},
+        {"   ", "100000", notFloat("   "), 1},
+        {twoPoints, "100000", notFloat(twoPoints), 1},
+        {"0", "100000", lowerZero, 1},
+        {"-0", "100000", lowerZero, 1},
+        {"-5", "100000", lowerNegative, 1},
+        {"-0" + point + "5", "100000", lowerNegative, 1},
+        {"500", "500", notIncreasing, 1},
+        {"2000", "1000", notIncreasing, 1},
+        {"1e400", "100000", outOfRange("1e400"), 1},
+        {"1e-400", "100000", outOfRange("1e-400"), 1},
+        {"10", "abc", notFloat("abc"), 2},
+        {"10", "1e999", outOfRange("1e999"), 2},
+        {"10", "0", upperNotPositive, 2},
+        {"10", "-20", upperNotPositive, 2},
+        {"-5", "-1", upperNotPositive, 2},  // the upper bound is judged first
+        {"abc", "xyz", notFloat("abc"), 1}, // and the lower box before the upper one
+        {"abc", "-1", notFloat("abc"), 1},
+        {"1", longText + "x", notFloat(longEcho), 2},
+        {"20kF", "100000", noUnit("inférieure", "20kF"), 1},
+        {"20", "1kΩ", noUnit("supérieure", "1kΩ"), 2},
+        {"20k", "1k", notIncreasing, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(("'" + c.lower + "' to '" + c.upper + "'").toStdString());
         ConfirmRange(10, 40000);
         Messages messages{FSelFreq};
+        bool open = false;
+        QWidget* focus = nullptr;
+        QString selected;
         const int result = RunModal(FSelFreq, [&] {
             TypeInto(FSelFreq->Edit1, c.lower);
             TypeInto(FSelFreq->Edit2, c.upper);
             ClickSeen(FSelFreq->BTbornes);
+            // Still open on what was typed, the refused box ready to be typed over.
+            open = FSelFreq->isVisible();
+            focus = FSelFreq->focusWidget();
+            QLineEdit* box = c.box == 1 ? FSelFreq->Edit1 : FSelFreq->Edit2;
+            selected = box->selectedText();
+            FSelFreq->done(kStuck);
         });
-        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(result, kStuck) << "the dialog closed on a refusal";
+        EXPECT_TRUE(open);
+        EXPECT_EQ(focus, c.box == 1 ? FSelFreq->Edit1 : FSelFreq->Edit2);
+        EXPECT_EQ(selected, c.box == 1 ? c.lower : c.upper);
         ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(" | ").toStdString();
         EXPECT_EQ(messages.texts[0].toStdString(), c.message.toStdString());
-        EXPECT_FALSE(messages.rangeDialogShowing) << "the message must come after the dialog has closed";
-        EXPECT_FALSE(FSelFreq->isVisible());
+        EXPECT_TRUE(messages.rangeDialogShowing) << "the message comes over the dialog";
         EXPECT_EQ(Model::p1, 10);
         EXPECT_EQ(Model::p2, 40000);
         EXPECT_EQ(FSelFreq->Edit1->text(), c.lower);
@@ -479,12 +533,17 @@ TEST_F(Dialogs, RangeRefusalsChangeNothing) {
 // Bounds the doubles hold, on which the network's own numbers overflow.
 TEST_F(Dialogs, RangeThatOverflowsTheComputationIsRefused) {
     Messages messages{FSelFreq};
+    bool open = false;
     const int result = RunModal(FSelFreq, [&] {
         TypeInto(FSelFreq->Edit1, "1e-300");
         TypeInto(FSelFreq->Edit2, "1e-290");
         ClickSeen(FSelFreq->BTbornes);
+        open = FSelFreq->isVisible() && FSelFreq->focusWidget() == FSelFreq->Edit1 &&
+               FSelFreq->Edit1->selectedText() == "1e-300";
+        FSelFreq->done(kStuck);
     });
-    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(result, kStuck);
+    EXPECT_TRUE(open) << "the dialog stays open on the lower bound";
     ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(" | ").toStdString();
     const QString head = "Avec ces valeurs le calcul déborde : à ";
     const QString tail = " Hz le gain ou la phase n'est plus un nombre, ou n'a plus de chiffres sûrs. Les valeurs précédentes sont gardées.";

@@ -13,9 +13,14 @@
 #include "Typing.h"
 #include "WindowImage.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 #include <cmath>
 #include <functional>
@@ -49,6 +54,31 @@ protected:
 };
 
 } // namespace
+
+// Every item of "Légende", and of its families' submenu, has an access key of
+// its own: none twice in one menu, none that the menu bar already takes.
+TEST_F(Modes, LegendItemsHaveAccessKeysOfTheirOwn) {
+    QSet<QString> bar;
+    for (QAction* a : FL_module->menuBar()->actions()) {
+        const QString key = QKeySequence::mnemonic(a->text()).toString().toLower();
+        if (!key.isEmpty()) bar << key;
+    }
+    ASSERT_TRUE(bar.contains("alt+l")) << "the menu bar's own keys are read";
+    for (QMenu* menu : {FL_module->Lgende1, FL_module->Familledecourbes1}) {
+        QMap<QString, QString> taken;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const std::string item = a->text().toStdString();
+            const QString key = QKeySequence::mnemonic(a->text()).toString().toLower();
+            EXPECT_FALSE(key.isEmpty()) << item << ": no access key";
+            if (key.isEmpty()) continue;
+            EXPECT_FALSE(taken.contains(key))
+                << item << " and " << taken.value(key).toStdString() << ": " << key.toStdString();
+            EXPECT_FALSE(bar.contains(key)) << item << ": " << key.toStdString() << " is the menu bar's";
+            taken.insert(key, a->text());
+        }
+    }
+}
 
 TEST_F(Modes, EveryModeCommandSetsModeCursorAndStatus) {
     struct Case {
@@ -341,7 +371,11 @@ TEST_F(Modes, DegreesAndRadiansBackAndForth) {
 TEST_F(Modes, NewRangeSweepsAgainAndUndoesScaleAndDrag) {
     const long double fitted = FL_module->gr_uniteY;
     ScaleBy<TFAgdB>(FL_module, FL_module->EchelledB1, &TFAgdB::EdfactAgdB, "400");
-    auto watch = OnModal<TFSelFreq>([](TFSelFreq* d) { QTest::mouseClick(d->BTbornes, Qt::LeftButton); });
+    auto watch = OnModal<TFSelFreq>([](TFSelFreq* d) {
+        TypeInto(d->Edit1, "1");
+        TypeInto(d->Edit2, "100k");
+        QTest::mouseClick(d->BTbornes, Qt::LeftButton);
+    });
     Click(FL_module, FL_module->Plagedefrquences1);
     EXPECT_EQ(watch->seen, 1);
     EXPECT_EQ(Model::p1, 1);
@@ -360,6 +394,8 @@ TEST_F(Modes, RefusedRangeChangesNothing) {
         TypeInto(d->Edit1, "500");
         TypeInto(d->Edit2, "abc");
         QTest::mouseClick(d->BTbornes, Qt::LeftButton);
+        // The dialog waits for a good range; the test leaves it without one.
+        d->done(QDialog::Rejected);
     });
     Click(FL_module, FL_module->Plagedefrquences1);
     EXPECT_EQ(box->seen, 1);
