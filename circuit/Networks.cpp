@@ -160,11 +160,10 @@ Nodal::Pot* FindPot(Nodal::Circuit& c, std::string_view name) {
 }
 
 void SetValue(Nodal::Circuit& c, std::string_view name, std::string_view value) {
-    const std::string quoted = "'" + std::string(value) + "'";
     if (Nodal::Pot* pot = FindPot(c, name)) {
         long double v = 0;
         if (!NetlistReader::ReadValue(value, "ohm", v) || !(v > 0))
-            throw Refused(pot->name.substr(1) + ": " + quoted + " is no pot total (a resistance above 0)");
+            throw Refused("a pot's total is a resistance above 0");
         pot->total = v;
         return;
     }
@@ -175,12 +174,13 @@ void SetValue(Nodal::Circuit& c, std::string_view name, std::string_view value) 
         const char* unit = p.kind == Nodal::Kind::Resistor ? "ohm" : cap ? "f" : "h";
         long double v = 0;
         if (!NetlistReader::ReadValue(value, unit, v) || (cap && !(v > 0)))
-            throw Refused(p.name + ": " + quoted + " is no " +
-                          (cap ? "capacitance above 0" : p.kind == Nodal::Kind::Resistor ? "resistance" : "inductance"));
+            throw Refused(p.name + " takes " + (cap ? "a capacitance above 0"
+                                                : p.kind == Nodal::Kind::Resistor ? "a resistance"
+                                                                                  : "an inductance"));
         p.value = v;
         return;
     }
-    throw Refused("no part or pot called '" + std::string(name) + "'");
+    throw Refused("the network has no part or pot of that name");
 }
 
 Nodal::Circuit Circuit(const Builtin& b, const Preset* preset) {
