@@ -225,7 +225,8 @@ void PrintNetworks(std::ostream& out) {
 void PrintNetwork(const std::string& name, std::ostream& out) {
     const Networks::Builtin* b = Networks::Find(name);
     if (!b) throw UsageError("'" + Echo(name) + "': no built-in network of that name (see tonestack-cli networks)");
-    out << "* " << b->name << ": " << b->title << '\n' << b->netlist;
+    // The netlist reader takes ASCII only: the display name stays in the listing.
+    out << "* " << b->name << '\n' << b->netlist;
     for (const Networks::Preset& p : b->presets) {
         out << "* --preset " << p.name << " (" << p.origin << "):";
         for (const Networks::Value& v : p.values) out << ' ' << v.part << '=' << v.value;

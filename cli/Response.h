@@ -23,7 +23,8 @@ std::vector<SweepRow> NetworkRows(const Nodal::Circuit& n, const std::vector<lon
 
 // The built-in networks, one per line: name, pots, presets, display name.
 void PrintNetworks(std::ostream& out);
-// One built-in network: its netlist, then each preset's values.
+// One built-in network: its netlist, then each preset's values as comments,
+// a file that --network reads back.
 void PrintNetwork(const std::string& name, std::ostream& out);
 
 // Prints the family's CSV for options from ParseFamily, which has checked
