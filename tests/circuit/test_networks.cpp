@@ -192,6 +192,39 @@ TEST(Networks, DecksRunInNgspiceToTheEnginesAnswer) {
               << ", largest phase difference " << static_cast<double>(worstPhase) << " rad\n";
 }
 
+// Each knob does what its name says, from 0 to 10 with the others at 5:
+// bass and treble raise their end of the band, mid the middle; a tone or tilt
+// knob leans the response from the bass towards the treble.
+TEST(Networks, EveryKnobTurnsTheWayItsNameSays) {
+    const auto gain = [](const Nodal::Circuit& c, long double f) {
+        Nodal::Engine engine(c);
+        return 20 * std::log10(std::abs(engine.Transmittance(DEUX_PI * f)));
+    };
+    for (Variant& v : Variants()) {
+        for (Nodal::Pot& p : v.circuit.pots) p.setting = 50;
+        for (std::size_t i = 0; i < v.circuit.pots.size(); ++i) {
+            const std::string name = Networks::PotName(v.circuit.pots[i]);
+            SCOPED_TRACE(v.what + ", " + name);
+            Nodal::Circuit low = v.circuit, high = v.circuit;
+            low.pots[i].setting = 0;
+            high.pots[i].setting = 100;
+            // What the knob moves: a gain, or the difference of two for a knob that leans.
+            std::function<long double(const Nodal::Circuit&)> measure;
+            if (name == "bass")
+                measure = [&](const Nodal::Circuit& c) { return gain(c, 40) - gain(c, 2000); };
+            else if (name == "treble")
+                measure = [&](const Nodal::Circuit& c) { return gain(c, 10000) - gain(c, 400); };
+            else if (name == "mid")
+                measure = [&](const Nodal::Circuit& c) { return gain(c, 500); };
+            else if (name == "tone" || name == "tilt")
+                measure = [&](const Nodal::Circuit& c) { return gain(c, 8000) - gain(c, 50); };
+            ASSERT_TRUE(measure) << "a pot of no known role";
+            EXPECT_GT(measure(high), measure(low) + 1) << "at 10 " << static_cast<double>(measure(high))
+                                                       << " dB, at 0 " << static_cast<double>(measure(low)) << " dB";
+        }
+    }
+}
+
 TEST(Networks, SetValueRefusesWhatNoPartTakes) {
     Nodal::Circuit c = Networks::Circuit(*Networks::Find("fmv"));
     const struct {
