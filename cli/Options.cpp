@@ -399,10 +399,11 @@ Nodal::Circuit LoadNetlistFile(const Arg& a) {
     if (loaded.error) throw UsageError(file + std::strerror(loaded.error));
     if (loaded.notRegular) throw UsageError(file + "neither a regular file nor a pipe: not a netlist");
     if (loaded.timedOut)
-        throw UsageError(file + "the pipe did not end within " + std::to_string(CircuitFile::PipeTimeLimitMs / 1000) +
-                         " s: not a netlist");
+        throw UsageError(file + "the pipe did not end within " +
+                         std::to_string(CircuitFile::PipeTimeLimitMs / 1000) + " s: not a netlist");
     if (loaded.tooLarge)
-        throw UsageError(file + "larger than " + std::to_string(CircuitFile::MaxBytes / 1024) + " KiB: not a netlist");
+        throw UsageError(file + "larger than " + std::to_string(CircuitFile::MaxBytes / 1024) +
+                         " KiB: not a netlist");
     if (loaded.pipe && loaded.bytes.empty())
         throw UsageError(file + "the pipe ended empty (nothing writes to it): not a netlist");
     try {
@@ -456,7 +457,8 @@ std::optional<Nodal::Circuit> ResolveNetwork(const NetworkArgs& n, const Circuit
         const Networks::Preset* p = Networks::FindPreset(*builtin, n.preset->value);
         if (!p) {
             std::string names;
-            for (const Networks::Preset& q : builtin->presets) names += (names.empty() ? "" : ", ") + std::string(q.name);
+            for (const Networks::Preset& q : builtin->presets)
+                names += (names.empty() ? "" : ", ") + std::string(q.name);
             Refuse(*n.preset, "is no preset of " + std::string(builtin->name) +
                                   (names.empty() ? " (it has none)" : " (" + names + ")"));
         }
@@ -690,7 +692,8 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
     CheckRange(o.range);
     if (o.network) {
         if (o.columnsExact)
-            throw UsageError("--columns-exact: the default network's deck only; with --network, one sweep by decades");
+            throw UsageError(
+                "--columns-exact: the default network's deck only; with --network, one sweep by decades");
         return o;
     }
     CheckComputable(o.circuit, o.range);
@@ -724,7 +727,8 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     AddNetwork(h, net);
     // With --network, --pot names one of its pots, known once it is read.
     bool withNetwork = false;
-    for (const std::string& a : args) withNetwork = withNetwork || a == "--network" || a.rfind("--network=", 0) == 0;
+    for (const std::string& a : args)
+        withNetwork = withNetwork || a == "--network" || a.rfind("--network=", 0) == 0;
     std::optional<Arg> networkPot;
     AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
     // The family is CSV only; the option is taken so that a script can ask
@@ -759,7 +763,8 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     net.circuitFile = CircuitFileGiven(args);
     o.network = ResolveNetwork(net, o.circuit);
     if (o.network) {
-        if (!potGiven) throw UsageError("--pot: missing; the pot the family turns is one of " + PotList(*o.network));
+        if (!potGiven)
+            throw UsageError("--pot: missing; the pot the family turns is one of " + PotList(*o.network));
         Nodal::Pot* pot = Networks::FindPot(*o.network, networkPot->value);
         if (!pot) Refuse(*networkPot, "names no pot of the network (" + PotList(*o.network) + ")");
         o.networkPot = static_cast<std::size_t>(pot - o.network->pots.data());

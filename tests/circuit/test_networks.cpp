@@ -75,7 +75,8 @@ TEST(Networks, CatalogueNamesAreDistinctAndEachPresetNamesItsParts) {
             EXPECT_TRUE(presets.insert(p.name).second) << "twice: " << p.name;
             EXPECT_EQ(Networks::FindPreset(b, p.name), &p);
             Nodal::Circuit set = c;
-            for (const Networks::Value& v : p.values) EXPECT_NO_THROW(Networks::SetValue(set, v.part, v.value)) << v.part;
+            for (const Networks::Value& v : p.values)
+                EXPECT_NO_THROW(Networks::SetValue(set, v.part, v.value)) << v.part;
         }
     }
     EXPECT_EQ(Networks::Find("nothing"), nullptr);

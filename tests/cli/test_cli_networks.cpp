@@ -96,10 +96,12 @@ std::vector<Case> Cases() {
 }
 
 // Gain (dB) and phase (rad) printed against the engine's at the printed frequency.
-void ExpectEngine(const Nodal::Circuit& c, long double f, long double gain, long double phase, const std::string& what) {
+void ExpectEngine(const Nodal::Circuit& c, long double f, long double gain, long double phase,
+                  const std::string& what) {
     Nodal::Engine engine(c);
     const std::complex<long double> z = engine.Transmittance(DEUX_PI * f);
-    EXPECT_NEAR(static_cast<double>(gain), static_cast<double>(20 * std::log10(std::abs(z))), 1e-10) << what << " at " << f;
+    EXPECT_NEAR(static_cast<double>(gain), static_cast<double>(20 * std::log10(std::abs(z))), 1e-10)
+        << what << " at " << f;
     EXPECT_NEAR(static_cast<double>(std::remainder(phase - std::arg(z), 2 * Pi)), 0, 1e-12) << what << " at " << f;
 }
 
@@ -126,7 +128,8 @@ TEST(CliNetworks, ListsEveryNetworkWithItsPotsAndPresets) {
 
 TEST(CliNetworks, ResponsePrintsARowPerFrequencyAsTheEngineGivesIt) {
     for (const Case& c : Cases()) {
-        std::vector<std::string> args = {"response", "--format", "csv", "--columns", "40", "--from", "20", "--to", "20k"};
+        std::vector<std::string> args = {"response", "--format", "csv", "--columns", "40",
+                                         "--from",   "20",       "--to",  "20k"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         SCOPED_TRACE(c.b->name);
         const Outcome r = RunCli(args);
@@ -241,7 +244,8 @@ TEST(CliNetworks, NetlistFileIsReadAsTheBuiltIn) {
     long double f = 0, gain = 0;
     in >> column >> f >> gain;
     Nodal::Engine engine(n);
-    EXPECT_NEAR(static_cast<double>(gain), static_cast<double>(20 * std::log10(std::abs(engine.Transmittance(DEUX_PI * f)))), 1e-6);
+    const long double expected = 20 * std::log10(std::abs(engine.Transmittance(DEUX_PI * f)));
+    EXPECT_NEAR(static_cast<double>(gain), static_cast<double>(expected), 1e-6);
 }
 
 TEST(CliNetworks, BadInvocationsExitTwoOnOneLine) {
