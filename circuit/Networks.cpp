@@ -109,9 +109,7 @@ std::vector<Builtin> Make() {
          "Ptone hp lp out 100k law=lin setting=5\n"
          ".input in\n.output out\n",
          {{"muff", "the classic fuzz pedal's tone control",
-           {{"r1", "22k"}, {"c1", "10n"}, {"c2", "4n"}, {"r2", "22k"}, {"tone", "100k"}}},
-          {"ramshead", "the same pedal's 1973 version",
-           {{"r1", "39k"}, {"c1", "10n"}, {"c2", "4n"}, {"r2", "22k"}, {"tone", "100k"}}}}},
+           {{"r1", "22k"}, {"c1", "10n"}, {"c2", "4n"}, {"r2", "22k"}, {"tone", "100k"}}}}},
         {"tilt", "Bascule graves-aigus (tilt)",
          "* A divider R1 over R2 with C1 from the input and C2 to ground at the\n"
          "* ends of the pot, its wiper the output: flat at 5, the treble up\n"
