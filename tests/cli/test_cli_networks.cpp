@@ -36,9 +36,9 @@ struct Outcome {
 };
 
 // The tool run to its end, its output through files in dir.
-Outcome RunCli(const std::vector<std::string>& args) {
+Outcome RunCli(const std::vector<std::string>& args, const std::string& program = TONESTACK_CLI) {
     static SystemTools::TempDir dir("tonestack-cli-networks");
-    std::vector<std::string> all = {TONESTACK_CLI};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -219,7 +219,8 @@ TEST(CliNetworks, NetlistRunsInNgspice) {
     }
 }
 
-// A netlist file gives what the same network by name gives, and takes --set and --part.
+// A netlist file, or a pipe, gives what the same network by name gives, and
+// takes --set, --part and the source's options.
 TEST(CliNetworks, NetlistFileIsReadAsTheBuiltIn) {
     SystemTools::TempDir tmp("tonestack-cli-networks-file");
     const std::string file = (tmp.path() / "stack.cir").string();
@@ -237,6 +238,12 @@ TEST(CliNetworks, NetlistFileIsReadAsTheBuiltIn) {
     Networks::SetValue(n, "r1", "47k");
     Networks::FindPot(n, "bass")->setting = 70;
     n.sourceR = 1000;
+    // From a pipe, as a shell's <(...) gives one.
+    std::string piped = "'" TONESTACK_CLI "' response --network <(cat '" + file + "')";
+    for (const std::string& t : tail) piped += " '" + t + "'";
+    const Outcome p = RunCli({"-c", piped}, "/bin/bash");
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out, b.out);
     const std::vector<std::string> rows = Split(a.out, '\n');
     ASSERT_EQ(rows.size(), 4u);
     std::istringstream in(rows[2]);
