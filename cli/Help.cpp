@@ -42,6 +42,16 @@ const char* const overHelp =
     "                       taken as written, no escapes read: a backslash and n stay two\n"
     "                       characters, a line break is a real one ($'Ampli\\nTone stack' in bash).\n"
     "                       At most 4000 characters; tabs allowed, other control characters refused\n";
+const char* const networkHelp =
+    "Another network (the default circuit's options above then refused, but for --source-r,\n"
+    "  --load-r and --load-c, which drive and load it):\n"
+    "  --network NAME|FILE  a built-in network (tonestack-cli networks lists them) or a netlist\n"
+    "                       file (R, C, L and P lines, .input, .output, .source, .load; a regular\n"
+    "                       file or a pipe); its phase is the physical one, in (-pi, pi]\n"
+    "  --preset NAME        the stock values of an amplifier or pedal for a built-in network\n"
+    "  --set POT=SETTING    a pot of the network at a setting 0..10 in steps of 0.1 (repeatable)\n"
+    "  --part NAME=VALUE    a part's value, or a pot's total under the pot's name, as a netlist\n"
+    "                       writes it: 47k, 22n, 1meg (repeatable; after --preset)\n";
 const char* const rangeHelp =
     "Range:\n"
     "  --from HZ            lower bound (default 10)\n"
@@ -51,7 +61,7 @@ const char* const rangeHelp =
 std::string ResponseHelp() {
     return std::string("Usage: tonestack-cli response [options]\n"
                        "Evaluates the tone stack's transmittance over a logarithmic sweep or at given frequencies.\n\n") +
-           circuitHelp + "\n" + rangeHelp +
+           circuitHelp + "\n" + networkHelp + "\n" + rangeHelp +
            "  --columns N          plot columns: rows for columns 0..N (default 800, at most 1440)\n"
            "  --freq F1,F2,...     evaluate at these frequencies instead of the sweep\n\n"
            "Output:\n"
@@ -125,7 +135,7 @@ std::string NetlistHelp() {
                        "and RAIGUS2, RGRAVES and R26, RMEDIUMS, C2, C3, C4), and one AC sweep by decades over\n"
                        "the range, with at least as many points per decade as the columns, printing the gain in\n"
                        "dB (vdb) and the phase (vp). A resistance of 0 is written as a 0 V source.\n\n") +
-           circuitHelp + "\n" + rangeHelp +
+           circuitHelp + "\n" + networkHelp + "\n" + rangeHelp +
            "  --columns N          sweep columns: the points per decade follow them (default 800, at most 1440)\n"
            "  --columns-exact      one AC analysis per column 0..N at the plot's own frequencies instead,\n"
            "                       in ngspice's control language; each prints the frequency (Hz), the gain\n"
@@ -142,8 +152,10 @@ std::string FamilyHelp() {
                        "(17 significant digits; each curve is what 'response --format csv' gives at that setting).\n\n"
                        "Family:\n"
                        "  --pot mid|bass|treble  the pot that takes the 11 settings (required); its own\n"
-                       "                       setting option (--mid, --bass or --treble) is then refused\n\n") +
-           circuitHelp + "\n" + rangeHelp +
+                       "                       setting option (--mid, --bass or --treble) is then refused;\n"
+                       "                       with --network, --pot POT names one of that network's pots\n"
+                       "                       and --set POT=... is refused\n\n") +
+           circuitHelp + "\n" + networkHelp + "\n" + rangeHelp +
            "  --columns N          sweep columns: rows for columns 0..N (default 800, at most 1440)\n"
            "  --freq F1,F2,...     evaluate at these frequencies instead of the sweep\n\n"
            "Output:\n"
@@ -161,12 +173,21 @@ std::string CircuitHelp() {
            circuitHelp + "\n" + rangeHelp + "  --help               this text\n";
 }
 
+std::string NetworksHelp() {
+    return "Usage: tonestack-cli networks [NAME]\n"
+           "Lists the built-in networks, one per line: the name --network takes, the pots with their\n"
+           "law and default setting, the presets --preset takes and the name the windows show.\n"
+           "With NAME, prints that network as a netlist, then each preset's values as a comment.\n\n"
+           "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
            "  response   print the transmittance (gain in dB, phase in radians)\n"
            "  family     print the curves of one pot at settings 10 down to 0, as CSV\n"
            "  netlist    print the circuit as a SPICE netlist for ngspice\n"
+           "  networks   list the built-in networks, or print one as a netlist with its presets\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n"
            "  circuit    print the circuit as a circuit file (.tonestack)\n\n"

@@ -10,6 +10,7 @@ std::string PrintHelp();
 std::string NetlistHelp();
 std::string FamilyHelp();
 std::string CircuitHelp();
+std::string NetworksHelp();
 std::string MainHelp();
 
 } // namespace Cli

@@ -6,7 +6,10 @@
 #include "NumberText.h"
 
 #include "Controls.h"
+#include "NetlistReader.h"
+#include "Networks.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -348,6 +351,145 @@ void CheckSweepOrFrequencies(const std::vector<long double>& freqs, bool rangeGi
         throw UsageError("--freq: give either --freq or a sweep (--from, --to, --columns), not both");
 }
 
+
+// --network and its companions as given, applied once the walk is done.
+struct NetworkArgs {
+    std::optional<Arg> network, preset;
+    std::vector<Arg> sets, parts;
+    std::vector<std::string> circuitGiven; // the default circuit's options given
+    bool circuitFile = false;
+};
+
+// Adds --network, --preset, --set and --part, and marks the options already
+// in h, the default circuit's, as given when they are.
+void AddNetwork(std::map<std::string, Handler>& h, NetworkArgs& n) {
+    for (auto& [name, handler] : h) {
+        handler = [inner = handler, &n](const Arg& a) {
+            inner(a);
+            n.circuitGiven.push_back(a.name);
+        };
+    }
+    h["--network"] = [&n](const Arg& a) {
+        if (n.network) throw UsageError(Echo(a.name) + ": given twice; one network at most");
+        if (a.value.empty()) Refuse(a, "must name a network (see tonestack-cli networks) or a netlist file");
+        n.network = a;
+    };
+    h["--preset"] = [&n](const Arg& a) {
+        if (n.preset) throw UsageError(Echo(a.name) + ": given twice; one preset at most");
+        n.preset = a;
+    };
+    h["--set"] = [&n](const Arg& a) { n.sets.push_back(a); };
+    h["--part"] = [&n](const Arg& a) { n.parts.push_back(a); };
+}
+
+// Whether --circuit stands among args.
+bool CircuitFileGiven(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--circuit" || a.rfind("--circuit=", 0) == 0) return true;
+    return false;
+}
+
+// A netlist file, read as circuit files are: a regular file or a pipe that
+// ends in time, at most the circuit file's size.
+Nodal::Circuit LoadNetlistFile(const Arg& a) {
+    const CircuitFile::Loaded loaded = CircuitFile::Load(a.value, CircuitFile::Pipes::Taken);
+    const std::string file = Echo(a.name) + ": '" + Echo(a.value) + "': ";
+    if (loaded.error == ENOENT)
+        throw UsageError(file + "no built-in network of that name (see tonestack-cli networks) and no such file");
+    if (loaded.error) throw UsageError(file + std::strerror(loaded.error));
+    if (loaded.notRegular) throw UsageError(file + "neither a regular file nor a pipe: not a netlist");
+    if (loaded.timedOut)
+        throw UsageError(file + "the pipe did not end within " +
+                         std::to_string(CircuitFile::PipeTimeLimitMs / 1000) + " s: not a netlist");
+    if (loaded.tooLarge)
+        throw UsageError(file + "larger than " + std::to_string(CircuitFile::MaxBytes / 1024) +
+                         " KiB: not a netlist");
+    if (loaded.pipe && loaded.bytes.empty())
+        throw UsageError(file + "the pipe ended empty (nothing writes to it): not a netlist");
+    try {
+        return NetlistReader::Read(loaded.bytes).circuit;
+    } catch (const NetlistReader::Unreadable& e) {
+        // Printable ASCII only, as the reader takes nothing else, and a line at most.
+        throw UsageError(file + e.what());
+    }
+}
+
+// NAME=VALUE, both sides non-empty.
+std::pair<std::string, std::string> Assignment(const Arg& a, const char* what) {
+    const std::size_t eq = a.value.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == a.value.size())
+        Refuse(a, std::string("must be ") + what);
+    return {a.value.substr(0, eq), a.value.substr(eq + 1)};
+}
+
+std::string PotList(const Nodal::Circuit& c) {
+    std::string s;
+    for (const Nodal::Pot& p : c.pots) s += (s.empty() ? "" : ", ") + Networks::PotName(p);
+    return s;
+}
+
+// The network of n, or nothing without --network; c is the default circuit
+// whose source and load options, when given, drive and load the network too.
+std::optional<Nodal::Circuit> ResolveNetwork(const NetworkArgs& n, const Circuit& c) {
+    if (!n.network) {
+        for (const std::optional<Arg>& a : {n.preset, n.sets.empty() ? std::nullopt : std::optional(n.sets[0]),
+                                            n.parts.empty() ? std::nullopt : std::optional(n.parts[0])})
+            if (a) throw UsageError(Echo(a->name) + ": given without --network");
+        return std::nullopt;
+    }
+    if (n.circuitFile) throw UsageError("--circuit: a circuit file is the default network's; not with --network");
+    bool source = false, load = false;
+    for (const std::string& given : n.circuitGiven) {
+        if (given == "--source-r") {
+            source = true;
+        } else if (given == "--load-r" || given == "--load-c") {
+            load = true;
+        } else {
+            throw UsageError(given + ": an option of the default network; with --network, --set POT=SETTING and "
+                                     "--part NAME=VALUE");
+        }
+    }
+    const Arg& net = *n.network;
+    const Networks::Builtin* builtin = Networks::Find(net.value);
+    Nodal::Circuit circuit = builtin ? Networks::Circuit(*builtin) : LoadNetlistFile(net);
+    if (n.preset) {
+        if (!builtin) Refuse(*n.preset, "names no preset: a netlist file has none");
+        const Networks::Preset* p = Networks::FindPreset(*builtin, n.preset->value);
+        if (!p) {
+            std::string names;
+            for (const Networks::Preset& q : builtin->presets)
+                names += (names.empty() ? "" : ", ") + std::string(q.name);
+            Refuse(*n.preset, "is no preset of " + std::string(builtin->name) +
+                                  (names.empty() ? " (it has none)" : " (" + names + ")"));
+        }
+        circuit = Networks::Circuit(*builtin, p);
+    }
+    for (const Arg& a : n.parts) {
+        const auto [name, value] = Assignment(a, "NAME=VALUE, a part or pot of the network and its value");
+        try {
+            Networks::SetValue(circuit, name, value);
+        } catch (const Networks::Refused& e) {
+            throw UsageError(Echo(a.name) + ": '" + Echo(a.value) + "': " + e.what());
+        }
+    }
+    for (const Arg& a : n.sets) {
+        const auto [name, value] = Assignment(a, "POT=SETTING, a pot of the network and a setting from 0 to 10");
+        Nodal::Pot* pot = Networks::FindPot(circuit, name);
+        if (!pot) Refuse(a, "names no pot of the network (" + PotList(circuit) + ")");
+        pot->setting = Setting(Arg{a.name + " " + Networks::PotName(*pot), value});
+    }
+    if (source) circuit.sourceR = c.sourceR;
+    if (load) {
+        circuit.loadR = c.loadR.value_or(Network::NoLoad);
+        circuit.loadC = c.loadC;
+    }
+    try {
+        Nodal::Engine check(circuit);
+    } catch (const Nodal::Unsolvable& e) {
+        throw UsageError("--network: '" + Echo(net.value) + "': " + e.what());
+    }
+    return circuit;
+}
 } // namespace
 
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) {
@@ -355,6 +497,8 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     bool rangeGiven = false;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
     AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
     h["--format"] = [&o](const Arg& a) {
         if (a.value == "csv")
@@ -368,14 +512,19 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     AddReference(h, o.reference);
     WalkWithCircuit(args, h, {{"--summary", [&o] { o.summary = true; }}}, help, o.circuit, o.range);
     if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
     CheckCircuit(o.circuit);
     CheckRange(o.range);
     CheckSweepOrFrequencies(o.freqs, rangeGiven);
     if (!o.freqs.empty() && o.summary)
         throw UsageError("--summary: the summary describes the sweep, not the frequencies of --freq");
-    if (o.freqs.empty())
+    if (o.network && o.summary)
+        throw UsageError("--summary: the summary is the default network's plot; not with --network");
+    // A network is checked as it is computed, before anything is written.
+    if (!o.network && o.freqs.empty())
         CheckComputable(o.circuit, o.range);
-    else
+    else if (!o.network)
         CheckComputable(o.circuit, o.freqs, o.freqTexts);
     if (o.freqs.empty())
         CheckReference(o.reference, o.range);
@@ -532,11 +681,21 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
     NetlistOptions o;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
     AddRange(h, o.range);
     WalkWithCircuit(args, h, {{"--columns-exact", [&o] { o.columnsExact = true; }}}, help, o.circuit, o.range);
     if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
     CheckCircuit(o.circuit);
     CheckRange(o.range);
+    if (o.network) {
+        if (o.columnsExact)
+            throw UsageError(
+                "--columns-exact: the default network's deck only; with --network, one sweep by decades");
+        return o;
+    }
     CheckComputable(o.circuit, o.range);
     return o;
 }
@@ -564,6 +723,13 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     bool rangeGiven = false, potGiven = false;
     std::map<std::string, Handler> h;
     AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
+    // With --network, --pot names one of its pots, known once it is read.
+    bool withNetwork = false;
+    for (const std::string& a : args)
+        withNetwork = withNetwork || a == "--network" || a.rfind("--network=", 0) == 0;
+    std::optional<Arg> networkPot;
     AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
     // The family is CSV only; the option is taken so that a script can ask
     // both commands for the same format.
@@ -577,7 +743,12 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
             settingsGiven.push_back(a.name);
         };
     }
-    h["--pot"] = [&o, &potGiven](const Arg& a) {
+    h["--pot"] = [&o, &potGiven, withNetwork, &networkPot](const Arg& a) {
+        if (withNetwork) {
+            networkPot = a;
+            potGiven = true;
+            return;
+        }
         for (const PotName& n : potNames) {
             if (a.value == n.name) {
                 o.pot = n.pot;
@@ -589,6 +760,21 @@ FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help) {
     };
     WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
+    if (o.network) {
+        if (!potGiven)
+            throw UsageError("--pot: missing; the pot the family turns is one of " + PotList(*o.network));
+        Nodal::Pot* pot = Networks::FindPot(*o.network, networkPot->value);
+        if (!pot) Refuse(*networkPot, "names no pot of the network (" + PotList(*o.network) + ")");
+        o.networkPot = static_cast<std::size_t>(pot - o.network->pots.data());
+        for (const Arg& a : net.sets)
+            if (Networks::FindPot(*o.network, Assignment(a, "POT=SETTING").first) == pot)
+                Refuse(a, "sets the pot the family takes from 10 down to 0; leave it out");
+        CheckRange(o.range);
+        CheckSweepOrFrequencies(o.freqs, rangeGiven);
+        return o;
+    }
     if (!potGiven)
         throw UsageError("--pot: missing; the pot the family turns is one of mid, bass and treble");
     const PotName& family = NameOf(o.pot);

@@ -8,6 +8,7 @@
 #include "Echo.h"
 #include "Family.h"
 #include "Help.h"
+#include "Nodal.h"
 #include "NumberText.h"
 #include "UsageError.h"
 
@@ -34,6 +35,9 @@ struct ResponseOptions {
     // --reference: a circuit file whose circuit is evaluated beside, its
     // range left aside; the rows then add its gain, phase and the differences.
     std::optional<Circuit> reference;
+    // --network: the network computed in place of the default circuit, its
+    // preset, settings and parts applied.
+    std::optional<Nodal::Circuit> network;
 };
 
 // A pixel of the magnitude window's client area, from its top-left corner.
@@ -74,6 +78,7 @@ struct NetlistOptions {
     Circuit circuit;
     Range range;
     bool columnsExact = false; // one ngspice analysis per column, not one sweep by decades
+    std::optional<Nodal::Circuit> network; // --network
 };
 
 // One pot from setting 10 down to 0, the rest of the circuit as given.
@@ -83,6 +88,9 @@ struct FamilyOptions {
     std::vector<long double> freqs; // --freq: evaluate these instead of the sweep
     std::vector<std::string> freqTexts; // each of freqs as typed, for the messages
     Family::Pot pot = Family::Pot::mid; // --pot, which must be given
+    // --network, and the index of --pot's pot among its pots.
+    std::optional<Nodal::Circuit> network;
+    std::size_t networkPot = 0;
 };
 
 // The setting of p in c, in hundredths of the travel.

@@ -1,11 +1,15 @@
 #include "Response.h"
 
+#include "CircuitFile.h"
 #include "Network.h"
+#include "Networks.h"
 #include "NumberFormat.h"
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
 #include <algorithm>
+#include <array>
+#include <complex>
 #include <cmath>
 #include <iomanip>
 #include <optional>
@@ -165,7 +169,70 @@ std::vector<SweepRow> AtFrequencies(const Circuit& c, const std::vector<long dou
     return rows;
 }
 
+std::vector<SweepRow> NetworkAt(const Nodal::Circuit& n, const std::vector<long double>& freqs) {
+    Nodal::Engine engine(n);
+    std::vector<SweepRow> rows;
+    rows.reserve(freqs.size());
+    for (long double f : freqs) {
+        std::complex<long double> z;
+        try {
+            z = engine.Transmittance(UnComplex_Log::DEUX_PI * f);
+        } catch (const Nodal::Unsolvable& e) {
+            throw UsageError("--network: at " + Digits(f) + " Hz: " + e.what());
+        }
+        const long double gain = 20 * std::log10(std::abs(z)), phase = std::arg(z);
+        if (std::isnan(gain) || gain == HUGE_VALL || !std::isfinite(phase))
+            throw UsageError("--network: at " + Digits(f) + " Hz: the gain is not a number the output can hold");
+        rows.push_back({f, gain, phase});
+    }
+    return rows;
+}
+
 } // namespace
+
+std::vector<SweepRow> NetworkRows(const Nodal::Circuit& n, const Range& r) {
+    const Sweep::Axis axis = Sweep::AxisOf(r.from, r.to);
+    std::vector<long double> freqs;
+    for (int k = 0; k <= r.columns; ++k) freqs.push_back(Sweep::xF(k, r.columns, axis));
+    return NetworkAt(n, freqs);
+}
+
+std::vector<SweepRow> NetworkRows(const Nodal::Circuit& n, const std::vector<long double>& freqs) {
+    return NetworkAt(n, freqs);
+}
+
+void PrintNetworks(std::ostream& out) {
+    std::vector<std::array<std::string, 4>> lines = {{"name", "pots (law, setting)", "presets", "display name"}};
+    for (const Networks::Builtin& b : Networks::All()) {
+        const Nodal::Circuit c = Networks::Circuit(b);
+        std::string pots, presets;
+        for (const Nodal::Pot& p : c.pots)
+            pots += (pots.empty() ? "" : ", ") + Networks::PotName(p) + " (" +
+                    std::string(CircuitFile::TaperText(p.law)) + ", " + Digits(p.setting / 10.0L) + ")";
+        for (const Networks::Preset& p : b.presets) presets += (presets.empty() ? "" : ", ") + std::string(p.name);
+        lines.push_back({b.name, pots, presets.empty() ? "-" : presets, b.title});
+    }
+    // Left-aligned columns two blanks apart; the display name, last, in UTF-8, is not padded.
+    std::array<std::size_t, 3> width{};
+    for (const auto& l : lines)
+        for (std::size_t i = 0; i < width.size(); ++i) width[i] = std::max(width[i], l[i].size());
+    for (const auto& l : lines) {
+        for (std::size_t i = 0; i < width.size(); ++i) out << l[i] << std::string(width[i] - l[i].size() + 2, ' ');
+        out << l[3] << '\n';
+    }
+}
+
+void PrintNetwork(const std::string& name, std::ostream& out) {
+    const Networks::Builtin* b = Networks::Find(name);
+    if (!b) throw UsageError("'" + Echo(name) + "': no built-in network of that name (see tonestack-cli networks)");
+    // The netlist reader takes ASCII only: the display name stays in the listing.
+    out << "* " << b->name << '\n' << b->netlist;
+    for (const Networks::Preset& p : b->presets) {
+        out << "* --preset " << p.name << " (" << p.origin << "):";
+        for (const Networks::Value& v : p.values) out << ' ' << v.part << '=' << v.value;
+        out << '\n';
+    }
+}
 
 std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
     return Archive(c, r, ResponseOptions{}.height).rows;
@@ -179,6 +246,15 @@ void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     const auto at = [&reference](std::size_t i) {
         return i < reference.size() ? std::optional<SweepRow>(reference[i]) : std::nullopt;
     };
+    if (o.network) {
+        const bool sweep = o.freqs.empty();
+        const std::vector<SweepRow> rows = sweep ? NetworkRows(*o.network, o.range) : NetworkRows(*o.network, o.freqs);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            Print(o, {sweep ? std::optional<int>(static_cast<int>(i)) : std::nullopt, rows[i].freq, rows[i].gain,
+                      rows[i].phase, at(i)},
+                  out);
+        return;
+    }
     if (!o.freqs.empty()) {
         const std::vector<SweepRow> rows = AtFrequencies(o.circuit, o.freqs);
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -197,9 +273,20 @@ void PrintFamily(const FamilyOptions& o, std::ostream& out) {
     std::vector<std::vector<SweepRow>> curves;
     std::string header = "column,frequency_hz";
     for (int setting = Family::Curves - 1; setting >= 0; --setting) {
-        Circuit c = o.circuit;
-        PotSetting(c, o.pot) = setting * 10;
-        curves.push_back(o.freqs.empty() ? SweepRows(c, o.range) : AtFrequencies(c, o.freqs));
+        if (o.network) {
+            Nodal::Circuit n = *o.network;
+            n.pots[o.networkPot].setting = setting * 10;
+            try {
+                curves.push_back(o.freqs.empty() ? NetworkRows(n, o.range) : NetworkRows(n, o.freqs));
+            } catch (const UsageError& e) {
+                throw UsageError("--pot " + Networks::PotName(n.pots[o.networkPot]) + " at " +
+                                 std::to_string(setting) + ": " + e.what());
+            }
+        } else {
+            Circuit c = o.circuit;
+            PotSetting(c, o.pot) = setting * 10;
+            curves.push_back(o.freqs.empty() ? SweepRows(c, o.range) : AtFrequencies(c, o.freqs));
+        }
         const std::string n = std::to_string(setting);
         header += ",gain_db_" + n + ",phase_rad_" + n;
     }

@@ -15,6 +15,18 @@ struct SweepRow {
 // Columns 0..r.columns of circuit c, which must be computable over r.
 std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r);
 
+// Network n over the sweep of r, or at each of freqs: the gain in dB and the
+// physical phase in (-pi, pi]. Throws UsageError at the first frequency where
+// the engine has no answer or the gain is not a number.
+std::vector<SweepRow> NetworkRows(const Nodal::Circuit& n, const Range& r);
+std::vector<SweepRow> NetworkRows(const Nodal::Circuit& n, const std::vector<long double>& freqs);
+
+// The built-in networks, one per line: name, pots, presets, display name.
+void PrintNetworks(std::ostream& out);
+// One built-in network: its netlist, then each preset's values as comments,
+// a file that --network reads back.
+void PrintNetwork(const std::string& name, std::ostream& out);
+
 // Prints the family's CSV for options from ParseFamily, which has checked
 // every setting: the rows of each curve are those `response` prints for that
 // setting, over the sweep or at --freq's frequencies.

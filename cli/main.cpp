@@ -1,5 +1,6 @@
 // tonestack-cli: the tone stack's response and plots from the command line.
 #include "Netlist.h"
+#include "NetlistReader.h"
 #include "Options.h"
 #include "Response.h"
 #ifdef TONESTACK_WITH_PLOT
@@ -9,6 +10,7 @@
 #include "DrawingProgram.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +78,16 @@ int Run(int argc, char** argv) {
             }
             std::string text;
             try {
+                if (o.network) {
+                    // At least as many points per decade as the columns, as the default network's deck.
+                    const long double decades = std::log10(o.range.to / o.range.from);
+                    const long double perDecade = std::ceil((o.range.columns + 1e-6L) / decades);
+                    if (!(perDecade <= 1e6L))
+                        throw Netlist::Unwritable("--to: too close to --from for a sweep by decades");
+                    return Emit(NetlistReader::Deck(*o.network, static_cast<double>(o.range.from),
+                                                    static_cast<double>(o.range.to), static_cast<int>(perDecade)),
+                                command);
+                }
                 text = Netlist::Text(o.circuit, o.range.from, o.range.to, o.range.columns,
                                      o.columnsExact ? Netlist::Analysis::Columns : Netlist::Analysis::Decades);
             } catch (const Netlist::Unwritable& e) {
@@ -83,6 +95,19 @@ int Run(int argc, char** argv) {
                 return 2;
             }
             return Emit(text, command);
+        }
+        if (command == "networks") {
+            if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+                std::cout << Cli::NetworksHelp();
+                return 0;
+            }
+            if (args.size() > 1) throw Cli::UsageError("one network at most (see --help)");
+            std::ostringstream out;
+            if (args.empty())
+                Cli::PrintNetworks(out);
+            else
+                Cli::PrintNetwork(args[0], out);
+            return Emit(out.str(), command);
         }
         if (command == "circuit") {
             const auto o = Cli::ParseCircuit(args, help);
@@ -125,7 +150,7 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, plot, print or circuit; see --help)\n";
+                  << "' (response, family, netlist, networks, plot, print or circuit; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
