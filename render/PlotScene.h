@@ -104,6 +104,9 @@ struct Legend {
     QColor paper;
     QColor referenceColour;
     QFont font;
+    // The reference's label, under the curves' labels.
+    QString referenceLabel = QString::fromUtf8("Référence");
+    int step = 32 - 11; // rows from one label's top to the next one's
 };
 
 // The plot under the overlays.
