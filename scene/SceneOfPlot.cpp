@@ -58,6 +58,32 @@ QFont UnitFont(const QFont& labels) {
     return f;
 }
 
+// The cells of the frame's labels, as they are drawn.
+std::vector<QRect> FrameLabelCells(const Render::PlotLayer& layer) {
+    std::vector<QRect> cells;
+    if (!layer.frame) return cells;
+    QFont bold = layer.frame->font;
+    bold.setBold(true);
+    const QFontMetrics plain(layer.frame->font), strong(bold);
+    for (const Render::FrameMark& m : layer.frame->marks)
+        if (m.label) {
+            const QFontMetrics& fm = m.bold ? strong : plain;
+            cells.emplace_back(m.from, QSize(fm.horizontalAdvance(m.text), fm.height()));
+        }
+    return cells;
+}
+
+// The cells of the frame's labels and of the unit boxes.
+std::vector<QRect> LabelCells(const Render::PlotLayer& layer) {
+    std::vector<QRect> cells = FrameLabelCells(layer);
+    if (!layer.frame) return cells;
+    const QFontMetrics unit(UnitFont(layer.frame->font));
+    for (const Render::UnitBox& u : layer.units)
+        cells.push_back(QRect(u.at, QSize(8 * u.caption.size(), 10))
+                            .united(QRect(u.at + QPoint(2, 2), QSize(unit.horizontalAdvance(u.caption), unit.height()))));
+    return cells;
+}
+
 // The rows left free by the cells in `taken` in rows 0..bottom - 1, as
 // [top, bottom) pairs from the top down.
 std::vector<std::pair<int, int>> FreeRows(std::vector<QRect> taken, int bottom) {
@@ -78,10 +104,11 @@ Render::Legend Fitted(Render::Legend legend, const Render::PlotLayer& layer, int
     const int entries = static_cast<int>(legend.labels.size()) + (legend.reference ? 1 : 0);
     if (!layer.frame || entries == 0) return legend;
     const std::vector<QRect> cells = LabelCells(layer);
-    // Right of the graduations' labels, which start at the frame's left.
+    // Right of the graduations' labels, which start at the frame's left; the
+    // unit box over them is passed by rows instead.
     const QPoint wanted = legend.at;
     int x = wanted.x();
-    for (const QRect& c : cells)
+    for (const QRect& c : FrameLabelCells(layer))
         if (c.left() < wanted.x() && c.top() < labelRow) x = std::max(x, c.right() + 3);
     const auto texts = [&] {
         std::vector<QString> t;
@@ -148,7 +175,6 @@ Render::Legend Fitted(Render::Legend legend, const Render::PlotLayer& layer, int
     legend.reference = false;
     return legend;
 }
-
 
 } // namespace
 
@@ -238,24 +264,6 @@ Render::Legend PlacedLegend(const PlotData& data, const Model::View& view, const
                             const Colours& colours) {
     return Fitted(LegendOf(data, kind, colours, LegendPlace(view.height)), LayerOf(data, view, kind, colours, false),
                   Plot::FrequencyLabelRow(view.height));
-}
-
-std::vector<QRect> LabelCells(const Render::PlotLayer& layer) {
-    std::vector<QRect> cells;
-    if (!layer.frame) return cells;
-    QFont bold = layer.frame->font;
-    bold.setBold(true);
-    const QFontMetrics plain(layer.frame->font), strong(bold);
-    for (const Render::FrameMark& m : layer.frame->marks)
-        if (m.label) {
-            const QFontMetrics& fm = m.bold ? strong : plain;
-            cells.emplace_back(m.from, QSize(fm.horizontalAdvance(m.text), fm.height()));
-        }
-    const QFontMetrics unit(UnitFont(layer.frame->font));
-    for (const Render::UnitBox& u : layer.units)
-        cells.push_back(QRect(u.at, QSize(8 * u.caption.size(), 10))
-                            .united(QRect(u.at + QPoint(2, 2), QSize(unit.horizontalAdvance(u.caption), unit.height()))));
-    return cells;
 }
 
 Render::PlotScene SceneOf(QSize size, const PlotData& data, const Model::View& view, const PlotKind& kind,

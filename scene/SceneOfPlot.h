@@ -11,7 +11,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -86,10 +85,6 @@ QPoint LegendPlace(int height);
 // What no font leaves room for on a plot too low is left out.
 Render::Legend PlacedLegend(const PlotData& data, const Model::View& view, const PlotKind& kind,
                             const Colours& colours);
-
-// The rectangles of the frame's labels and of the unit boxes of `layer`, as
-// they are drawn.
-std::vector<QRect> LabelCells(const Render::PlotLayer& layer);
 
 // What lies over the plot.
 struct Overlays {

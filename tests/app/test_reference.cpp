@@ -463,7 +463,7 @@ TEST_F(Reference, AFamilysLegendStaysInsideTheFrameClearOfTheAxesLabelsAtEveryHe
     Pick(FL_module->Garderreference1);
     ASSERT_EQ(Model::Rows().reference.size(), 11u);
     // The phase plot takes the size the magnitude plot is given.
-    const auto check = [this](Plot::PlotWindow* w, int height) {
+    const auto check = [this](Plot::PlotWindow* w, int height, bool named) {
         FL_module->SetClientSize(800, height);
         QApplication::processEvents();
         w->Repaint();
@@ -472,9 +472,15 @@ TEST_F(Reference, AFamilysLegendStaysInsideTheFrameClearOfTheAxesLabelsAtEveryHe
         const Render::PlotScene scene = Plot::SceneOf(*w);
         ASSERT_TRUE(scene.plot && scene.plot->frame && scene.plot->legend);
         const Render::Legend& legend = *scene.plot->legend;
-        // Every curve and the reference named.
-        EXPECT_EQ(legend.labels.size(), 11u);
-        EXPECT_TRUE(legend.reference);
+        // Every curve and the reference named, but on a plot too low for
+        // any font, where what does not fit is left out.
+        if (named) {
+            EXPECT_EQ(legend.labels.size(), 11u);
+            EXPECT_TRUE(legend.reference);
+        } else {
+            EXPECT_LT(legend.labels.size() + legend.reference, 12u);
+            EXPECT_GT(legend.labels.size(), 0u);
+        }
         const std::vector<QRect> labels = AxisLabelCells(*scene.plot);
         const QRect frame(0, 0, w->maxX + 1, FrequencyLabelRow(w->maxY));
         for (const QRect& entry : EntryCells(legend)) {
@@ -501,15 +507,18 @@ TEST_F(Reference, AFamilysLegendStaysInsideTheFrameClearOfTheAxesLabelsAtEveryHe
         EXPECT_EQ(hidden, 0);
         EXPECT_EQ(hiddenOnScreen, 0);
     };
-    const int heights[] = {488, 360, 250, 180, 540};
-    for (const int height : heights) {
-        SCOPED_TRACE("magnitude plot " + std::to_string(height) + " rows high");
-        check(FL_module, height);
+    const struct {
+        int height;
+        bool named; // every entry fits
+    } heights[] = {{488, true}, {360, true}, {250, true}, {180, true}, {540, true}, {100, false}};
+    for (const auto& h : heights) {
+        SCOPED_TRACE("magnitude plot " + std::to_string(h.height) + " rows high");
+        check(FL_module, h.height, h.named);
     }
     ShowPhase();
-    for (const int height : heights) {
-        SCOPED_TRACE("phase plot " + std::to_string(height) + " rows high");
-        check(FL_phase, height);
+    for (const auto& h : heights) {
+        SCOPED_TRACE("phase plot " + std::to_string(h.height) + " rows high");
+        check(FL_phase, h.height, h.named);
     }
 }
 
@@ -533,8 +542,8 @@ TEST_F(Reference, AFamilyKeptIsNamedByItsPotAndASingleCurveAsBefore) {
         PickFamily(FL_module->Courbeseule1);
         const QString svg = QString::fromUtf8(Export::SvgDocument(*FL_module));
         EXPECT_TRUE(svg.contains(QString::fromUtf8(c.label))) << c.label;
+        // Each kept in place of the one before: a single curve's forgets the pot.
         if (!c.family) EXPECT_FALSE(svg.contains(QString::fromUtf8("Référence :")));
-        Pick(FL_module->Effacerreference1);
     }
 }
 
