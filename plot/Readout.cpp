@@ -31,7 +31,8 @@ QString ReadoutAt(int X, bool phaseAsDrawn) {
         // A family's reference says which of its curves the difference is to.
         std::string against;
         if (const auto pot = Model::ReferencePot(); pot && r.size() > 1)
-            against = " (" + Family::PotName(*pot) + " " + std::to_string(Family::Setting(static_cast<int>(i) + 1)) + ")";
+            against =
+                " (" + Family::PotName(*pot) + " " + std::to_string(Family::Setting(static_cast<int>(i) + 1)) + ")";
         message += "     // Écart / réf." + against + " = " +
                    (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
     }

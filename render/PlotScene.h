@@ -106,7 +106,9 @@ struct Legend {
     QFont font;
     // The reference's label, under the curves' labels.
     QString referenceLabel = QString::fromUtf8("Référence");
-    int step = 32 - 11; // rows from one label's top to the next one's
+    // Rows from one label's top to the next: 32 less the font's 11 pixels,
+    // closer on a plot too low for the column.
+    int step = 32 - 11;
 };
 
 // The plot under the overlays.

@@ -78,9 +78,11 @@ std::vector<QRect> LabelCells(const Render::PlotLayer& layer) {
     std::vector<QRect> cells = FrameLabelCells(layer);
     if (!layer.frame) return cells;
     const QFontMetrics unit(UnitFont(layer.frame->font));
-    for (const Render::UnitBox& u : layer.units)
-        cells.push_back(QRect(u.at, QSize(8 * u.caption.size(), 10))
-                            .united(QRect(u.at + QPoint(2, 2), QSize(unit.horizontalAdvance(u.caption), unit.height()))));
+    // The box, and the caption's cell, which may run past it.
+    for (const Render::UnitBox& u : layer.units) {
+        const QRect caption(u.at + QPoint(2, 2), QSize(unit.horizontalAdvance(u.caption), unit.height()));
+        cells.push_back(QRect(u.at, QSize(8 * u.caption.size(), 10)).united(caption));
+    }
     return cells;
 }
 
