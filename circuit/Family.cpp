@@ -9,6 +9,8 @@ std::string Label(Pot p, int setting) {
     return name + std::to_string(setting);
 }
 
+std::string PotName(Pot p) { return p == Pot::bass ? "basses" : p == Pot::treble ? "aigus" : "médiums"; }
+
 std::vector<int> DrawingOrder(bool family, int current) {
     if (!family) return {current};
     std::vector<int> order;

@@ -20,6 +20,9 @@ inline int Setting(int slot) { return Curves - slot; }
 // Legend label of a setting: "Pot mediums à N", "Pot basses à N", "Pot aigus à N".
 std::string Label(Pot p, int setting);
 
+// The pot as the windows name it: "basses", "aigus", "médiums".
+std::string PotName(Pot p);
+
 // The slots drawn, the current one last so that it lies on top: slots 1..11
 // while a family is shown, else the current slot alone.
 std::vector<int> DrawingOrder(bool family, int current);

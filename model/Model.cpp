@@ -37,6 +37,7 @@ struct State {
     int responsesWidth = -1;
     // The reference and its responses, which follow the range and the width.
     std::vector<Network::Values> reference;
+    std::optional<Family::Pot> referencePot;
     std::vector<std::vector<FastXmit::Point>> referenceResponses;
     Range referenceRange;
     int referenceWidth = -1;
@@ -104,6 +105,7 @@ struct Proposal {
     bool radians = false;
     bool phaseFollows = true;
     std::vector<Network::Values> reference;
+    std::optional<Family::Pot> referencePot;
 };
 
 // What the check swept on its way, kept to be drawn.
@@ -150,6 +152,7 @@ Proposal Propose(const Change& change, const State& s) {
         p.ph.height = p.mag.height;
     }
     p.reference = change.reference ? change.reference->value_or(std::vector<Network::Values>{}) : s.reference;
+    p.referencePot = change.reference ? (p.reference.empty() ? std::nullopt : change.referencePot) : s.referencePot;
     return p;
 }
 
@@ -200,7 +203,7 @@ unsigned Differences(const Change& change, const Proposal& p, const State& s) {
     if (p.family != s.family || p.pot != s.pot || change.confirm) what |= FamilyChanged;
     if (p.current != s.current) what |= CurrentChanged;
     if (!(p.mag == s.mag) || !(p.ph == s.ph) || p.radians != s.radians) what |= ViewChanged;
-    if (p.reference != s.reference) what |= ReferenceChanged;
+    if (p.reference != s.reference || p.referencePot != s.referencePot) what |= ReferenceChanged;
     if (change.theme && !Plot::SameTheme(*change.theme, s.theme)) what |= ThemeChanged;
     if (change.interaction && *change.interaction != s.interaction) what |= InteractionChanged;
     return what;
@@ -215,6 +218,7 @@ void Commit(const Change& change, Proposal&& p, Swept&& swept, State& s) {
     s.theme = change.theme.value_or(s.theme);
     s.interaction = change.interaction.value_or(s.interaction);
     s.reference = std::move(p.reference);
+    s.referencePot = p.referencePot;
     if (swept.reference) {
         s.referenceResponses = std::move(swept.referenceResponses);
         s.referenceRange = p.range;
@@ -386,6 +390,7 @@ const std::vector<Response>& Responses(int width) {
 
 const std::vector<Network::Values>& Reference() { return Now().reference; }
 bool HasReference() { return !Now().reference.empty(); }
+std::optional<Family::Pot> ReferencePot() { return Now().referencePot; }
 bool FitAlways() { return Now().fitAlways; }
 
 const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width) {

@@ -55,6 +55,9 @@ struct Change {
     // A reference kept under the curves: the network of each of its curves
     // (one, or a family's eleven in their slots' order), or none (nullopt inside).
     std::optional<std::optional<std::vector<Network::Values>>> reference;
+    // With `reference`: the pot of the family whose eleven curves it keeps,
+    // which the legend and the readout name; none for a single curve's.
+    std::optional<Family::Pot> referencePot;
     // The plots' axes, and the phase plot's unit.
     std::optional<View> mag, ph;
     // A change of the phase unit given without the phase plot's axes converts
@@ -141,6 +144,8 @@ const std::vector<Response>& Responses(int width);
 // the range: its responses are computed on the range in force.
 const std::vector<Network::Values>& Reference();
 bool HasReference();
+// The pot of the family kept as the reference, none for a single curve or a circuit's.
+std::optional<Family::Pot> ReferencePot();
 // The transmittance of each reference curve at every column of a plot
 // `width` columns wide over the range in force, computed on first asking.
 const std::vector<std::vector<FastXmit::Point>>& ReferenceResponses(int width);

@@ -373,7 +373,10 @@ void PlotWindow::ReadoutRelease(int x) {
 // Legend
 
 Render::Legend PlotWindow::LegendAt(int X, int Y) const {
-    return Scene::LegendOf(Data(), Kind(), ColoursOf(theme), QPoint(X, Y));
+    // Spaced and sized as it is laid out on this plot.
+    Render::Legend legend = Scene::PlacedLegend(Data(), view, Kind(), ColoursOf(theme));
+    legend.at = QPoint(X, Y);
+    return legend;
 }
 
 Checked::Array<QRect, 1, 11> PlotWindow::DrawLegend(QPainter& p, int X, int Y) const {
@@ -407,7 +410,7 @@ void PlotWindow::SelectCurve(int slot) {
 }
 
 void PlotWindow::FormKeyDown() {
-    const QPoint at = Scene::LegendPlace(maxY);
+    const QPoint at = Scene::PlacedLegend(Data(), view, Kind(), ColoursOf(theme)).at;
     Xcmt = at.x();
     Ycmt = at.y();
     ShowCmt(Xcmt, Ycmt);

@@ -1,5 +1,6 @@
 #include "Readout.h"
 
+#include "Family.h"
 #include "FrameTicks.h"
 #include "Model.h"
 #include "PlotRows.h"
@@ -27,7 +28,12 @@ QString ReadoutAt(int X, bool phaseAsDrawn) {
     if (!r.empty()) {
         const std::size_t i = r.size() == 1 ? 0 : std::min<std::size_t>(Model::IdC - 1, r.size() - 1);
         const long double difference = mag - r[i].gain[X];
-        message += "     // Écart / réf. = " +
+        // A family's reference says which of its curves the difference is to.
+        std::string against;
+        if (const auto pot = Model::ReferencePot(); pot && r.size() > 1)
+            against =
+                " (" + Family::PotName(*pot) + " " + std::to_string(Family::Setting(static_cast<int>(i) + 1)) + ")";
+        message += "     // Écart / réf." + against + " = " +
                    (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
     }
     return QString::fromStdString(message);

@@ -7,7 +7,8 @@ namespace Plot {
 
 // Frequency, gain and phase of the current curve at column X of the magnitude
 // plot's axes; the phase as the network gives it, or as the phase plot draws
-// it. Beside a reference, the gain's difference to it.
+// it. Beside a reference, the gain's difference to it, naming the curve of a
+// family's reference it is taken to.
 QString ReadoutAt(int X, bool phaseAsDrawn = false);
 
 } // namespace Plot

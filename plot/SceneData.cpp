@@ -25,6 +25,7 @@ Scene::PlotData DataOf(Pick rows) {
     d.current = Model::IdC;
     d.labelled = Model::NbCourbes;
     d.reference = Model::HasReference();
+    d.referencePot = Model::ReferencePot();
     for (const auto& r : drawn.reference) d.referenceRows.push_back(rows(r).data);
     return d;
 }

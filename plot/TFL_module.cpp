@@ -197,6 +197,7 @@ void TFL_module::KeepReference() {
     for (const Sweep::Curve& c : shown) curves.push_back(c.values);
     Model::Change c;
     c.reference = curves;
+    if (Model::FamilyShown()) c.referencePot = Model::FamilyPot();
     Model::Apply(c);
 }
 

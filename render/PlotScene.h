@@ -104,6 +104,11 @@ struct Legend {
     QColor paper;
     QColor referenceColour;
     QFont font;
+    // The reference's label, under the curves' labels.
+    QString referenceLabel = QString::fromUtf8("Référence");
+    // Rows from one label's top to the next: 32 less the font's 11 pixels,
+    // closer on a plot too low for the column.
+    int step = 32 - 11;
 };
 
 // The plot under the overlays.

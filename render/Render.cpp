@@ -202,8 +202,6 @@ std::vector<QRect> DrawLegend(QPainter& p, const Legend& legend) {
     PlainDrawing(p);
     p.setFont(legend.font);
     const QFontMetrics fm(legend.font);
-    // The font is given by its character height of 11 pixels: the labels stand 32 - 11 apart.
-    constexpr int step = 32 - 11;
     QPoint at = legend.at;
     for (const Legend::Label& l : legend.labels) {
         // Opaque text: the whole cell takes the brush colour, hiding the plot under it.
@@ -212,10 +210,10 @@ std::vector<QRect> DrawLegend(QPainter& p, const Legend& legend) {
         p.fillRect(cell, l.current ? l.colour : legend.paper);
         p.setPen(l.current ? legend.paper : l.colour);
         p.drawText(QRect(at, QSize(2000, 200)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, l.text);
-        at.ry() += step;
+        at.ry() += legend.step;
     }
     if (legend.reference) {
-        const QString label = QString::fromUtf8("Référence");
+        const QString& label = legend.referenceLabel;
         p.fillRect(QRect(at, QSize(fm.horizontalAdvance(label), fm.height())), legend.paper);
         p.setPen(legend.referenceColour);
         p.drawText(QRect(at, QSize(2000, 200)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);

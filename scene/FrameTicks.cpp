@@ -161,7 +161,7 @@ FrameDrawing LayOutFrame(const FrameInput& in) {
     if (in.p1 > 0 && in.p2 > in.p1 && std::isfinite(in.p2) && in.maxX >= 1) {
         d.layout.rapprt = log(in.p2 / in.p1);
         d.layout.diz = Round(d.layout.rapprt);
-        const int labelRow = GraduatedBottom(in.maxY) - 20;
+        const int labelRow = FrequencyLabelRow(in.maxY);
         if (d.layout.rapprt >= 1)
             DecadeGrid(t, d.layout.diz, labelRow);
         else

@@ -74,6 +74,8 @@ struct FrameDrawing {
 // Lowest row of the graduated area of a plot maxY rows high: the windows call
 // it Y_TOP, the name says top, the row is the bottom.
 inline int GraduatedBottom(int maxY) { return maxY - 16; }
+// Row of the frequency labels' tops, under the frame's lines.
+inline int FrequencyLabelRow(int maxY) { return GraduatedBottom(maxY) - 20; }
 
 using Sweep::FrequencyColumn;
 

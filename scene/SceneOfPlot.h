@@ -3,6 +3,7 @@
 // curves, the plot's axes, the kind of plot, the theme and what lies over the
 // plot. A window and the command line give the same data and get the same
 // picture; nothing here reads a widget or writes anything.
+#include "Family.h"
 #include "Model.h"
 #include "PlotScene.h"
 
@@ -33,6 +34,7 @@ struct PlotData {
     std::vector<QString> labels; // by slot, as rows
     bool reference = false;
     std::vector<std::span<const int>> referenceRows; // the reference's curves on this plot
+    std::optional<Family::Pot> referencePot; // a family's reference: the pot it sweeps
 };
 
 // What tells the magnitude plot from the phase plot.
@@ -72,8 +74,17 @@ Render::PlotLayer LayerOf(const PlotData& data, const Model::View& view, const P
 // The legend of a plot, first label at `at`.
 Render::Legend LegendOf(const PlotData& data, const PlotKind& kind, const Colours& colours, QPoint at);
 
-// Where the legend's first label goes on a plot `height` rows high.
+// Where the legend's first label goes on a plot `height` rows high, when its
+// column fits there.
 QPoint LegendPlace(int height);
+
+// The legend of a plot laid out on it: at LegendPlace where its column fits
+// there, else moved up, then its labels closer, then in a smaller font, so
+// that it stays inside the frame and clear of the frame's labels (the
+// frequencies under it, the graduations at its left) and of the unit boxes.
+// What no font leaves room for on a plot too low is left out.
+Render::Legend PlacedLegend(const PlotData& data, const Model::View& view, const PlotKind& kind,
+                            const Colours& colours);
 
 // What lies over the plot.
 struct Overlays {

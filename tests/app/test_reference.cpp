@@ -421,3 +421,146 @@ TEST_F(Reference, FitAfterEveryChangeOnlyWhenAsked) {
     Pick(FL_module->Ajusterchaquechangement1);
     EXPECT_FALSE(Model::FitAlways());
 }
+
+namespace {
+
+// The cells of the frame's labels, the frequencies' and the graduations', as
+// the picture draws them.
+std::vector<QRect> AxisLabelCells(const Render::PlotLayer& layer) {
+    std::vector<QRect> cells;
+    for (const Render::FrameMark& m : layer.frame->marks)
+        if (m.label) {
+            QFont f = layer.frame->font;
+            if (m.bold) f.setBold(true);
+            const QFontMetrics fm(f);
+            cells.emplace_back(m.from, QSize(fm.horizontalAdvance(m.text), fm.height()));
+        }
+    return cells;
+}
+
+// The cells of the legend's entries, the reference's last.
+std::vector<QRect> EntryCells(const Render::Legend& legend) {
+    std::vector<QString> texts;
+    for (const Render::Legend::Label& l : legend.labels) texts.push_back(l.text);
+    if (legend.reference) texts.push_back(legend.referenceLabel);
+    const QFontMetrics fm(legend.font);
+    std::vector<QRect> cells;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        cells.emplace_back(legend.at + QPoint(0, static_cast<int>(i) * legend.step),
+                           QSize(fm.horizontalAdvance(texts[i]), fm.height()));
+    return cells;
+}
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+} // namespace
+
+TEST_F(Reference, AFamilysLegendStaysInsideTheFrameClearOfTheAxesLabelsAtEveryHeight) {
+    PickFamily(FL_module->Potentiometredesbasses1);
+    ASSERT_TRUE(Model::multic);
+    Pick(FL_module->Garderreference1);
+    ASSERT_EQ(Model::Rows().reference.size(), 11u);
+    // The phase plot takes the size the magnitude plot is given.
+    const auto check = [this](Plot::PlotWindow* w, int height, bool named) {
+        FL_module->SetClientSize(800, height);
+        QApplication::processEvents();
+        w->Repaint();
+        Settle(w);
+        ASSERT_EQ(w->maxY, height);
+        const Render::PlotScene scene = Plot::SceneOf(*w);
+        ASSERT_TRUE(scene.plot && scene.plot->frame && scene.plot->legend);
+        const Render::Legend& legend = *scene.plot->legend;
+        // Every curve and the reference named, but on a plot too low for
+        // any font, where what does not fit is left out.
+        if (named) {
+            EXPECT_EQ(legend.labels.size(), 11u);
+            EXPECT_TRUE(legend.reference);
+        } else {
+            EXPECT_LT(legend.labels.size() + legend.reference, 12u);
+            EXPECT_GT(legend.labels.size(), 0u);
+        }
+        const std::vector<QRect> labels = AxisLabelCells(*scene.plot);
+        const QRect frame(0, 0, w->maxX + 1, FrequencyLabelRow(w->maxY));
+        for (const QRect& entry : EntryCells(legend)) {
+            EXPECT_TRUE(frame.contains(entry)) << Text(entry) << " outside the frame " << Text(frame);
+            for (const QRect& label : labels)
+                EXPECT_FALSE(entry.intersects(label)) << "entry " << Text(entry) << " on label " << Text(label);
+        }
+        // The pixels of every label are those of the plot without the
+        // legend: in the picture, and on the screen after a key.
+        Render::PlotScene bare = scene;
+        bare.plot->legend.reset();
+        const QImage picture = Scene::PictureOf(scene), without = Scene::PictureOf(bare);
+        const QImage plain = w->Image().copy();
+        QTest::keyClick(w, Qt::Key_L);
+        const QImage keyed = w->Image().copy();
+        ASSERT_EQ(keyed.size(), picture.size());
+        int hidden = 0, hiddenOnScreen = 0;
+        for (const QRect& label : labels)
+            for (int y = std::max(label.top(), 0); y <= std::min(label.bottom(), picture.height() - 1); ++y)
+                for (int x = std::max(label.left(), 0); x <= std::min(label.right(), picture.width() - 1); ++x) {
+                    hidden += picture.pixel(x, y) != without.pixel(x, y);
+                    hiddenOnScreen += keyed.pixel(x, y) != plain.pixel(x, y);
+                }
+        EXPECT_EQ(hidden, 0);
+        EXPECT_EQ(hiddenOnScreen, 0);
+    };
+    const struct {
+        int height;
+        bool named; // every entry fits
+    } heights[] = {{488, true}, {360, true}, {250, true}, {180, true}, {540, true}, {100, false}};
+    for (const auto& h : heights) {
+        SCOPED_TRACE("magnitude plot " + std::to_string(h.height) + " rows high");
+        check(FL_module, h.height, h.named);
+    }
+    ShowPhase();
+    for (const auto& h : heights) {
+        SCOPED_TRACE("phase plot " + std::to_string(h.height) + " rows high");
+        check(FL_phase, h.height, h.named);
+    }
+}
+
+TEST_F(Reference, AFamilyKeptIsNamedByItsPotAndASingleCurveAsBefore) {
+    struct Case {
+        const char* name;
+        std::function<QAction*()> family; // none: the single curve
+        const char* label;
+    } cases[] = {
+        {"bass", [this] { return FL_module->Potentiometredesbasses1; }, "Référence : basses 0 à 10"},
+        {"treble", [this] { return FL_module->Potentiometredesaigus1; }, "Référence : aigus 0 à 10"},
+        {"middle", [this] { return FL_module->Potentiometredesmediums1; }, "Référence : médiums 0 à 10"},
+        {"single curve", nullptr, "Référence"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.family) PickFamily(c.family());
+        Pick(FL_module->Garderreference1);
+        ASSERT_EQ(Model::Rows().reference.size(), c.family ? 11u : 1u);
+        // Shown beside the single curve, where the reference alone is named.
+        PickFamily(FL_module->Courbeseule1);
+        const QString svg = QString::fromUtf8(Export::SvgDocument(*FL_module));
+        EXPECT_TRUE(svg.contains(QString::fromUtf8(c.label))) << c.label;
+        // Each kept in place of the one before: a single curve's forgets the pot.
+        if (!c.family) EXPECT_FALSE(svg.contains(QString::fromUtf8("Référence :")));
+    }
+}
+
+TEST_F(Reference, ReadoutNamesTheCurveOfAFamilyKeptItMeasuresAgainst) {
+    PickFamily(FL_module->Potentiometredesbasses1);
+    Pick(FL_module->Garderreference1);
+    SetTreble(0);
+    // The current curve in slot 7, the bass pot at 4, stepped to with the arrow key.
+    for (int i = 0; i < 6; ++i) QTest::keyClick(FL_module, Qt::Key_Down);
+    ASSERT_EQ(Model::IdC, 7);
+    Click(FL_module, FL_module->Afficherlesvaleurs1);
+    const int c = 400;
+    ClickAt(FL_module, {c, 100});
+    const long double d = Model::Rows().curves[7].gain[c] - Model::Rows().reference[6].gain[c];
+    EXPECT_GT(std::fabs(d), 0.01L);
+    EXPECT_TRUE(Status(FL_module).endsWith(
+        QString::fromStdString("// Écart / réf. (basses 4) = " + Decimals(d, 7, 3) + " dB")))
+        << Status(FL_module).toStdString();
+}
