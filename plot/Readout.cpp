@@ -6,6 +6,8 @@
 #include "PlotFrame.h"
 #include "Sweep.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -27,8 +29,9 @@ QString ReadoutAt(int X, bool phaseAsDrawn) {
     if (!r.empty()) {
         const std::size_t i = r.size() == 1 ? 0 : std::min<std::size_t>(Model::IdC - 1, r.size() - 1);
         const long double difference = mag - r[i].gain[X];
-        message += "     // Écart / réf. = " +
-                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
+        message += QCoreApplication::translate("Readout", "     // Écart / réf. = ").toStdString() +
+                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB"
+                                              : QCoreApplication::translate("Readout", "non défini").toStdString());
     }
     return QString::fromStdString(message);
 }

@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -215,7 +216,7 @@ std::vector<QRect> DrawLegend(QPainter& p, const Legend& legend) {
         at.ry() += step;
     }
     if (legend.reference) {
-        const QString label = QString::fromUtf8("Référence");
+        const QString label = QCoreApplication::translate("Render", "Référence");
         p.fillRect(QRect(at, QSize(fm.horizontalAdvance(label), fm.height())), legend.paper);
         p.setPen(legend.referenceColour);
         p.drawText(QRect(at, QSize(2000, 200)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);

@@ -5,6 +5,7 @@
 #include "Render.h"
 #include "Rounding.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -66,7 +67,7 @@ PlotKind MagnitudeKind() {
 
 PlotKind PhaseKind(bool degrees, bool blackBackground) {
     PlotKind k;
-    k.unitCaption = degrees ? QString::fromUtf8("Degrés") : QString("Radians");
+    k.unitCaption = degrees ? QCoreApplication::translate("Scene", "Degrés") : QString("Radians");
     k.phaseFrame = true;
     k.graduationSuffix = degrees ? "°" : "";
     k.currentColour = blackBackground ? QColor(64, 255, 255) : QColor(51, 51, 255);
@@ -181,6 +182,6 @@ QImage Merged(const QImage& magnitude, const QImage& phase, QSize client) {
     return picture;
 }
 
-QString MagnitudeStatus() { return QString::fromUtf8("Tracé de transmittances (Lieux de BODE) .."); }
+QString MagnitudeStatus() { return QCoreApplication::translate("Scene", "Tracé de transmittances (Lieux de BODE) .."); }
 
 } // namespace Scene
