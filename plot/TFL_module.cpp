@@ -34,7 +34,7 @@ using namespace Plot;
 
 TFL_module::TFL_module(TFAgdB& gainScaleDialog, TFSelFreq& rangeWindow, QWidget* parent)
     : PlotWindow(Model::MagnitudeView(), parent), gainScale(gainScaleDialog), rangeDialog(rangeWindow) {
-    setWindowTitle(Title);
+    setWindowTitle(tr(Title));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     // The rows hold 1441 columns: the plot may not be wider.

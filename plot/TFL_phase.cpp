@@ -20,7 +20,7 @@ using namespace Plot;
 
 TFL_phase::TFL_phase(const Plot::PlotWindow& magnitudePlot, TFAgArg& scaleDialog, TFmode& unitChoice, QWidget* parent)
     : PlotWindow(Model::PhaseView(), parent), magnitude(magnitudePlot), scale(scaleDialog), unitDialog(unitChoice) {
-    setWindowTitle(Title);
+    setWindowTitle(tr(Title));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMaximumWidth(Sweep::LastColumn);

@@ -5,894 +5,909 @@
     <name>Application</name>
     <message>
         <source>Langue : English</source>
-        <translation type="vanished">Language: français</translation>
+        <translation>Language: français</translation>
     </message>
     <message>
         <source>Langue</source>
-        <translation type="vanished">Language</translation>
+        <translation>Language</translation>
     </message>
     <message>
         <source>Les fenêtres seront en anglais au prochain démarrage.</source>
-        <translation type="vanished">The windows will be in English from the next start.</translation>
+        <translation>The windows will be in English from the next start.</translation>
     </message>
     <message>
         <source>Les fenêtres seront en français au prochain démarrage.</source>
-        <translation type="vanished">The windows will be in French from the next start.</translation>
+        <translation>The windows will be in French from the next start.</translation>
     </message>
 </context>
 <context>
     <name>CircuitFiles</name>
     <message>
         <source>Le fichier %1 n&apos;est pas un circuit : %2</source>
-        <translation type="vanished">The file %1 is not a circuit: %2</translation>
+        <translation>The file %1 is not a circuit: %2</translation>
     </message>
     <message>
         <source>il dépasse %1 Kio.</source>
-        <translation type="vanished">it is larger than %1 KiB.</translation>
+        <translation>it is larger than %1 KiB.</translation>
     </message>
     <message>
         <source>ce n&apos;est pas un texte UTF-8.</source>
-        <translation type="vanished">it is not UTF-8 text.</translation>
+        <translation>it is not UTF-8 text.</translation>
     </message>
     <message>
         <source>la ligne %1 n&apos;est ni une [section], ni une clé=valeur, ni un commentaire.</source>
-        <translation type="vanished">line %1 is neither a [section], nor a key=value, nor a comment.</translation>
+        <translation>line %1 is neither a [section], nor a key=value, nor a comment.</translation>
     </message>
     <message>
         <source>la clé %1 de la section [%2] n&apos;est pas un nombre entier à partir de 1.</source>
-        <translation type="vanished">key %1 of section [%2] is not a whole number from 1 up.</translation>
+        <translation>key %1 of section [%2] is not a whole number from 1 up.</translation>
     </message>
     <message>
         <source>Le fichier %1 a été écrit par une version plus récente du programme : il n&apos;est pas lu.</source>
-        <translation type="vanished">The file %1 was written by a newer version of the program: it is not read.</translation>
+        <translation>The file %1 was written by a newer version of the program: it is not read.</translation>
     </message>
     <message>
         <source>la ligne %1 ouvre la section [%2], que le programme ne connaît pas.</source>
-        <translation type="vanished">line %1 opens section [%2], which the program does not know.</translation>
+        <translation>line %1 opens section [%2], which the program does not know.</translation>
     </message>
     <message>
         <source>la ligne %1 donne la clé %2 de la section [%3], que le programme ne connaît pas.</source>
-        <translation type="vanished">line %1 gives key %2 of section [%3], which the program does not know.</translation>
+        <translation>line %1 gives key %2 of section [%3], which the program does not know.</translation>
     </message>
     <message>
         <source>(aucune)</source>
-        <translation type="vanished">(none)</translation>
+        <translation>(none)</translation>
     </message>
     <message>
         <source>la ligne %1 donne une deuxième fois la clé %2 de la section [%3].</source>
-        <translation type="vanished">line %1 gives key %2 of section [%3] a second time.</translation>
+        <translation>line %1 gives key %2 of section [%3] a second time.</translation>
     </message>
     <message>
         <source>Impossible de lire le fichier %1 : %2</source>
-        <translation type="vanished">Cannot read the file %1: %2</translation>
+        <translation>Cannot read the file %1: %2</translation>
     </message>
     <message>
         <source>Impossible de lire le fichier %1 : ce n&apos;est pas un fichier ordinaire (tube, périphérique ou dossier)</source>
-        <translation type="vanished">Cannot read the file %1: it is not a regular file (pipe, device or folder)</translation>
+        <translation>Cannot read the file %1: it is not a regular file (pipe, device or folder)</translation>
     </message>
     <message>
         <source>Borne inférieure</source>
-        <translation type="vanished">Lower bound</translation>
+        <translation>Lower bound</translation>
     </message>
     <message>
         <source>Borne supérieure</source>
-        <translation type="vanished">Upper bound</translation>
+        <translation>Upper bound</translation>
     </message>
     <message>
         <source>La %1 est un nombre de hertz, sans unité (valeur lue : &apos;%2&apos;).</source>
-        <translation type="vanished">The %1 is a number of hertz, without a unit (value read: &apos;%2&apos;).</translation>
+        <translation>The %1 is a number of hertz, without a unit (value read: &apos;%2&apos;).</translation>
     </message>
     <message>
         <source>une valeur est refusée.</source>
-        <translation type="vanished">a value is refused.</translation>
+        <translation>a value is refused.</translation>
     </message>
     <message>
         <source>Enregistrer le circuit</source>
-        <translation type="vanished">Save the circuit</translation>
+        <translation>Save the circuit</translation>
     </message>
     <message>
         <source>Ouvrir un circuit</source>
-        <translation type="vanished">Open a circuit</translation>
+        <translation>Open a circuit</translation>
     </message>
     <message>
         <source>Circuits (*.tonestack)</source>
-        <translation type="vanished">Circuits (*.tonestack)</translation>
+        <translation>Circuits (*.tonestack)</translation>
     </message>
     <message>
         <source>Impossible d&apos;écrire le fichier %1 : %2</source>
-        <translation type="vanished">Cannot write the file %1: %2</translation>
+        <translation>Cannot write the file %1: %2</translation>
     </message>
     <message>
         <source>ce n&apos;est pas un fichier ordinaire (tube, périphérique ou dossier)</source>
-        <translation type="vanished">it is not a regular file (pipe, device or folder)</translation>
+        <translation>it is not a regular file (pipe, device or folder)</translation>
     </message>
     <message>
         <source>le fichier n&apos;a pas été écrit en entier</source>
-        <translation type="vanished">the file was not written whole</translation>
+        <translation>the file was not written whole</translation>
     </message>
 </context>
 <context>
     <name>Export</name>
     <message>
         <source>Rien n&apos;est tracé : choisissez d&apos;abord une plage de fréquences.</source>
-        <translation type="vanished">Nothing is plotted: choose a frequency range first.</translation>
+        <translation>Nothing is plotted: choose a frequency range first.</translation>
     </message>
     <message>
         <source>Impossible d&apos;écrire le fichier %1 : %2</source>
-        <translation type="vanished">Cannot write the file %1: %2</translation>
+        <translation>Cannot write the file %1: %2</translation>
     </message>
     <message>
         <source>ce n&apos;est pas un fichier ordinaire (tube, périphérique ou dossier)</source>
-        <translation type="vanished">it is not a regular file (pipe, device or folder)</translation>
+        <translation>it is not a regular file (pipe, device or folder)</translation>
     </message>
     <message>
         <source>l&apos;écriture a échoué</source>
-        <translation type="vanished">writing failed</translation>
+        <translation>writing failed</translation>
     </message>
     <message>
         <source>le fichier n&apos;a pas été écrit en entier</source>
-        <translation type="vanished">the file was not written whole</translation>
+        <translation>the file was not written whole</translation>
     </message>
     <message>
         <source>Exportation</source>
-        <translation type="vanished">Export</translation>
+        <translation>Export</translation>
     </message>
     <message>
         <source>Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne</source>
-        <translation type="vanished">Bode plot from %1 Hz to %2 Hz, one point per column</translation>
+        <translation>Bode plot from %1 Hz to %2 Hz, one point per column</translation>
     </message>
     <message>
         <source>Le circuit n&apos;a pas pu être décrit en SPICE : une de ses valeurs sort de ce qu&apos;un simulateur sait lire.</source>
-        <translation type="vanished">The circuit could not be written as SPICE: one of its values is beyond what a simulator can read.</translation>
+        <translation>The circuit could not be written as SPICE: one of its values is beyond what a simulator can read.</translation>
     </message>
     <message>
         <source>Le circuit n&apos;a pas pu être décrit en SPICE.</source>
-        <translation type="vanished">The circuit could not be written as SPICE.</translation>
+        <translation>The circuit could not be written as SPICE.</translation>
     </message>
     <message>
         <source>Circuit ngspice, une analyse par colonne du tracé (*.cir)</source>
-        <translation type="vanished">ngspice circuit, one analysis per plot column (*.cir)</translation>
+        <translation>ngspice circuit, one analysis per plot column (*.cir)</translation>
     </message>
     <message>
         <source>Circuit SPICE, balayage par décades (*.cir)</source>
-        <translation type="vanished">SPICE circuit, sweep by decades (*.cir)</translation>
+        <translation>SPICE circuit, sweep by decades (*.cir)</translation>
     </message>
     <message>
         <source>Exporter l&apos;image</source>
-        <translation type="vanished">Export the image</translation>
+        <translation>Export the image</translation>
     </message>
     <message>
         <source>Image PNG (*.png)</source>
-        <translation type="vanished">PNG image (*.png)</translation>
+        <translation>PNG image (*.png)</translation>
     </message>
     <message>
         <source>Image SVG (*.svg)</source>
-        <translation type="vanished">SVG image (*.svg)</translation>
+        <translation>SVG image (*.svg)</translation>
     </message>
     <message>
         <source>Le nom %1 ne finit ni par .png ni par .svg : le format de l&apos;image est celui de son extension.</source>
-        <translation type="vanished">The name %1 ends neither in .png nor in .svg: the image&apos;s format is the one its extension names.</translation>
+        <translation>The name %1 ends neither in .png nor in .svg: the image&apos;s format is the one its extension names.</translation>
     </message>
     <message>
         <source>Exporter les valeurs</source>
-        <translation type="vanished">Export the values</translation>
+        <translation>Export the values</translation>
     </message>
     <message>
         <source>Valeurs CSV (*.csv)</source>
-        <translation type="vanished">CSV values (*.csv)</translation>
+        <translation>CSV values (*.csv)</translation>
     </message>
     <message>
         <source>Exporter le circuit</source>
-        <translation type="vanished">Export the circuit</translation>
+        <translation>Export the circuit</translation>
+    </message>
+</context>
+<context>
+    <name>Pictures</name>
+    <message>
+        <source>Tout (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icônes (*.ico);;MétaFichiers améliorés (*.emf);;MetaFichiers (*.wmf);;Images courantes (*.png *.jpg *.jpeg *.gif *.svg)</source>
+        <translation>All (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced metafiles (*.emf);;Metafiles (*.wmf);;Common images (*.png *.jpg *.jpeg *.gif *.svg)</translation>
     </message>
 </context>
 <context>
     <name>Plot::PlotWindow</name>
     <message>
         <source> Cliquer gauche pour afficher </source>
-        <translation type="vanished"> Left-click to show values </translation>
+        <translation> Left-click to show values </translation>
     </message>
     <message>
         <source>Le facteur d&apos;agrandissement doit être un pourcentage supérieur à 0 (valeur saisie : &apos;%1&apos;).</source>
-        <translation type="vanished">The zoom factor must be a percentage greater than 0 (value typed: &apos;%1&apos;).</translation>
+        <translation>The zoom factor must be a percentage greater than 0 (value typed: &apos;%1&apos;).</translation>
     </message>
     <message>
         <source>Avec un facteur de %1 %, l&apos;échelle sortirait des limites que le tracé accepte (de 0,001 à 1 000 000 pixels par unité). L&apos;échelle est gardée.</source>
-        <translation type="vanished">With a factor of %1 %, the scale would leave the limits the plot accepts (from 0.001 to 1,000,000 pixels per unit). The scale is kept.</translation>
+        <translation>With a factor of %1 %, the scale would leave the limits the plot accepts (from 0.001 to 1,000,000 pixels per unit). The scale is kept.</translation>
     </message>
 </context>
 <context>
     <name>Printing</name>
     <message>
         <source>le fichier « %1 »</source>
-        <translation type="vanished">the file &quot;%1&quot;</translation>
+        <translation>the file &quot;%1&quot;</translation>
     </message>
     <message>
         <source>l&apos;imprimante « %1 »</source>
-        <translation type="vanished">the printer &quot;%1&quot;</translation>
+        <translation>the printer &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Aucune imprimante n&apos;est installée et aucun fichier PDF n&apos;est choisi : rien n&apos;a été imprimé.
 Choisissez une imprimante ou un fichier PDF dans « Configurer l&apos;impression » (menu Impression), puis imprimez à nouveau.</source>
-        <translation type="vanished">No printer is installed and no PDF file is chosen: nothing was printed.
+        <translation>No printer is installed and no PDF file is chosen: nothing was printed.
 Choose a printer or a PDF file in &quot;Printer setup&quot; (Print menu), then print again.</translation>
     </message>
     <message>
         <source>L&apos;impression sur %1 a échoué : rien n&apos;a été imprimé.
 Vérifiez l&apos;imprimante ou le fichier choisi dans « Configurer l&apos;impression ».</source>
-        <translation type="vanished">Printing to %1 failed: nothing was printed.
+        <translation>Printing to %1 failed: nothing was printed.
 Check the printer or the file chosen in &quot;Printer setup&quot;.</translation>
     </message>
     <message>
         <source>
 Le disque est plein.</source>
-        <translation type="vanished">
+        <translation>
 The disk is full.</translation>
     </message>
     <message>
         <source>Imprimé dans « %1 »</source>
-        <translation type="vanished">Printed to &quot;%1&quot;</translation>
+        <translation>Printed to &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Imprimé sur l&apos;imprimante « %1 »</source>
-        <translation type="vanished">Printed on the printer &quot;%1&quot;</translation>
+        <translation>Printed on the printer &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Configurer l&apos;impression</source>
-        <translation type="vanished">Printer setup</translation>
+        <translation>Printer setup</translation>
     </message>
 </context>
 <context>
     <name>Readout</name>
     <message>
         <source>     // Écart / réf. = </source>
-        <translation type="vanished">     // Difference / ref. = </translation>
+        <translation>     // Difference / ref. = </translation>
     </message>
     <message>
         <source>non défini</source>
-        <translation type="vanished">undefined</translation>
+        <translation>undefined</translation>
     </message>
 </context>
 <context>
     <name>Render</name>
     <message>
         <source>Référence</source>
-        <translation type="vanished">Reference</translation>
+        <translation>Reference</translation>
     </message>
 </context>
 <context>
     <name>Scene</name>
     <message>
         <source>Degrés</source>
-        <translation type="vanished">Degrees</translation>
+        <translation>Degrees</translation>
     </message>
     <message>
         <source>Tracé de transmittances (Lieux de BODE) ..</source>
-        <translation type="vanished">Transfer function plot (BODE plots) ..</translation>
+        <translation>Transfer function plot (BODE plots) ..</translation>
     </message>
 </context>
 <context>
     <name>TFAgArg</name>
     <message>
         <source>Echelle des phases</source>
-        <translation type="vanished">Phase scale</translation>
+        <translation>Phase scale</translation>
     </message>
     <message>
         <source>Facteur d&apos;agrandissement / réduction</source>
-        <translation type="vanished">Zoom in / out factor</translation>
+        <translation>Zoom in / out factor</translation>
     </message>
 </context>
 <context>
     <name>TFAgdB</name>
     <message>
         <source>Redéfinir l&apos;échelle des dB</source>
-        <translation type="vanished">Redefine the dB scale</translation>
+        <translation>Redefine the dB scale</translation>
     </message>
     <message>
         <source>Facteur d&apos;agrandissement / réduction</source>
-        <translation type="vanished">Zoom in / out factor</translation>
+        <translation>Zoom in / out factor</translation>
     </message>
 </context>
 <context>
     <name>TFC_trans</name>
     <message>
         <source>Tracé de transmittance</source>
-        <translation type="vanished">Transfer function plot</translation>
+        <translation>Transfer function plot</translation>
     </message>
     <message>
         <source>Plage de fréquences</source>
-        <translation type="vanished">Frequency range</translation>
+        <translation>Frequency range</translation>
     </message>
     <message>
         <source>Confirmer</source>
-        <translation type="vanished">Confirm</translation>
+        <translation>Confirm</translation>
     </message>
     <message>
         <source>Borne inférieure</source>
-        <translation type="vanished">Lower bound</translation>
+        <translation>Lower bound</translation>
     </message>
     <message>
         <source>Borne supérieure</source>
-        <translation type="vanished">Upper bound</translation>
+        <translation>Upper bound</translation>
     </message>
     <message>
         <source> Quitter</source>
-        <translation type="vanished"> Quit</translation>
+        <translation> Quit</translation>
     </message>
     <message>
         <source>QUITTER </source>
-        <translation type="vanished">QUIT </translation>
+        <translation>QUIT </translation>
     </message>
 </context>
 <context>
     <name>TFL_mag_phase</name>
     <message>
         <source>Magnitude et phase</source>
-        <translation type="vanished">Magnitude and phase</translation>
+        <translation>Magnitude and phase</translation>
     </message>
     <message>
         <source>&amp;Copier l&apos;image</source>
-        <translation type="vanished">&amp;Copy the image</translation>
+        <translation>&amp;Copy the image</translation>
     </message>
     <message>
         <source>Im&amp;pression</source>
-        <translation type="vanished">&amp;Print</translation>
+        <translation>&amp;Print</translation>
     </message>
     <message>
         <source>Con&amp;figurer l&apos;imprimante</source>
-        <translation type="vanished">Printer &amp;setup</translation>
+        <translation>Printer &amp;setup</translation>
     </message>
     <message>
         <source>&amp;Imprimer</source>
-        <translation type="vanished">&amp;Print</translation>
+        <translation>&amp;Print</translation>
     </message>
     <message>
         <source>&amp;Retour/ou corriger</source>
-        <translation type="vanished">&amp;Back/or correct</translation>
+        <translation>&amp;Back/or correct</translation>
     </message>
 </context>
 <context>
     <name>TFL_module</name>
     <message>
         <source>Montrer &amp;Phase</source>
-        <translation type="vanished">Show &amp;Phase</translation>
+        <translation>Show &amp;Phase</translation>
     </message>
     <message>
         <source>&amp;Origine dB</source>
-        <translation type="vanished">dB &amp;Origin</translation>
+        <translation>dB &amp;Origin</translation>
     </message>
     <message>
         <source>&amp;Echelle dB</source>
-        <translation type="vanished">dB &amp;Scale</translation>
+        <translation>dB &amp;Scale</translation>
     </message>
     <message>
         <source>Plage de &amp;fréquences</source>
-        <translation type="vanished">&amp;Frequency range</translation>
+        <translation>&amp;Frequency range</translation>
     </message>
     <message>
         <source>&amp;Afficher les valeurs</source>
-        <translation type="vanished">Show &amp;values</translation>
+        <translation>Show &amp;values</translation>
     </message>
     <message>
         <source>&amp;Légende</source>
-        <translation type="vanished">&amp;Legend</translation>
+        <translation>&amp;Legend</translation>
     </message>
     <message>
         <source>Créer le cartouche</source>
-        <translation type="vanished">Create the title block</translation>
+        <translation>Create the title block</translation>
     </message>
     <message>
         <source>&amp;Modifier le cartouche</source>
-        <translation type="vanished">&amp;Edit the title block</translation>
+        <translation>&amp;Edit the title block</translation>
     </message>
     <message>
         <source>Placer le ca&amp;rtouche</source>
-        <translation type="vanished">Place the &amp;title block</translation>
+        <translation>Place the &amp;title block</translation>
     </message>
     <message>
         <source>Potentiomètre des médiums</source>
-        <translation type="vanished">Middle pot</translation>
+        <translation>Middle pot</translation>
     </message>
     <message>
         <source>Potentiomètre des basses</source>
-        <translation type="vanished">Bass pot</translation>
+        <translation>Bass pot</translation>
     </message>
     <message>
         <source>Potentiomètre des aigus</source>
-        <translation type="vanished">Treble pot</translation>
+        <translation>Treble pot</translation>
     </message>
     <message>
         <source>Courbe seule</source>
-        <translation type="vanished">Single curve</translation>
+        <translation>Single curve</translation>
     </message>
     <message>
         <source>Garder comme référence</source>
-        <translation type="vanished">Keep as reference</translation>
+        <translation>Keep as reference</translation>
     </message>
     <message>
         <source>Comparer avec un circuit…</source>
-        <translation type="vanished">Compare with a circuit…</translation>
+        <translation>Compare with a circuit…</translation>
     </message>
     <message>
         <source>Effacer la référence</source>
-        <translation type="vanished">Clear the reference</translation>
+        <translation>Clear the reference</translation>
     </message>
     <message>
         <source>Ajuster les échelles</source>
-        <translation type="vanished">Fit the scales</translation>
+        <translation>Fit the scales</translation>
     </message>
     <message>
         <source>Ajuster à chaque changement</source>
-        <translation type="vanished">Fit on every change</translation>
+        <translation>Fit on every change</translation>
     </message>
     <message>
         <source>&amp;Impression</source>
-        <translation type="vanished">&amp;Print</translation>
+        <translation>&amp;Print</translation>
     </message>
     <message>
         <source>&amp;Configurer l&apos;impression</source>
-        <translation type="vanished">Printer &amp;setup</translation>
+        <translation>Printer &amp;setup</translation>
     </message>
     <message>
         <source>Im&amp;primer</source>
-        <translation type="vanished">&amp;Print</translation>
+        <translation>&amp;Print</translation>
     </message>
     <message>
         <source>&amp;Sauvegarder</source>
-        <translation type="vanished">&amp;Save</translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>Copie l&apos;image dans le presse-papier</source>
-        <translation type="vanished">Copies the image to the clipboard</translation>
+        <translation>Copies the image to the clipboard</translation>
     </message>
     <message>
         <source>Fusionner magnitude et phase </source>
-        <translation type="vanished">Merge magnitude and phase </translation>
+        <translation>Merge magnitude and phase </translation>
     </message>
     <message>
         <source>Copier dans le presse-papier</source>
-        <translation type="vanished">Copy to the clipboard</translation>
+        <translation>Copy to the clipboard</translation>
     </message>
     <message>
         <source>Exporter l&apos;image (PNG, SVG)…</source>
-        <translation type="vanished">Export the image (PNG, SVG)…</translation>
+        <translation>Export the image (PNG, SVG)…</translation>
     </message>
     <message>
         <source>Exporter les valeurs (CSV)…</source>
-        <translation type="vanished">Export the values (CSV)…</translation>
+        <translation>Export the values (CSV)…</translation>
     </message>
     <message>
         <source>Exporter le circuit (SPICE)…</source>
-        <translation type="vanished">Export the circuit (SPICE)…</translation>
+        <translation>Export the circuit (SPICE)…</translation>
     </message>
     <message>
         <source>Ouvrir un circuit…</source>
-        <translation type="vanished">Open a circuit…</translation>
+        <translation>Open a circuit…</translation>
     </message>
     <message>
         <source>Enregistrer le circuit…</source>
-        <translation type="vanished">Save the circuit…</translation>
+        <translation>Save the circuit…</translation>
     </message>
     <message>
         <source>Couleurs</source>
-        <translation type="vanished">Colours</translation>
+        <translation>Colours</translation>
     </message>
     <message>
         <source>Fond gris standard</source>
-        <translation type="vanished">Standard grey background</translation>
+        <translation>Standard grey background</translation>
     </message>
     <message>
         <source>Fond blanc impression</source>
-        <translation type="vanished">White background for printing</translation>
+        <translation>White background for printing</translation>
     </message>
     <message>
         <source>Fond noir</source>
-        <translation type="vanished">Black background</translation>
+        <translation>Black background</translation>
     </message>
     <message>
         <source>SCHEMA</source>
-        <translation type="vanished">SCHEMATIC</translation>
+        <translation>SCHEMATIC</translation>
     </message>
     <message>
         <source>&amp;Quitter</source>
-        <translation type="vanished">&amp;Quit</translation>
+        <translation>&amp;Quit</translation>
     </message>
     <message>
         <source>Voulez-vous copier l&apos;image dans le presse-papier avant de quitter ?</source>
-        <translation type="vanished">Do you want to copy the image to the clipboard before quitting?</translation>
+        <translation>Do you want to copy the image to the clipboard before quitting?</translation>
     </message>
     <message>
         <source>&amp;Oui</source>
-        <translation type="vanished">&amp;Yes</translation>
+        <translation>&amp;Yes</translation>
     </message>
     <message>
         <source>&amp;Non</source>
-        <translation type="vanished">&amp;No</translation>
+        <translation>&amp;No</translation>
     </message>
     <message>
         <source>Cliquer gauche sur le cartouche puis faire glisser</source>
-        <translation type="vanished">Left-click on the title block, then drag</translation>
+        <translation>Left-click on the title block, then drag</translation>
     </message>
     <message>
         <source>Faire glisser le cadre  haut &lt;-&gt; bas  puis relâcher</source>
-        <translation type="vanished">Drag the frame  up &lt;-&gt; down  then release</translation>
+        <translation>Drag the frame  up &lt;-&gt; down  then release</translation>
     </message>
     <message>
         <source>Charger l&apos;image équation</source>
-        <translation type="vanished">Load the equation image</translation>
+        <translation>Load the equation image</translation>
     </message>
     <message>
         <source>Charger l&apos;image Schéma</source>
-        <translation type="vanished">Load the schematic image</translation>
+        <translation>Load the schematic image</translation>
     </message>
     <message>
         <source>Famille de courbes</source>
-        <translation type="vanished">Family of curves</translation>
+        <translation>Family of curves</translation>
+    </message>
+    <message>
+        <source>Magnitude de la transmittance</source>
+        <translation>Transfer function magnitude</translation>
     </message>
 </context>
 <context>
     <name>TFL_phase</name>
     <message>
         <source>&amp;Magnitude</source>
-        <translation type="vanished">&amp;Magnitude</translation>
+        <translation>&amp;Magnitude</translation>
     </message>
     <message>
         <source>&amp;Origine des phases</source>
-        <translation type="vanished">Phase &amp;origin</translation>
+        <translation>Phase &amp;origin</translation>
     </message>
     <message>
         <source>&amp;Echelle de la phase</source>
-        <translation type="vanished">Phase &amp;scale</translation>
+        <translation>Phase &amp;scale</translation>
     </message>
     <message>
         <source>&amp;Degrés /Radians</source>
-        <translation type="vanished">&amp;Degrees /Radians</translation>
+        <translation>&amp;Degrees /Radians</translation>
     </message>
     <message>
         <source>&amp;Afficher les valeurs</source>
-        <translation type="vanished">Show &amp;values</translation>
+        <translation>Show &amp;values</translation>
     </message>
     <message>
         <source>SCHEMA</source>
-        <translation type="vanished">SCHEMATIC</translation>
+        <translation>SCHEMATIC</translation>
     </message>
     <message>
         <source>&amp;Retour</source>
-        <translation type="vanished">&amp;Back</translation>
+        <translation>&amp;Back</translation>
     </message>
     <message>
         <source>Faire glisser le cadre - haut  &lt;-&gt; bas   puis relâcher</source>
-        <translation type="vanished">Drag the frame - up  &lt;-&gt; down   then release</translation>
+        <translation>Drag the frame - up  &lt;-&gt; down   then release</translation>
+    </message>
+    <message>
+        <source>Phase de la transmittance</source>
+        <translation>Transfer function phase</translation>
     </message>
 </context>
 <context>
     <name>TFLegend</name>
     <message>
         <source>Editer le cartouche</source>
-        <translation type="vanished">Edit the title block</translation>
+        <translation>Edit the title block</translation>
     </message>
     <message>
         <source>&amp;Police</source>
-        <translation type="vanished">&amp;Font</translation>
+        <translation>&amp;Font</translation>
     </message>
     <message>
         <source>&amp;Couleur du fond</source>
-        <translation type="vanished">&amp;Background colour</translation>
+        <translation>&amp;Background colour</translation>
     </message>
     <message>
         <source>Justification du texte</source>
-        <translation type="vanished">Text alignment</translation>
+        <translation>Text alignment</translation>
     </message>
     <message>
         <source>Centré</source>
-        <translation type="vanished">Centred</translation>
+        <translation>Centred</translation>
     </message>
     <message>
         <source>Droite</source>
-        <translation type="vanished">Right</translation>
+        <translation>Right</translation>
     </message>
     <message>
         <source>Modifier les dimensions</source>
-        <translation type="vanished">Change the size</translation>
+        <translation>Change the size</translation>
     </message>
     <message>
         <source>Largeur</source>
-        <translation type="vanished">Width</translation>
+        <translation>Width</translation>
     </message>
     <message>
         <source>Hauteur</source>
-        <translation type="vanished">Height</translation>
+        <translation>Height</translation>
     </message>
     <message>
         <source>Zone de saisie </source>
-        <translation type="vanished">Text area </translation>
+        <translation>Text area </translation>
     </message>
     <message>
         <source>Ouvrir</source>
-        <translation type="vanished">Open</translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>Image incorrecte</source>
-        <translation type="vanished">Invalid image</translation>
+        <translation>Invalid image</translation>
     </message>
 </context>
 <context>
     <name>TFSchema</name>
     <message>
         <source>linéaire</source>
-        <translation type="vanished">linear</translation>
+        <translation>linear</translation>
     </message>
     <message>
         <source>log inverse</source>
-        <translation type="vanished">reverse log</translation>
+        <translation>reverse log</translation>
     </message>
     <message>
         <source>Schéma Tone Stack du Varnok interactif</source>
-        <translation type="vanished">Interactive Varnok Tone Stack schematic</translation>
+        <translation>Interactive Varnok Tone Stack schematic</translation>
     </message>
     <message>
         <source>Cacher</source>
-        <translation type="vanished">Hide</translation>
+        <translation>Hide</translation>
     </message>
     <message>
         <source>AIGUS</source>
-        <translation type="vanished">TREBLE</translation>
+        <translation>TREBLE</translation>
     </message>
     <message>
         <source>GRAVES</source>
-        <translation type="vanished">BASS</translation>
+        <translation>BASS</translation>
     </message>
     <message>
         <source>MEDIUMS</source>
-        <translation type="vanished">MIDDLE</translation>
+        <translation>MIDDLE</translation>
     </message>
     <message>
         <source>Tracé</source>
-        <translation type="vanished">Plot</translation>
+        <translation>Plot</translation>
     </message>
     <message>
         <source>Fichier</source>
-        <translation type="vanished">File</translation>
+        <translation>File</translation>
     </message>
     <message>
         <source>Ouvrir un circuit…</source>
-        <translation type="vanished">Open a circuit…</translation>
+        <translation>Open a circuit…</translation>
     </message>
     <message>
         <source>Enregistrer le circuit…</source>
-        <translation type="vanished">Save the circuit…</translation>
+        <translation>Save the circuit…</translation>
     </message>
     <message>
         <source>Loi du potentiomètre des aigus</source>
-        <translation type="vanished">Taper of the treble pot</translation>
+        <translation>Taper of the treble pot</translation>
     </message>
     <message>
         <source>Loi du potentiomètre des graves</source>
-        <translation type="vanished">Taper of the bass pot</translation>
+        <translation>Taper of the bass pot</translation>
     </message>
     <message>
         <source>Loi du potentiomètre des médiums</source>
-        <translation type="vanished">Taper of the middle pot</translation>
+        <translation>Taper of the middle pot</translation>
     </message>
     <message>
         <source>Source et charge</source>
-        <translation type="vanished">Source and load</translation>
+        <translation>Source and load</translation>
     </message>
     <message>
         <source>Résistance de sortie de l&apos;étage qui attaque l&apos;entrée (0 : source idéale)</source>
-        <translation type="vanished">Output resistance of the stage driving the input (0: ideal source)</translation>
+        <translation>Output resistance of the stage driving the input (0: ideal source)</translation>
     </message>
     <message>
         <source>R charge</source>
-        <translation type="vanished">R load</translation>
+        <translation>R load</translation>
     </message>
     <message>
         <source>Résistance de charge sur la sortie (vide, ∞ ou « aucune » : pas de résistance)</source>
-        <translation type="vanished">Load resistance on the output (empty, ∞ or &quot;none&quot;: no resistor)</translation>
+        <translation>Load resistance on the output (empty, ∞ or &quot;none&quot;: no resistor)</translation>
     </message>
     <message>
         <source>C charge</source>
-        <translation type="vanished">C load</translation>
+        <translation>C load</translation>
     </message>
     <message>
         <source>Capacité de charge sur la sortie, en parallèle (0 : aucune)</source>
-        <translation type="vanished">Load capacitance on the output, in parallel (0: none)</translation>
+        <translation>Load capacitance on the output, in parallel (0: none)</translation>
     </message>
     <message>
         <source>La valeur totale du potentiomètre %1</source>
-        <translation type="vanished">The total value of the pot %1</translation>
+        <translation>The total value of the pot %1</translation>
     </message>
     <message>
         <source>La capacité %1</source>
-        <translation type="vanished">The capacitor %1</translation>
+        <translation>The capacitor %1</translation>
     </message>
     <message>
         <source>La résistance de charge %1</source>
-        <translation type="vanished">The load resistor %1</translation>
+        <translation>The load resistor %1</translation>
     </message>
     <message>
         <source>La capacité de charge %1</source>
-        <translation type="vanished">The load capacitor %1</translation>
+        <translation>The load capacitor %1</translation>
     </message>
     <message>
         <source>La résistance %1</source>
-        <translation type="vanished">The resistor %1</translation>
+        <translation>The resistor %1</translation>
     </message>
     <message>
         <source>%1 (valeur saisie : &apos;%2&apos;).</source>
-        <translation type="vanished">%1 (value typed: &apos;%2&apos;).</translation>
+        <translation>%1 (value typed: &apos;%2&apos;).</translation>
     </message>
     <message>
         <source> s&apos;écrit %1 ou sans unité</source>
-        <translation type="vanished"> is written %1 or without a unit</translation>
+        <translation> is written %1 or without a unit</translation>
     </message>
     <message>
         <source>en farads (F)</source>
-        <translation type="vanished">in farads (F)</translation>
+        <translation>in farads (F)</translation>
     </message>
     <message>
         <source>en ohms (Ω, ohm ou R)</source>
-        <translation type="vanished">in ohms (Ω, ohm or R)</translation>
+        <translation>in ohms (Ω, ohm or R)</translation>
     </message>
     <message>
         <source> ne peut pas être négative</source>
-        <translation type="vanished"> cannot be negative</translation>
+        <translation> cannot be negative</translation>
     </message>
     <message>
         <source>La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : pas de résistance de charge</source>
-        <translation type="vanished">The load resistance must be greater than 0; empty, ∞ or &quot;none&quot;: no load resistor</translation>
+        <translation>The load resistance must be greater than 0; empty, ∞ or &quot;none&quot;: no load resistor</translation>
     </message>
     <message>
         <source> doit être supérieure à 0</source>
-        <translation type="vanished"> must be greater than 0</translation>
+        <translation> must be greater than 0</translation>
     </message>
     <message>
         <source>R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l&apos;interrupteur est fermé : leur mise en parallèle n&apos;a pas de valeur.</source>
-        <translation type="vanished">R6 and R21 cannot both be 0 when the switch is closed: their parallel combination has no value.</translation>
+        <translation>R6 and R21 cannot both be 0 when the switch is closed: their parallel combination has no value.</translation>
     </message>
     <message>
         <source>R6 et R21 sont trop grandes pour être mises en parallèle.</source>
-        <translation type="vanished">R6 and R21 are too large to be put in parallel.</translation>
+        <translation>R6 and R21 are too large to be put in parallel.</translation>
     </message>
     <message>
         <source>Potentiomètre %1</source>
-        <translation type="vanished">Pot %1</translation>
+        <translation>Pot %1</translation>
     </message>
     <message>
         <source>%1 : %2</source>
-        <translation type="vanished">%1: %2</translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>Impossible d&apos;ouvrir le fichier %1</source>
-        <translation type="vanished">Cannot open the file %1</translation>
+        <translation>Cannot open the file %1</translation>
     </message>
     <message>
         <source>L&apos;interrupteur doit être « open » (ouvert) ou « closed » (fermé) (valeur lue : &apos;%1&apos;).</source>
-        <translation type="vanished">The switch must be &quot;open&quot; or &quot;closed&quot; (value read: &apos;%1&apos;).</translation>
+        <translation>The switch must be &quot;open&quot; or &quot;closed&quot; (value read: &apos;%1&apos;).</translation>
     </message>
     <message>
         <source>La loi du potentiomètre %1 doit être lin, log10, log15, log20 ou revlog (valeur lue : &apos;%2&apos;).</source>
-        <translation type="vanished">The taper of the pot %1 must be lin, log10, log15, log20 or revlog (value read: &apos;%2&apos;).</translation>
+        <translation>The taper of the pot %1 must be lin, log10, log15, log20 or revlog (value read: &apos;%2&apos;).</translation>
     </message>
     <message>
         <source>Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 (valeur lue : &apos;%2&apos;).</source>
-        <translation type="vanished">The setting of the pot %1 must go from 0 to 10 in steps of 0.1 (value read: &apos;%2&apos;).</translation>
+        <translation>The setting of the pot %1 must go from 0 to 10 in steps of 0.1 (value read: &apos;%2&apos;).</translation>
     </message>
 </context>
 <context>
     <name>TFSelFreq</name>
     <message>
         <source>Modifier la plage de fréquences</source>
-        <translation type="vanished">Change the frequency range</translation>
+        <translation>Change the frequency range</translation>
     </message>
     <message>
         <source>Plage de fréquences</source>
-        <translation type="vanished">Frequency range</translation>
+        <translation>Frequency range</translation>
     </message>
     <message>
         <source>Borne inférieure</source>
-        <translation type="vanished">Lower bound</translation>
+        <translation>Lower bound</translation>
     </message>
     <message>
         <source>Borne supérieure</source>
-        <translation type="vanished">Upper bound</translation>
+        <translation>Upper bound</translation>
     </message>
 </context>
 <context>
     <name>TFmode</name>
     <message>
         <source>Choisir le mode</source>
-        <translation type="vanished">Choose the mode</translation>
+        <translation>Choose the mode</translation>
     </message>
     <message>
         <source>Degrés</source>
-        <translation type="vanished">Degrees</translation>
+        <translation>Degrees</translation>
     </message>
 </context>
 <context>
     <name>TypedText</name>
     <message>
         <source>&apos;%1&apos; n&apos;est pas une valeur entière correcte</source>
-        <translation type="vanished">&apos;%1&apos; is not a valid whole number</translation>
+        <translation>&apos;%1&apos; is not a valid whole number</translation>
     </message>
     <message>
         <source>&apos;%1&apos; n&apos;est pas une valeur en virgule flottante correcte</source>
-        <translation type="vanished">&apos;%1&apos; is not a valid floating-point value</translation>
+        <translation>&apos;%1&apos; is not a valid floating-point value</translation>
     </message>
     <message>
         <source>&apos;%1&apos; est hors de la plage des nombres que le calcul accepte : 0, ou de 2,3e-308 à 1,7e308 en valeur absolue.</source>
-        <translation type="vanished">&apos;%1&apos; is outside the range of numbers the computation accepts: 0, or from 2.3e-308 to 1.7e308 in absolute value.</translation>
+        <translation>&apos;%1&apos; is outside the range of numbers the computation accepts: 0, or from 2.3e-308 to 1.7e308 in absolute value.</translation>
     </message>
     <message>
         <source>Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n&apos;est plus un nombre, ou n&apos;a plus de chiffres sûrs. Les valeurs précédentes sont gardées.</source>
-        <translation type="vanished">With these values the computation overflows: at %1 Hz the gain or the phase is no longer a number, or has no reliable digits left. The previous values are kept.</translation>
+        <translation>With these values the computation overflows: at %1 Hz the gain or the phase is no longer a number, or has no reliable digits left. The previous values are kept.</translation>
     </message>
     <message>
         <source>La borne supérieure doit être un nombre de hertz supérieur à 0.</source>
-        <translation type="vanished">The upper bound must be a number of hertz greater than 0.</translation>
+        <translation>The upper bound must be a number of hertz greater than 0.</translation>
     </message>
     <message>
         <source>La borne inférieure ne peut pas être négative.</source>
-        <translation type="vanished">The lower bound cannot be negative.</translation>
+        <translation>The lower bound cannot be negative.</translation>
     </message>
     <message>
         <source>La borne inférieure doit être un nombre de hertz supérieur à 0.</source>
-        <translation type="vanished">The lower bound must be a number of hertz greater than 0.</translation>
+        <translation>The lower bound must be a number of hertz greater than 0.</translation>
     </message>
     <message>
         <source>La borne inférieure doit être plus petite que la borne supérieure.</source>
-        <translation type="vanished">The lower bound must be smaller than the upper bound.</translation>
+        <translation>The lower bound must be smaller than the upper bound.</translation>
     </message>
     <message>
         <source>Erreur</source>
-        <translation type="vanished">Error</translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>%1 : %2</source>
-        <translation type="vanished">%1: %2</translation>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
     <name>WholeFile</name>
     <message>
         <source>disque plein</source>
-        <translation type="vanished">disk full</translation>
+        <translation>disk full</translation>
     </message>
     <message>
         <source>quota du disque dépassé</source>
-        <translation type="vanished">disk quota exceeded</translation>
+        <translation>disk quota exceeded</translation>
     </message>
     <message>
         <source>permission refusée</source>
-        <translation type="vanished">permission denied</translation>
+        <translation>permission denied</translation>
     </message>
     <message>
         <source>opération non permise</source>
-        <translation type="vanished">operation not permitted</translation>
+        <translation>operation not permitted</translation>
     </message>
     <message>
         <source>disque en lecture seule</source>
-        <translation type="vanished">read-only disk</translation>
+        <translation>read-only disk</translation>
     </message>
     <message>
         <source>dossier introuvable</source>
-        <translation type="vanished">folder not found</translation>
+        <translation>folder not found</translation>
     </message>
     <message>
         <source>un élément du chemin n&apos;est pas un dossier</source>
-        <translation type="vanished">a part of the path is not a folder</translation>
+        <translation>a part of the path is not a folder</translation>
     </message>
     <message>
         <source>nom trop long</source>
-        <translation type="vanished">name too long</translation>
+        <translation>name too long</translation>
     </message>
     <message>
         <source>erreur d&apos;entrée-sortie</source>
-        <translation type="vanished">input/output error</translation>
+        <translation>input/output error</translation>
     </message>
     <message>
         <source>fichier trop gros</source>
-        <translation type="vanished">file too large</translation>
+        <translation>file too large</translation>
     </message>
 </context>
 </TS>
