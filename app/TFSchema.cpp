@@ -58,7 +58,10 @@ QLineEdit* Edit(QWidget* parent, int x, int y, int w, int h, bool bold = false) 
 }
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int w, int h, bool bold = false) {
-    return Placed(new QLabel(QCoreApplication::translate("TFSchema", text), parent), x, y, w, h, bold);
+    QLabel* label = Placed(new QLabel(QCoreApplication::translate("TFSchema", text), parent), x, y, w, h, bold);
+    // The places were measured on the French words: a longer translation takes its room.
+    if (label->text() != QString::fromUtf8(text)) label->resize(std::max(w, label->sizeHint().width()), h);
+    return label;
 }
 
 QScrollBar* Pot(QWidget* parent, int x, int y, int w, int h) {
