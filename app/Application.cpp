@@ -28,9 +28,14 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
 #include <QTranslator>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace Application {
 
@@ -40,6 +45,25 @@ void ShowInFront(QWidget* w) {
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+// The remembered choices, in the user's settings, not beside the program.
+const char* const kLanguageKey = "language";
+QString Remembered(const char* key) { return QSettings("tonestack", "tonestack").value(key).toString(); }
+
+// The translators the windows' language installed, taken out when it changes.
+std::vector<QTranslator*> installed;
+QString spoken = "fr";
+
+bool Install(const QString& name, const QString& dir) {
+    auto* t = new QTranslator(qApp);
+    if (!t->load(name, dir)) {
+        delete t;
+        return false;
+    }
+    QApplication::installTranslator(t);
+    installed.push_back(t);
+    return true;
 }
 
 } // namespace
@@ -158,6 +182,17 @@ void Program::Connect() {
     });
     // Whatever ends the program asks first about the circuit's unsaved changes.
     magnitude->mayQuit = [this, magnitude] { return history->MayQuit(magnitude); };
+
+    // The windows are made once, in one language: the other one is for the next start.
+    QAction* language = magnitude->Couleurs1->addAction(QCoreApplication::translate("Application", "Langue : English"));
+    QObject::connect(language, &QAction::triggered, magnitude, [magnitude] {
+        const bool english = Language() != "en";
+        RememberLanguage(english ? "en" : "fr");
+        QMessageBox::information(
+            magnitude, QCoreApplication::translate("Application", "Langue"),
+            english ? QCoreApplication::translate("Application", "Les fenêtres seront en anglais au prochain démarrage.")
+                    : QCoreApplication::translate("Application", "Les fenêtres seront en français au prochain démarrage."));
+    });
 }
 
 void Program::ShowFirst(int argc, const char* const* argv) {
@@ -185,26 +220,73 @@ std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv) 
     const std::string first = argv[1];
     if (first == "--version") return std::string("tonestack ") + TONESTACK_VERSION + "\n";
     if (first != "--help" && first != "-h") return std::nullopt;
-    return "Usage : tonestack [--help | --version | ARGUMENT]\n"
+    return "Usage : tonestack [--help | --version | [--lang LANGUE] ARGUMENT]\n"
            "Courbes de gain et de phase d'un correcteur de tonalité, sous les commandes de son schéma.\n\n"
            "  sans argument   ouvre la fenêtre des bornes, puis les courbes et le schéma\n"
            "  ARGUMENT        tout autre argument : lit aussi la description de Titre.ini, à côté\n"
            "                  du programme, et l'ajoute aux titres des courbes\n"
            "  FICHIER.tonestack  de plus, ouvre ce circuit : ses courbes sur sa plage de fréquences\n"
            "  -h, --help      affiche cette aide\n"
-           "  --version       affiche la version\n\n"
+           "  --version       affiche la version\n"
+           "  --lang LANGUE   fr ou en : la langue des fenêtres (par défaut celle choisie dans le menu\n"
+           "                  Couleurs, sinon le français)\n\n"
            "Les mêmes calculs en ligne de commande : tonestack-cli --help.\n";
 }
 
 void LoadFrenchTranslations() {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* name : {"qtbase_fr", "qt_fr"}) {
-        auto* t = new QTranslator(qApp);
-        if (t->load(name, dir))
-            QApplication::installTranslator(t);
-        else
-            delete t;
-    }
+    for (const char* name : {"qtbase_fr", "qt_fr"}) Install(name, dir);
 }
+
+LanguageArgument TakeLanguage(int& argc, char** argv) {
+    LanguageArgument asked;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        int taken = 1;
+        std::string value;
+        if (arg == "--lang") {
+            if (i + 1 >= argc) {
+                asked.error = "tonestack : --lang attend une langue, fr ou en";
+                return asked;
+            }
+            value = argv[i + 1];
+            taken = 2;
+        } else if (arg.rfind("--lang=", 0) == 0) {
+            value = arg.substr(7);
+        } else {
+            continue;
+        }
+        if (value != "fr" && value != "en") {
+            asked.error = "tonestack : langue inconnue « " + value + " » pour --lang (fr ou en)";
+            return asked;
+        }
+        asked.language = value;
+        // argv[argc] is the null that ends the list: it moves down too.
+        std::copy(argv + i + taken, argv + argc + 1, argv + i);
+        argc -= taken;
+        --i;
+    }
+    return asked;
+}
+
+void UseLanguage(const QString& language) {
+    for (QTranslator* t : installed) {
+        QApplication::removeTranslator(t);
+        delete t;
+    }
+    installed.clear();
+    const QString chosen = language.isEmpty() ? Remembered(kLanguageKey) : language;
+    // No English file is a broken build: the windows stay French rather than mixed.
+    if (chosen == "en" && Install("tonestack_en", ":/i18n")) {
+        spoken = "en";
+        return;
+    }
+    spoken = "fr";
+    LoadFrenchTranslations();
+}
+
+void RememberLanguage(const QString& language) { QSettings("tonestack", "tonestack").setValue(kLanguageKey, language); }
+
+QString Language() { return spoken; }
 
 } // namespace Application

@@ -82,4 +82,21 @@ std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv);
 // Qt's own French texts for the standard dialogs and message boxes.
 void LoadFrenchTranslations();
 
+// What --lang asked for, taken out of the arguments so that the rest reads
+// as it always has.
+struct LanguageArgument {
+    std::string language; // "fr" or "en"; empty when not asked
+    std::string error;    // the one line that refuses the argument, if it is
+};
+LanguageArgument TakeLanguage(int& argc, char** argv);
+
+// The windows' language: "en" or "fr", or empty for the one remembered from
+// the menu (French when none was). French whatever the system's locale: the
+// program's texts are written in French. A second call replaces the first.
+void UseLanguage(const QString& language);
+
+// The language remembered for the next start, and the one the windows speak.
+void RememberLanguage(const QString& language);
+QString Language();
+
 } // namespace Application

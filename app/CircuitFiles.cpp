@@ -8,6 +8,7 @@
 #include "TypedText.h"
 #include "WholeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,7 +28,7 @@ QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString NotACircuit(const QString& path, const QString& why) {
-    return QString::fromUtf8("Le fichier %1 n'est pas un circuit : %2").arg(Shown(path), why);
+    return QCoreApplication::translate("CircuitFiles", "Le fichier %1 n'est pas un circuit : %2").arg(Shown(path), why);
 }
 
 QString FileProblem(const QString& path, const CircuitFile::Problem& p) {
@@ -35,32 +36,32 @@ QString FileProblem(const QString& path, const CircuitFile::Problem& p) {
     const QString key = Utf8(p.key), section = Utf8(p.section);
     switch (p.what) {
     case P::TooLarge:
-        return NotACircuit(path, QString::fromUtf8("il dépasse %1 Kio.").arg(CircuitFile::MaxBytes / 1024));
-    case P::NotText: return NotACircuit(path, QString::fromUtf8("ce n'est pas un texte UTF-8."));
+        return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "il dépasse %1 Kio.").arg(CircuitFile::MaxBytes / 1024));
+    case P::NotText: return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "ce n'est pas un texte UTF-8."));
     case P::BadLine:
-        return NotACircuit(path, QString::fromUtf8("la ligne %1 n'est ni une [section], ni une clé=valeur, ni un "
+        return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "la ligne %1 n'est ni une [section], ni une clé=valeur, ni un "
                                                    "commentaire.")
                                      .arg(p.line));
     case P::BadVersion:
-        return NotACircuit(path, QString::fromUtf8("la clé %1 de la section [%2] n'est pas un nombre entier à "
+        return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "la clé %1 de la section [%2] n'est pas un nombre entier à "
                                                    "partir de 1.")
                                      .arg(key, section));
     case P::NewerVersion:
-        return QString::fromUtf8("Le fichier %1 a été écrit par une version plus récente du programme : il n'est "
+        return QCoreApplication::translate("CircuitFiles", "Le fichier %1 a été écrit par une version plus récente du programme : il n'est "
                                  "pas lu.")
             .arg(Shown(path));
     case P::UnknownSection:
-        return NotACircuit(path, QString::fromUtf8("la ligne %1 ouvre la section [%2], que le programme ne connaît "
+        return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "la ligne %1 ouvre la section [%2], que le programme ne connaît "
                                                    "pas.")
                                      .arg(p.line)
                                      .arg(section));
     case P::UnknownKey:
-        return NotACircuit(path, QString::fromUtf8("la ligne %1 donne la clé %2 de la section [%3], que le "
+        return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "la ligne %1 donne la clé %2 de la section [%3], que le "
                                                    "programme ne connaît pas.")
                                      .arg(p.line)
-                                     .arg(key, section.isEmpty() ? QString::fromUtf8("(aucune)") : section));
+                                     .arg(key, section.isEmpty() ? QCoreApplication::translate("CircuitFiles", "(aucune)") : section));
     case P::Duplicate:
-        return NotACircuit(path, QString::fromUtf8("la ligne %1 donne une deuxième fois la clé %2 de la section "
+        return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "la ligne %1 donne une deuxième fois la clé %2 de la section "
                                                    "[%3].")
                                      .arg(p.line)
                                      .arg(key, section));
@@ -124,10 +125,10 @@ std::optional<QString> ReadFile(const TFSchema& schema, const QString& path, Ope
     // work in it, until something wrote to it.
     const CircuitFile::Loaded loaded = CircuitFile::Load(QFile::encodeName(path).toStdString());
     if (loaded.error)
-        return QString::fromUtf8("Impossible de lire le fichier %1 : %2")
+        return QCoreApplication::translate("CircuitFiles", "Impossible de lire le fichier %1 : %2")
             .arg(Shown(path), WholeFile::French(std::strerror(loaded.error)));
     if (loaded.notRegular)
-        return QString::fromUtf8("Impossible de lire le fichier %1 : ce n'est pas un fichier ordinaire (tube, "
+        return QCoreApplication::translate("CircuitFiles", "Impossible de lire le fichier %1 : ce n'est pas un fichier ordinaire (tube, "
                                  "périphérique ou dossier)")
             .arg(Shown(path));
     if (loaded.tooLarge) return FileProblem(path, CircuitFile::Problem{CircuitFile::Problem::TooLarge, 0, {}, {}});
@@ -138,14 +139,14 @@ std::optional<QString> ReadFile(const TFSchema& schema, const QString& path, Ope
         if (IsBox(f)) o.texts.text[f] = InSessionSeparator(o.texts.text[f]);
     if (const auto refusal = TFSchema::Read(o.texts, o.circuit)) return *refusal;
     // The range as "Plage de fréquences" takes one.
-    const std::pair<CircuitFile::Field, const char*> bounds[] = {{CircuitFile::From, "Borne inférieure"},
-                                                                 {CircuitFile::To, "Borne supérieure"}};
+    const std::pair<CircuitFile::Field, const char*> bounds[] = {{CircuitFile::From, QT_TRANSLATE_NOOP("CircuitFiles", "Borne inférieure")},
+                                                                 {CircuitFile::To, QT_TRANSLATE_NOOP("CircuitFiles", "Borne supérieure")}};
     long double* values[] = {&o.from, &o.to};
     for (int i = 0; i < 2; ++i) {
         const std::string& text = parsed.texts.text[bounds[i].first];
         const NumberText::Reading r = CircuitFile::ReadNumber(text);
         if (r.refusal != NumberText::Refusal::None)
-            return TypedText::Refused(r, QString::fromStdString(text), QString::fromUtf8(bounds[i].second));
+            return TypedText::Refused(r, QString::fromStdString(text), QCoreApplication::translate("CircuitFiles", bounds[i].second));
         if (r.unit != NumberText::Unit::None)
             return TypedText::NotHertz(QString::fromUtf8(bounds[i].second).section(' ', 1),
                                        QString::fromStdString(text));
@@ -153,7 +154,7 @@ std::optional<QString> ReadFile(const TFSchema& schema, const QString& path, Ope
     }
     if (const QString refusal = TypedText::BoundsRefusal(o.from, o.to); !refusal.isEmpty()) return refusal;
     // What the command line checks too: the two must agree on every file.
-    if (CircuitFile::Check(parsed.texts).problem) return NotACircuit(path, QString::fromUtf8("une valeur est refusée."));
+    if (CircuitFile::Check(parsed.texts).problem) return NotACircuit(path, QCoreApplication::translate("CircuitFiles", "une valeur est refusée."));
     QString refusal;
     const std::optional<QPixmap> picture = schema.PictureFor(o.circuit.switchClosed, refusal);
     if (!picture) return refusal;
@@ -184,7 +185,7 @@ QString folder; // where the last circuit file went or came from
 QString Ask(QWidget* parent, bool save) {
     Plot::SetAppCursor(Qt::ArrowCursor);
     if (folder.isEmpty()) folder = QDir::homePath();
-    QFileDialog d(parent, save ? QString::fromUtf8("Enregistrer le circuit") : QString::fromUtf8("Ouvrir un circuit"),
+    QFileDialog d(parent, save ? QCoreApplication::translate("CircuitFiles", "Enregistrer le circuit") : QCoreApplication::translate("CircuitFiles", "Ouvrir un circuit"),
                   folder, Filter());
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -200,7 +201,7 @@ QString Ask(QWidget* parent, bool save) {
 
 } // namespace
 
-QString Filter() { return QString::fromUtf8("Circuits (*.tonestack)"); }
+QString Filter() { return QCoreApplication::translate("CircuitFiles", "Circuits (*.tonestack)"); }
 
 std::optional<QString> SaveTo(const TFSchema& schema, const QString& path) {
     CircuitFile::Texts texts = schema.Shown();
@@ -217,10 +218,10 @@ std::optional<QString> SaveTo(const TFSchema& schema, const QString& path) {
     const auto why = WholeFile::WriteBytes(QFile::encodeName(path).toStdString(),
                                            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!why) return std::nullopt;
-    const QString cannot = QString::fromUtf8("Impossible d'écrire le fichier %1 : %2").arg(Shown(path));
+    const QString cannot = QCoreApplication::translate("CircuitFiles", "Impossible d'écrire le fichier %1 : %2").arg(Shown(path));
     if (*why == WholeFile::NotWritableKind || (*why == WholeFile::IsFolder && WholeFile::Special(path)))
-        return cannot.arg(QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
-    if (*why == WholeFile::CutShort) return cannot.arg(QString::fromUtf8("le fichier n'a pas été écrit en entier"));
+        return cannot.arg(QCoreApplication::translate("CircuitFiles", "ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
+    if (*why == WholeFile::CutShort) return cannot.arg(QCoreApplication::translate("CircuitFiles", "le fichier n'a pas été écrit en entier"));
     return cannot.arg(WholeFile::French(*why));
 }
 

@@ -203,11 +203,11 @@ bool History::Save(QWidget* parent) {
 bool History::MayQuit(QWidget* parent) {
     if (quitAgreed || !Modified()) return quitAgreed = true;
     QMessageBox box(QMessageBox::Question, parent ? parent->windowTitle() : QString(),
-                    QString::fromUtf8("Le circuit a été modifié. Enregistrer les modifications ?"),
+                    tr("Le circuit a été modifié. Enregistrer les modifications ?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.button(QMessageBox::Save)->setText("Enregistrer");
-    box.button(QMessageBox::Discard)->setText("Ne pas enregistrer");
-    box.button(QMessageBox::Cancel)->setText("Annuler");
+    box.button(QMessageBox::Save)->setText(tr("Enregistrer"));
+    box.button(QMessageBox::Discard)->setText(tr("Ne pas enregistrer"));
+    box.button(QMessageBox::Cancel)->setText(tr("Annuler"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();

@@ -24,17 +24,17 @@ std::optional<int> ToInteger(const QString& text) { return NumberText::ReadInt(t
 } // namespace
 
 TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Tracé de transmittance");
+    setWindowTitle(tr("Tracé de transmittance"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(555, 265); // an outer size of about 563 x 299 with the frame
 
-    GroupBox1 = new QGroupBox("Plage de fréquences", this);
+    GroupBox1 = new QGroupBox(tr("Plage de fréquences"), this);
     GroupBox1->setGeometry(140, 20, 249, 137);
-    GroupBox1->setToolTip("Confirmer");
-    Label1 = new QLabel("Borne inférieure", GroupBox1);
+    GroupBox1->setToolTip(tr("Confirmer"));
+    Label1 = new QLabel(tr("Borne inférieure"), GroupBox1);
     Label1->move(8, 32);
-    Label2 = new QLabel("Borne supérieure", GroupBox1);
+    Label2 = new QLabel(tr("Borne supérieure"), GroupBox1);
     Label2->move(8, 64);
     // The boxes start a few pixels after the longer caption, which at some
     // fonts reaches the boxes' first place.
@@ -50,7 +50,7 @@ TFC_trans::TFC_trans(QWidget* parent) : QDialog(parent) {
     BTbornes = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", GroupBox1);
     BTbornes->setGeometry(72, 96, 105, 25);
     BTbornes->setDefault(true);
-    BTQuit = new QPushButton(" Quitter", this);
+    BTQuit = new QPushButton(tr(" Quitter"), this);
     BTQuit->setGeometry(140, 212, 249, 33);
     BTQuit->setAutoDefault(false);
 
@@ -79,7 +79,7 @@ void TFC_trans::BTbornesClick() {
         return;
     }
 
-    BTQuit->setText("QUITTER ");
+    BTQuit->setText(tr("QUITTER "));
     emit confirming();
     Model::Confirm(newP1, newP2);
     emit confirmed();
@@ -91,7 +91,7 @@ void TFC_trans::ShowConfirmed(long double from, long double to) {
     for (const auto& [box, hz] : boxes)
         if (hz == static_cast<long double>(static_cast<long long>(hz)) && hz <= 2147483647.0L)
             box->setText(QString::number(static_cast<long long>(hz)));
-    BTQuit->setText("QUITTER ");
+    BTQuit->setText(tr("QUITTER "));
 }
 
 void TFC_trans::BTQuitClick() { emit quitAsked(); }

@@ -58,7 +58,10 @@ QLineEdit* Edit(QWidget* parent, int x, int y, int w, int h, bool bold = false) 
 }
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int w, int h, bool bold = false) {
-    return Placed(new QLabel(QString::fromUtf8(text), parent), x, y, w, h, bold);
+    QLabel* label = Placed(new QLabel(QCoreApplication::translate("TFSchema", text), parent), x, y, w, h, bold);
+    // The places were measured on the French words: a longer translation takes its room.
+    if (label->text() != QString::fromUtf8(text)) label->resize(std::max(w, label->sizeHint().width()), h);
+    return label;
 }
 
 QScrollBar* Pot(QWidget* parent, int x, int y, int w, int h) {
@@ -72,7 +75,7 @@ QScrollBar* Pot(QWidget* parent, int x, int y, int w, int h) {
 }
 
 QPushButton* Button(QWidget* parent, const char* text, int x, int y, int w, int h) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    auto* b = new QPushButton(QCoreApplication::translate("TFSchema", text), parent);
     b->setGeometry(x, y, w, h);
     b->setAutoDefault(false);
     return b;
@@ -86,15 +89,15 @@ void SetText(QLineEdit* box, const QString& text) {
 // The laws in the order of Controls::Taper.
 QComboBox* NewLawBox(QWidget* parent, const char* tip, int x, int y) {
     auto* box = new QComboBox(parent);
-    for (const char* law : {"linéaire", "log 10 %", "log 15 %", "log 20 %", "log inverse"})
-        box->addItem(QString::fromUtf8(law));
+    for (const char* law : {QT_TRANSLATE_NOOP("TFSchema", "linéaire"), "log 10 %", "log 15 %", "log 20 %", QT_TRANSLATE_NOOP("TFSchema", "log inverse")})
+        box->addItem(QCoreApplication::translate("TFSchema", law));
     // A pixel smaller than the boxes' font, and as wide as its longest law:
     // "log inverse" shows whole when the list is closed.
     QFont f = box->font();
     f.setPixelSize(10);
     box->setFont(f);
     box->setGeometry(x, y, box->sizeHint().width(), 18);
-    box->setToolTip(QString::fromUtf8(tip));
+    box->setToolTip(QCoreApplication::translate("TFSchema", tip));
     return box;
 }
 
@@ -111,8 +114,9 @@ QString LawCaption(Controls::Taper t) {
 // A setting refused, in a circuit file or typed in a step box; pot is the
 // drawing's name for it.
 QString SettingRefusal(const char* pot, const QString& text) {
-    return QString::fromUtf8("Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 (valeur lue : '%2').")
-        .arg(QString::fromUtf8(pot), TypedText::Echo(text));
+    return QCoreApplication::translate("TFSchema", "Le réglage du potentiomètre %1 doit aller de 0 à 10 par pas de 0,1 "
+                                                   "(valeur lue : '%2').")
+        .arg(QCoreApplication::translate("TFSchema", pot), TypedText::Echo(text));
 }
 
 // An empty load box, "∞" or "aucune": no load resistor; and "none", which a
@@ -124,7 +128,7 @@ bool NoLoadText(const QString& text) { return CircuitFile::IsNoLoad(text.toStdSt
 TFSchema::TFSchema(QWidget* parent)
     : QWidget(parent), programDir(QCoreApplication::applicationDirPath()) {
     setWindowFlag(Qt::Window);
-    setWindowTitle(QString::fromUtf8("Schéma Tone Stack du Varnok interactif"));
+    setWindowTitle(tr("Schéma Tone Stack du Varnok interactif"));
     QFont f;
     // A narrow 11-pixel sans serif: the value boxes are sized for it.
     f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans", "Helvetica"});
@@ -144,7 +148,7 @@ TFSchema::TFSchema(QWidget* parent)
     ScrollBarA = Pot(this, 216, 24, 25, 105);
     EditRa = Edit(this, 248, 24, 65, 21);
     EditPcA = Edit(this, 248, 104, 25, 21, true);
-    BtCache = Button(this, "Cacher", 280, 336, 65, 25);
+    BtCache = Button(this, QT_TRANSLATE_NOOP("TFSchema", "Cacher"), 280, 336, 65, 25);
     ScrollBarB = Pot(this, 216, 168, 25, 97);
     EditRB = Edit(this, 256, 168, 65, 21);
     EditPcB = Edit(this, 248, 248, 25, 21, true);
@@ -164,21 +168,21 @@ TFSchema::TFSchema(QWidget* parent)
     Label3 = Label(this, "LIN", 248, 48, 17, 13);
     Label4 = Label(this, "LOG", 256, 192, 22, 13);
     Label5 = Label(this, "LOG", 96, 232, 22, 13);
-    Label6 = Label(this, "AIGUS", 248, 80, 39, 13, true);
-    Label7 = Label(this, "GRAVES", 256, 208, 51, 13, true);
-    Label8 = Label(this, "MEDIUMS", 160, 280, 59, 13, true);
+    Label6 = Label(this, QT_TRANSLATE_NOOP("TFSchema", "AIGUS"), 248, 80, 39, 13, true);
+    Label7 = Label(this, QT_TRANSLATE_NOOP("TFSchema", "GRAVES"), 256, 208, 51, 13, true);
+    Label8 = Label(this, QT_TRANSLATE_NOOP("TFSchema", "MEDIUMS"), 160, 280, 59, 13, true);
     EditR26 = Edit(this, 240, 304, 65, 21);
     EditPcM = Edit(this, 96, 280, 25, 21, true);
-    BtTracC = Button(this, "Tracé", 16, 336, 73, 25);
+    BtTracC = Button(this, QT_TRANSLATE_NOOP("TFSchema", "Tracé"), 16, 336, 73, 25);
     Label9 = Label(this, "", 128, 344, 3, 13);
     RadioGroupSw = new RadioGroup(2, this);
     RadioGroupSw->setGeometry(88, 120, 49, 25);
     RadioGroupSw->setMaximumWidth(100);
-    BtFichier = Button(this, "Fichier", 144, 336, 73, 25); // clear of Label9
+    BtFichier = Button(this, QT_TRANSLATE_NOOP("TFSchema", "Fichier"), 144, 336, 73, 25); // clear of Label9
     MenuFichier = new QMenu(BtFichier);
-    Ouvriruncircuit1 = MenuFichier->addAction(QString::fromUtf8("Ouvrir un circuit…"), this, &TFSchema::circuitOpenAsked);
+    Ouvriruncircuit1 = MenuFichier->addAction(tr("Ouvrir un circuit…"), this, &TFSchema::circuitOpenAsked);
     Enregistrerlecircuit1 =
-        MenuFichier->addAction(QString::fromUtf8("Enregistrer le circuit…"), this, &TFSchema::circuitSaveAsked);
+        MenuFichier->addAction(tr("Enregistrer le circuit…"), this, &TFSchema::circuitSaveAsked);
     BtFichier->setMenu(MenuFichier);
     for (QLabel* caption : {Label3, Label4, Label5}) {
         caption->setProperty("drawnWidth", caption->width());
@@ -187,22 +191,22 @@ TFSchema::TFSchema(QWidget* parent)
     // The treble law below the output's terminal and its "Sortie", which it
     // would hide beside them; the middle one ends before its LOG caption,
     // below the source's ground.
-    ComboLoiA = NewLawBox(this, "Loi du potentiomètre des aigus", 288, 78);
-    ComboLoiB = NewLawBox(this, "Loi du potentiomètre des graves", 280, 190);
-    ComboLoiM = NewLawBox(this, "Loi du potentiomètre des médiums", 0, 238);
+    ComboLoiA = NewLawBox(this, QT_TRANSLATE_NOOP("TFSchema", "Loi du potentiomètre des aigus"), 288, 78);
+    ComboLoiB = NewLawBox(this, QT_TRANSLATE_NOOP("TFSchema", "Loi du potentiomètre des graves"), 280, 190);
+    ComboLoiM = NewLawBox(this, QT_TRANSLATE_NOOP("TFSchema", "Loi du potentiomètre des médiums"), 0, 238);
     ComboLoiM->move(Label5->x() - 1 - ComboLoiM->width(), ComboLoiM->y());
-    GroupSourceCharge = new QGroupBox(QString::fromUtf8("Source et charge"), this);
+    GroupSourceCharge = new QGroupBox(tr("Source et charge"), this);
     GroupSourceCharge->setGeometry(4, 364, 359, 58);
     Label(GroupSourceCharge, "R source", 8, 28, 46, 13);
     EditRSource = Edit(GroupSourceCharge, 54, 24, 56, 21);
-    EditRSource->setToolTip(QString::fromUtf8("Résistance de sortie de l'étage qui attaque l'entrée (0 : source idéale)"));
-    Label(GroupSourceCharge, "R charge", 120, 28, 46, 13);
+    EditRSource->setToolTip(tr("Résistance de sortie de l'étage qui attaque l'entrée (0 : source idéale)"));
+    Label(GroupSourceCharge, QT_TRANSLATE_NOOP("TFSchema", "R charge"), 120, 28, 46, 13);
     EditRCharge = Edit(GroupSourceCharge, 166, 24, 56, 21);
     EditRCharge->setToolTip(
-        QString::fromUtf8("Résistance de charge sur la sortie (vide, ∞ ou « aucune » : pas de résistance)"));
-    Label(GroupSourceCharge, "C charge", 232, 28, 46, 13);
+        tr("Résistance de charge sur la sortie (vide, ∞ ou « aucune » : pas de résistance)"));
+    Label(GroupSourceCharge, QT_TRANSLATE_NOOP("TFSchema", "C charge"), 232, 28, 46, 13);
     EditCCharge = Edit(GroupSourceCharge, 278, 24, 72, 21);
-    EditCCharge->setToolTip(QString::fromUtf8("Capacité de charge sur la sortie, en parallèle (0 : aucune)"));
+    EditCCharge->setToolTip(tr("Capacité de charge sur la sortie, en parallèle (0 : aucune)"));
     // The drawing lies under every control.
     ImageSchem->lower();
 
@@ -293,18 +297,18 @@ namespace {
 // The name a message gives the box: "R6", "AIGUS", "R charge".
 QString BoxName(CircuitFile::Field f) {
     const std::string_view box = CircuitFile::Keys()[f].box;
-    return QString::fromUtf8(box.data(), static_cast<qsizetype>(box.size()));
+    return QCoreApplication::translate("TFSchema", std::string(box).c_str());
 }
 
 // The part as a message opens on it: "La capacité C2".
 QString PartName(CircuitFile::Field f) {
     const QString box = BoxName(f);
     switch (CircuitFile::Keys()[f].kind) {
-    case CircuitFile::Kind::PotTotal: return QString::fromUtf8("La valeur totale du potentiomètre %1").arg(box);
-    case CircuitFile::Kind::Capacitance: return QString::fromUtf8("La capacité %1").arg(box);
-    case CircuitFile::Kind::Load: return QString::fromUtf8("La résistance de charge %1").arg(box);
-    case CircuitFile::Kind::LoadCapacitance: return QString::fromUtf8("La capacité de charge %1").arg(box);
-    default: return QString::fromUtf8("La résistance %1").arg(box);
+    case CircuitFile::Kind::PotTotal: return QCoreApplication::translate("TFSchema", "La valeur totale du potentiomètre %1").arg(box);
+    case CircuitFile::Kind::Capacitance: return QCoreApplication::translate("TFSchema", "La capacité %1").arg(box);
+    case CircuitFile::Kind::Load: return QCoreApplication::translate("TFSchema", "La résistance de charge %1").arg(box);
+    case CircuitFile::Kind::LoadCapacitance: return QCoreApplication::translate("TFSchema", "La capacité de charge %1").arg(box);
+    default: return QCoreApplication::translate("TFSchema", "La résistance %1").arg(box);
     }
 }
 
@@ -315,25 +319,25 @@ QString Refused(const CircuitRules::Refusal& refusal, const QString& text) {
     const CircuitFile::Kind kind = CircuitFile::Keys()[refusal.part].kind;
     const QString part = PartName(refusal.part);
     const auto typed = [&text](const QString& why) {
-        return QString::fromUtf8("%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(text));
+        return QCoreApplication::translate("TFSchema", "%1 (valeur saisie : '%2').").arg(why, TypedText::Echo(text));
     };
     switch (refusal.rule) {
     case R::WrongUnit:
         // 47kΩ in a capacitor's box is a slip, not 47 000 farads.
-        return typed(part + QString::fromUtf8(" s'écrit %1 ou sans unité")
+        return typed(part + QCoreApplication::translate("TFSchema", " s'écrit %1 ou sans unité")
                                 .arg(CircuitFile::UnitOf(kind) == NumberText::Unit::Farad
-                                         ? QString::fromUtf8("en farads (F)")
-                                         : QString::fromUtf8("en ohms (Ω, ohm ou R)")));
-    case R::Negative: return typed(part + QString::fromUtf8(" ne peut pas être négative"));
+                                         ? QCoreApplication::translate("TFSchema", "en farads (F)")
+                                         : QCoreApplication::translate("TFSchema", "en ohms (Ω, ohm ou R)")));
+    case R::Negative: return typed(part + QCoreApplication::translate("TFSchema", " ne peut pas être négative"));
     case R::NotPositive:
         if (kind == CircuitFile::Kind::Load)
-            return typed(QString::fromUtf8("La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : "
+            return typed(QCoreApplication::translate("TFSchema", "La résistance de charge doit être supérieure à 0 ; vide, ∞ ou « aucune » : "
                                            "pas de résistance de charge"));
-        return typed(part + QString::fromUtf8(" doit être supérieure à 0"));
+        return typed(part + QCoreApplication::translate("TFSchema", " doit être supérieure à 0"));
     case R::BothZero:
-        return QString::fromUtf8("R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est fermé : "
+        return QCoreApplication::translate("TFSchema", "R6 et R21 ne peuvent pas valoir 0 toutes les deux quand l'interrupteur est fermé : "
                                  "leur mise en parallèle n'a pas de valeur.");
-    case R::ParallelTooLarge: return QString::fromUtf8("R6 et R21 sont trop grandes pour être mises en parallèle.");
+    case R::ParallelTooLarge: return QCoreApplication::translate("TFSchema", "R6 et R21 sont trop grandes pour être mises en parallèle.");
     case R::Range:
     case R::Syntax:
     case R::SettingRange:
@@ -341,9 +345,9 @@ QString Refused(const CircuitRules::Refusal& refusal, const QString& text) {
     case R::Bounds: break;
     }
     const QString box = kind == CircuitFile::Kind::PotTotal
-                            ? QString::fromUtf8("Potentiomètre %1").arg(BoxName(refusal.part))
+                            ? QCoreApplication::translate("TFSchema", "Potentiomètre %1").arg(BoxName(refusal.part))
                             : BoxName(refusal.part);
-    return QString::fromUtf8("%1 : %2").arg(
+    return QCoreApplication::translate("TFSchema", "%1 : %2").arg(
         box, refusal.rule == R::Range ? TypedText::OutOfRange(text) : TypedText::NotFloat(text));
 }
 
@@ -443,7 +447,7 @@ void TFSchema::Refuse(const QString& message, QScrollBar* pressed) {
 void TFSchema::ShowStoredPicture() { ImageSchem->setPixmap(QPixmap(SchematicPictures::kStoredPicture)); }
 
 QString TFSchema::SwitchPictureRefusal(bool switchClosed) const {
-    return QString::fromUtf8("Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed));
+    return QCoreApplication::translate("TFSchema", "Impossible d'ouvrir le fichier %1").arg(SchematicPictures::relativePath(switchClosed));
 }
 
 std::optional<QPixmap> TFSchema::LoadSwitchPicture(bool switchClosed) const {
@@ -673,7 +677,7 @@ std::optional<QString> TFSchema::Read(const CircuitFile::Texts& texts, UserCircu
     }
     const std::optional<bool> closed = CircuitFile::ReadSwitch(texts.text[CircuitFile::Switch]);
     if (!closed)
-        return QString::fromUtf8("L'interrupteur doit être « open » (ouvert) ou « closed » (fermé) (valeur lue : '%1').")
+        return QCoreApplication::translate("TFSchema", "L'interrupteur doit être « open » (ouvert) ou « closed » (fermé) (valeur lue : '%1').")
             .arg(TypedText::Echo(QString::fromStdString(texts.text[CircuitFile::Switch])));
     c.switchClosed = *closed;
     if (c.switchClosed && !UnSchema::ParallelPair(r, c.R6, c.R21)) return r.message;
@@ -684,9 +688,9 @@ std::optional<QString> TFSchema::Read(const CircuitFile::Texts& texts, UserCircu
     for (int f = CircuitFile::TrebleTaper; f <= CircuitFile::MidTaper; ++f) {
         const std::optional<Controls::Taper> t = CircuitFile::ReadTaper(texts.text[f]);
         if (!t)
-            return QString::fromUtf8("La loi du potentiomètre %1 doit être lin, log10, log15, log20 ou revlog (valeur "
+            return QCoreApplication::translate("TFSchema", "La loi du potentiomètre %1 doit être lin, log10, log15, log20 ou revlog (valeur "
                                      "lue : '%2').")
-                .arg(pots[f - CircuitFile::TrebleTaper], TypedText::Echo(text(static_cast<CircuitFile::Field>(f))));
+                .arg(QCoreApplication::translate("TFSchema", pots[f - CircuitFile::TrebleTaper]), TypedText::Echo(text(static_cast<CircuitFile::Field>(f))));
         UserCircuit::TaperOf(c, *LawOf(static_cast<CircuitFile::Field>(f))) = *t;
     }
     for (int f = CircuitFile::Treble; f <= CircuitFile::Mid; ++f) {

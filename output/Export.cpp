@@ -13,6 +13,7 @@
 #include "WindowImage.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,11 +32,11 @@ namespace Export {
 namespace {
 
 QString NothingPlotted() {
-    return QString::fromUtf8("Rien n'est tracé : choisissez d'abord une plage de fréquences.");
+    return QCoreApplication::translate("Export", "Rien n'est tracé : choisissez d'abord une plage de fréquences.");
 }
 
 QString CannotWrite(const QString& path, const QString& reason) {
-    return QString::fromUtf8("Impossible d'écrire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), reason);
+    return QCoreApplication::translate("Export", "Impossible d'écrire le fichier %1 : %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 // False when there is no plot to take anything from.
@@ -51,10 +52,10 @@ std::optional<QString> Explained(const QString& path, const std::optional<std::s
     if (!why) return std::nullopt;
     // A pipe or a device would be replaced by a regular file: refused.
     if (*why == WholeFile::NotWritableKind || (*why == WholeFile::IsFolder && WholeFile::Special(path)))
-        return CannotWrite(path, QString::fromUtf8("ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
-    if (*why == WholeFile::WriterFailed) return CannotWrite(path, QString::fromUtf8("l'écriture a échoué"));
+        return CannotWrite(path, QCoreApplication::translate("Export", "ce n'est pas un fichier ordinaire (tube, périphérique ou dossier)"));
+    if (*why == WholeFile::WriterFailed) return CannotWrite(path, QCoreApplication::translate("Export", "l'écriture a échoué"));
     if (*why == WholeFile::CutShort)
-        return CannotWrite(path, QString::fromUtf8("le fichier n'a pas été écrit en entier"));
+        return CannotWrite(path, QCoreApplication::translate("Export", "le fichier n'a pas été écrit en entier"));
     return CannotWrite(path, WholeFile::French(*why));
 }
 
@@ -177,7 +178,7 @@ QString AskPath(QWidget* parent, const QString& caption, const QStringList& filt
 }
 
 void Report(QWidget* parent, const std::optional<QString>& failure) {
-    if (failure) QMessageBox::warning(parent, QString::fromUtf8("Exportation"), *failure);
+    if (failure) QMessageBox::warning(parent, QCoreApplication::translate("Export", "Exportation"), *failure);
 }
 
 } // namespace
@@ -204,7 +205,7 @@ QByteArray SvgDocument(const Render::PlotScene& scene, const QString& title, int
     // The generator writes both as they are, into the XML: a caption's
     // description may hold '&' or '<'.
     svg.setTitle(title.toHtmlEscaped());
-    svg.setDescription(QString::fromUtf8("Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
+    svg.setDescription(QCoreApplication::translate("Export", "Diagramme de Bode de %1 Hz à %2 Hz, un point par colonne")
                            .arg(static_cast<double>(Model::p1), 0, 'g', 10)
                            .arg(static_cast<double>(Model::p2), 0, 'g', 10)
                            .toHtmlEscaped());
@@ -239,24 +240,24 @@ std::optional<QString> WriteNetlist(const QString& path, Netlist::Analysis analy
         text = Netlist::Text(Model::Circuit(), Model::p1, Model::p2, Model::MagnitudeView().width, analysis);
     } catch (const Netlist::Unwritable&) {
         // Values the program computes with but a simulator would misread.
-        return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE : une de ses valeurs sort de ce "
+        return QCoreApplication::translate("Export", "Le circuit n'a pas pu être décrit en SPICE : une de ses valeurs sort de ce "
                                  "qu'un simulateur sait lire.");
     }
     // An empty file would pass for a circuit with nothing in it.
-    if (text.empty()) return QString::fromUtf8("Le circuit n'a pas pu être décrit en SPICE.");
+    if (text.empty()) return QCoreApplication::translate("Export", "Le circuit n'a pas pu être décrit en SPICE.");
     return SaveBytes(path, QByteArray::fromStdString(text));
 }
 
 QString NetlistFilter(Netlist::Analysis analysis) {
     return analysis == Netlist::Analysis::Columns
-               ? QString::fromUtf8("Circuit ngspice, une analyse par colonne du tracé (*.cir)")
-               : QString::fromUtf8("Circuit SPICE, balayage par décades (*.cir)");
+               ? QCoreApplication::translate("Export", "Circuit ngspice, une analyse par colonne du tracé (*.cir)")
+               : QCoreApplication::translate("Export", "Circuit SPICE, balayage par décades (*.cir)");
 }
 
 void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {
     if (!Plotted(&w)) return Report(parent, NothingPlotted());
-    const QString path = AskPath(parent, QString::fromUtf8("Exporter l'image"),
-                                 {"Image PNG (*.png)", "Image SVG (*.svg)"},
+    const QString path = AskPath(parent, QCoreApplication::translate("Export", "Exporter l'image"),
+                                 {QCoreApplication::translate("Export", "Image PNG (*.png)"), QCoreApplication::translate("Export", "Image SVG (*.svg)")},
                                  qobject_cast<TFL_module*>(&w) ? "magnitude" : "phase");
     if (path.isEmpty()) return;
     // The suffix names the format: a file is never called what it is not.
@@ -266,14 +267,14 @@ void ExporterImage(Plot::PlotWindow& w, QWidget* parent) {
     else if (suffix == "svg")
         Report(parent, WriteSvg(w, path));
     else
-        Report(parent, QString::fromUtf8("Le nom %1 ne finit ni par .png ni par .svg : le format de l'image "
+        Report(parent, QCoreApplication::translate("Export", "Le nom %1 ne finit ni par .png ni par .svg : le format de l'image "
                                          "est celui de son extension.")
                            .arg(QDir::toNativeSeparators(path)));
 }
 
 void ExporterValeurs(QWidget* parent) {
     if (!MagnitudePlotted()) return Report(parent, NothingPlotted());
-    const QString path = AskPath(parent, QString::fromUtf8("Exporter les valeurs"), {"Valeurs CSV (*.csv)"}, "valeurs");
+    const QString path = AskPath(parent, QCoreApplication::translate("Export", "Exporter les valeurs"), {QCoreApplication::translate("Export", "Valeurs CSV (*.csv)")}, "valeurs");
     if (!path.isEmpty()) Report(parent, WriteCsv(path));
 }
 
@@ -282,7 +283,7 @@ void ExporterCircuit(QWidget* parent) {
     // Both are .cir files: the type chosen in the dialog, not the name, says which.
     const QStringList types = {NetlistFilter(Netlist::Analysis::Decades), NetlistFilter(Netlist::Analysis::Columns)};
     QString type;
-    const QString path = AskPath(parent, QString::fromUtf8("Exporter le circuit"), types, "circuit", &type);
+    const QString path = AskPath(parent, QCoreApplication::translate("Export", "Exporter le circuit"), types, "circuit", &type);
     if (path.isEmpty()) return;
     Report(parent, WriteNetlist(path, type == types[1] ? Netlist::Analysis::Columns : Netlist::Analysis::Decades));
 }

@@ -28,18 +28,18 @@ bool HasDestination(const QPrinter& printer) {
 }
 
 QString Destination(const QPrinter& printer) {
-    if (!printer.outputFileName().isEmpty()) return QString::fromUtf8("le fichier « %1 »").arg(printer.outputFileName());
-    return QString::fromUtf8("l'imprimante « %1 »").arg(printer.printerName());
+    if (!printer.outputFileName().isEmpty()) return QCoreApplication::translate("Printing", "le fichier « %1 »").arg(printer.outputFileName());
+    return QCoreApplication::translate("Printing", "l'imprimante « %1 »").arg(printer.printerName());
 }
 
 QString NoDestinationMessage() {
-    return QString::fromUtf8("Aucune imprimante n'est installée et aucun fichier PDF n'est choisi : rien n'a été "
+    return QCoreApplication::translate("Printing", "Aucune imprimante n'est installée et aucun fichier PDF n'est choisi : rien n'a été "
                              "imprimé.\nChoisissez une imprimante ou un fichier PDF dans « Configurer l'impression » "
                              "(menu Impression), puis imprimez à nouveau.");
 }
 
 QString FailedMessage(const QString& destination) {
-    return QString::fromUtf8("L'impression sur %1 a échoué : rien n'a été imprimé.\nVérifiez l'imprimante ou le "
+    return QCoreApplication::translate("Printing", "L'impression sur %1 a échoué : rien n'a été imprimé.\nVérifiez l'imprimante ou le "
                              "fichier choisi dans « Configurer l'impression ».")
         .arg(destination);
 }
@@ -120,7 +120,7 @@ QString Print(QPrinter& printer, QWidget* client) {
     if (!why) return {};
     QString message = FailedMessage(destination);
     if (WholeFile::DiskFull(*why))
-        message += QString::fromUtf8("\nLe disque est plein.");
+        message += QCoreApplication::translate("Printing", "\nLe disque est plein.");
     else if (!why->empty())
         message += QString::fromUtf8("\n(%1)").arg(QString::fromStdString(*why));
     return message;
@@ -136,8 +136,8 @@ QPrinter& RunPrinter() {
 
 QString Report(const QPrinter& printer) {
     if (!printer.outputFileName().isEmpty())
-        return QString::fromUtf8("Imprimé dans « %1 »").arg(printer.outputFileName());
-    return QString::fromUtf8("Imprimé sur l'imprimante « %1 »").arg(printer.printerName());
+        return QCoreApplication::translate("Printing", "Imprimé dans « %1 »").arg(printer.outputFileName());
+    return QCoreApplication::translate("Printing", "Imprimé sur l'imprimante « %1 »").arg(printer.printerName());
 }
 
 void PrintOnRunPrinter(QWidget* client, Plot::PlotWindow& reporter) {
@@ -156,7 +156,7 @@ bool ConfigureRunPrinter(QWidget* parent) {
     QPrintDialog dialog(&RunPrinter(), parent);
     // The dialog only chooses where and how "Imprimer" prints later: its
     // confirming button says nothing about printing now.
-    dialog.setWindowTitle(QString::fromUtf8("Configurer l'impression"));
+    dialog.setWindowTitle(QCoreApplication::translate("Printing", "Configurer l'impression"));
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
     return dialog.exec() == QDialog::Accepted;

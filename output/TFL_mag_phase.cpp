@@ -27,7 +27,7 @@ QLabel* PictureBox(QWidget* parent, int left, int top) {
 
 TFL_mag_phase::TFL_mag_phase(Plot::PlotWindow& magnitudePlot, Plot::PlotWindow& phasePlot, QWidget* parent)
     : QMainWindow(parent), magnitude(magnitudePlot), phase(phasePlot) {
-    setWindowTitle("Magnitude et phase");
+    setWindowTitle(tr("Magnitude et phase"));
     setFont(Plot::PlotFont());
     menuBar()->setFont(Plot::PlotFont());
 
@@ -37,12 +37,12 @@ TFL_mag_phase::TFL_mag_phase(Plot::PlotWindow& magnitudePlot, Plot::PlotWindow& 
     Image2 = PictureBox(client, Scene::MergedPhaseAt.x(), Scene::MergedPhaseAt.y());
 
     QMenuBar* mb = menuBar();
-    Copie1 = mb->addAction("&Copier l'image", this, &TFL_mag_phase::Copie1Click);
-    Impression1 = mb->addMenu("Im&pression");
+    Copie1 = mb->addAction(tr("&Copier l'image"), this, &TFL_mag_phase::Copie1Click);
+    Impression1 = mb->addMenu(tr("Im&pression"));
     Configurerlimprimante1 =
-        Impression1->addAction("Con&figurer l'imprimante", this, &TFL_mag_phase::Configurerlimprimante1Click);
-    Iprimer1 = Impression1->addAction("&Imprimer", this, &TFL_mag_phase::Iprimer1Click);
-    Retour1 = mb->addAction("&Retour/ou corriger", this, &TFL_mag_phase::Retour1Click);
+        Impression1->addAction(tr("Con&figurer l'imprimante"), this, &TFL_mag_phase::Configurerlimprimante1Click);
+    Iprimer1 = Impression1->addAction(tr("&Imprimer"), this, &TFL_mag_phase::Iprimer1Click);
+    Retour1 = mb->addAction(tr("&Retour/ou corriger"), this, &TFL_mag_phase::Retour1Click);
 
     // Until a window manager frames it, the frame is the window itself.
     setGeometry(outerBounds);

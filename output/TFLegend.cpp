@@ -49,14 +49,14 @@ std::optional<int> Size(const QLineEdit* box) {
 } // namespace
 
 TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("Editer le cartouche");
+    setWindowTitle(tr("Editer le cartouche"));
     setFont(Plot::PlotFont());
     // Outer bounds of about 658 x 369 at 268, 217.
     move(268, 217);
     resize(650, 335);
     menuBar()->setFont(Plot::PlotFont());
-    Police1 = menuBar()->addAction("&Police", this, &TFLegend::Police1Click);
-    Couleurdufond1 = menuBar()->addAction("&Couleur du fond", this, &TFLegend::Couleurdufond1Click);
+    Police1 = menuBar()->addAction(tr("&Police"), this, &TFLegend::Police1Click);
+    Couleurdufond1 = menuBar()->addAction(tr("&Couleur du fond"), this, &TFLegend::Couleurdufond1Click);
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -80,30 +80,30 @@ TFLegend::TFLegend(QWidget* parent) : QMainWindow(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, &TFLegend::BitBtn1Click);
 
     RadioGroup1 = new Plot::RadioGroup(3, client);
-    RadioGroup1->setTitle("Justification du texte");
+    RadioGroup1->setTitle(tr("Justification du texte"));
     RadioGroup1->setGeometry(396, 20, 237, 65);
     RadioGroup1->SetColumns(3);
-    const char* items[] = {"Standard", "Centré", "Droite"};
-    for (int i = 0; i < 3; ++i) RadioGroup1->Item(i)->setText(QString::fromUtf8(items[i]));
+    const char* items[] = {"Standard", QT_TRANSLATE_NOOP("TFLegend", "Centré"), QT_TRANSLATE_NOOP("TFLegend", "Droite")};
+    for (int i = 0; i < 3; ++i) RadioGroup1->Item(i)->setText(tr(items[i]));
     RadioGroup1->SetItemIndex(0);
     connect(RadioGroup1, &Plot::RadioGroup::itemClicked, this, &TFLegend::RadioGroup1Click);
 
-    GroupBox1 = new QGroupBox("Modifier les dimensions", client);
+    GroupBox1 = new QGroupBox(tr("Modifier les dimensions"), client);
     GroupBox1->setGeometry(396, 100, 237, 121);
-    Label1 = new QLabel("Largeur", GroupBox1);
+    Label1 = new QLabel(tr("Largeur"), GroupBox1);
     Label1->move(61, 32);
     EditL = new QLineEdit(GroupBox1);
     EditL->setGeometry(112, 28, 37, 21);
     UpDownL = new Plot::UpDown(EditL, 0, 1000, 1, unchanged.size.width(), GroupBox1);
     UpDownL->setGeometry(149, 28, 16, 21);
-    Label2 = new QLabel("Hauteur", GroupBox1);
+    Label2 = new QLabel(tr("Hauteur"), GroupBox1);
     Label2->move(63, 80);
     EditH = new QLineEdit(GroupBox1);
     EditH->setGeometry(112, 76, 37, 21);
     UpDownH = new Plot::UpDown(EditH, 0, 1000, 1, unchanged.size.height(), GroupBox1);
     UpDownH->setGeometry(149, 76, 16, 21);
 
-    StaticText1 = new QLabel("Zone de saisie ", client);
+    StaticText1 = new QLabel(tr("Zone de saisie "), client);
     StaticText1->setGeometry(40, 24, 76, 17);
     Plot::FitWidth(StaticText1, StaticText1->width());
 
@@ -188,7 +188,7 @@ void ChargerImage(QWidget* parent, Plot::PictureControl* target) {
         const QString here = QDir::current().filePath("images");
         pictureFolder = QFileInfo(here).isDir() ? here : QCoreApplication::applicationDirPath() + "/images";
     }
-    const QString path = QFileDialog::getOpenFileName(parent, QString::fromUtf8("Ouvrir"), pictureFolder,
+    const QString path = QFileDialog::getOpenFileName(parent, QCoreApplication::translate("TFLegend", "Ouvrir"), pictureFolder,
                                                       Pictures::Filter());
     if (path.isEmpty()) return;
     pictureFolder = QFileInfo(path).absolutePath();
@@ -211,7 +211,7 @@ void ChargerImage(QWidget* parent, Plot::PictureControl* target) {
         end();
         reading->deleteLater();
         if (!p.Good()) {
-            TypedText::ShowError(p.error.isEmpty() ? QString::fromUtf8("Image incorrecte") : p.error);
+            TypedText::ShowError(p.error.isEmpty() ? QCoreApplication::translate("TFLegend", "Image incorrecte") : p.error);
             return;
         }
         target->SetPicture(p.image);

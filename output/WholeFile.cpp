@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -273,19 +274,19 @@ QString French(const std::string& reason) {
         const char* french;
     };
     static const Known known[] = {
-        {ENOSPC, "disque plein"},
-        {EDQUOT, "quota du disque dépassé"},
-        {EACCES, "permission refusée"},
-        {EPERM, "opération non permise"},
-        {EROFS, "disque en lecture seule"},
-        {ENOENT, "dossier introuvable"},
-        {ENOTDIR, "un élément du chemin n'est pas un dossier"},
-        {ENAMETOOLONG, "nom trop long"},
-        {EIO, "erreur d'entrée-sortie"},
-        {EFBIG, "fichier trop gros"},
+        {ENOSPC, QT_TRANSLATE_NOOP("WholeFile", "disque plein")},
+        {EDQUOT, QT_TRANSLATE_NOOP("WholeFile", "quota du disque dépassé")},
+        {EACCES, QT_TRANSLATE_NOOP("WholeFile", "permission refusée")},
+        {EPERM, QT_TRANSLATE_NOOP("WholeFile", "opération non permise")},
+        {EROFS, QT_TRANSLATE_NOOP("WholeFile", "disque en lecture seule")},
+        {ENOENT, QT_TRANSLATE_NOOP("WholeFile", "dossier introuvable")},
+        {ENOTDIR, QT_TRANSLATE_NOOP("WholeFile", "un élément du chemin n'est pas un dossier")},
+        {ENAMETOOLONG, QT_TRANSLATE_NOOP("WholeFile", "nom trop long")},
+        {EIO, QT_TRANSLATE_NOOP("WholeFile", "erreur d'entrée-sortie")},
+        {EFBIG, QT_TRANSLATE_NOOP("WholeFile", "fichier trop gros")},
     };
     for (const Known& k : known)
-        if (reason == std::strerror(k.error)) return QString::fromUtf8(k.french);
+        if (reason == std::strerror(k.error)) return QCoreApplication::translate("WholeFile", k.french);
     return QString::fromStdString(reason);
 }
 

@@ -8,6 +8,7 @@
 #include "SvgScreen.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -299,7 +300,7 @@ Loaded FromBytes(const QByteArray& bytes, const QString& extension, double dpi) 
 }
 
 QString Filter() {
-    return QString::fromUtf8("Tout (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icônes (*.ico);;MétaFichiers "
+    return QCoreApplication::translate("Pictures", "Tout (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icônes (*.ico);;MétaFichiers "
                              "améliorés (*.emf);;MetaFichiers (*.wmf);;Images courantes (*.png *.jpg *.jpeg *.gif "
                              "*.svg)");
 }

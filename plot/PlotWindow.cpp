@@ -314,7 +314,7 @@ void PlotWindow::Afficherlesvaleurs1Click() {
     pen.dotted = true;
     pen.xorMode = true;
     EnterReadout();
-    SetStatusText(" Cliquer gauche pour afficher ");
+    SetStatusText(tr(" Cliquer gauche pour afficher "));
 }
 
 int PlotWindow::Column(int x) const { return std::clamp(x, 0, std::min(maxX, Sweep::LastColumn)); }
@@ -440,7 +440,7 @@ bool PlotWindow::Rescale(const QString& text, long double mid) {
         return false;
     }
     if (*f <= 0) {
-        TypedText::ShowError(QString::fromUtf8("Le facteur d'agrandissement doit être un pourcentage supérieur à 0 "
+        TypedText::ShowError(tr("Le facteur d'agrandissement doit être un pourcentage supérieur à 0 "
                                                "(valeur saisie : '%1').")
                                  .arg(TypedText::Echo(text)));
         return false;
@@ -451,7 +451,7 @@ bool PlotWindow::Rescale(const QString& text, long double mid) {
     const long double factor = *f / 100.0L;
     const long double scale = gr_uniteY * factor;
     if (!(scale >= least && scale <= most)) {
-        TypedText::ShowError(QString::fromUtf8("Avec un facteur de %1 %, l'échelle sortirait des limites que le tracé "
+        TypedText::ShowError(tr("Avec un facteur de %1 %, l'échelle sortirait des limites que le tracé "
                                                "accepte (de 0,001 à 1 000 000 pixels par unité). L'échelle est gardée.")
                                  .arg(*f));
         return false;

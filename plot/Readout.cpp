@@ -5,7 +5,10 @@
 #include "Model.h"
 #include "PlotRows.h"
 #include "PlotFrame.h"
+#include "SceneOfPlot.h"
 #include "Sweep.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +34,11 @@ QString ReadoutAt(int X, bool phaseAsDrawn) {
         // A family's reference says which of its curves the difference is to.
         std::string against;
         if (const auto pot = Model::ReferencePot(); pot && r.size() > 1)
-            against =
-                " (" + Family::PotName(*pot) + " " + std::to_string(Family::Setting(static_cast<int>(i) + 1)) + ")";
-        message += "     // Écart / réf." + against + " = " +
-                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB" : std::string("non défini"));
+            against = " (" + Scene::PotWord(*pot).toStdString() + " " +
+                      std::to_string(Family::Setting(static_cast<int>(i) + 1)) + ")";
+        message += QCoreApplication::translate("Readout", "     // Écart / réf.").toStdString() + against + " = " +
+                   (std::isfinite(difference) ? Decimals(difference, 7, 3) + " dB"
+                                              : QCoreApplication::translate("Readout", "non défini").toStdString());
     }
     return QString::fromStdString(message);
 }

@@ -9,7 +9,7 @@
 #include <QStyle>
 
 TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Echelle des phases");
+    setWindowTitle(tr("Echelle des phases"));
     setFont(Plot::PlotFont());
     setFixedSize(330, 132);
     move(297, 200);
@@ -18,7 +18,7 @@ TFAgArg::TFAgArg(QWidget* parent) : QDialog(parent) {
     EdfactAgArg->setGeometry(200, 44, 49, 21);
     UpDown1 = new Plot::UpDown(EdfactAgArg, 5, 1000, 5, 100, this);
     UpDown1->setGeometry(249, 44, 16, 21);
-    Label1 = new QLabel(QString::fromUtf8("Facteur d'agrandissement / réduction"), this);
+    Label1 = new QLabel(tr("Facteur d'agrandissement / réduction"), this);
     Label1->move(12, 48);
     Plot::FitWidth(Label1, 200 - 12 - 4); // clear of the box
     StaticText1 = new QLabel("%", this);

@@ -9,7 +9,7 @@
 #include <QStyle>
 
 TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("Redéfinir l'échelle des dB"));
+    setWindowTitle(tr("Redéfinir l'échelle des dB"));
     setFont(Plot::PlotFont());
     setFixedSize(429, 116);
     move(276, 165);
@@ -23,7 +23,7 @@ TFAgdB::TFAgdB(QWidget* parent) : QDialog(parent) {
     big.setPixelSize(19);
     Label1->setFont(big);
     Label1->move(272, 32);
-    Label2 = new QLabel(QString::fromUtf8("Facteur d'agrandissement / réduction"), this);
+    Label2 = new QLabel(tr("Facteur d'agrandissement / réduction"), this);
     Label2->move(8, 32);
     Plot::FitWidth(Label2, 200 - 8 - 4); // clear of the box
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);

@@ -34,46 +34,46 @@ using namespace Plot;
 
 TFL_module::TFL_module(TFAgdB& gainScaleDialog, TFSelFreq& rangeWindow, QWidget* parent)
     : PlotWindow(Model::MagnitudeView(), parent), gainScale(gainScaleDialog), rangeDialog(rangeWindow) {
-    setWindowTitle(Title);
+    setWindowTitle(tr(Title));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     // The rows hold 1441 columns: the plot may not be wider.
     setMaximumWidth(Sweep::LastColumn);
 
     QMenuBar* mb = menuBar();
-    Phase1 = mb->addAction("Montrer &Phase", this, &TFL_module::Phase1Click);
-    OriginedB2 = mb->addAction("&Origine dB", this, &TFL_module::OriginedB1Click);
-    EchelledB1 = mb->addAction("&Echelle dB", this, &TFL_module::EchelledB1Click);
-    Plagedefrquences1 = mb->addAction("Plage de &fréquences", this, &TFL_module::Plagedefrquences1Click);
-    Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs", this, &TFL_module::Afficherlesvaleurs1Click);
-    Lgende1 = mb->addMenu("&Légende");
+    Phase1 = mb->addAction(tr("Montrer &Phase"), this, &TFL_module::Phase1Click);
+    OriginedB2 = mb->addAction(tr("&Origine dB"), this, &TFL_module::OriginedB1Click);
+    EchelledB1 = mb->addAction(tr("&Echelle dB"), this, &TFL_module::EchelledB1Click);
+    Plagedefrquences1 = mb->addAction(tr("Plage de &fréquences"), this, &TFL_module::Plagedefrquences1Click);
+    Afficherlesvaleurs1 = mb->addAction(tr("&Afficher les valeurs"), this, &TFL_module::Afficherlesvaleurs1Click);
+    Lgende1 = mb->addMenu(tr("&Légende"));
     // Its access keys are its own and none of the menu bar's (P O E F A L I S Q).
-    Crerlecartouche1 = Lgende1->addAction("&Créer le cartouche", this, &TFL_module::titleBlockAsked);
-    Editerlecartouche1 = Lgende1->addAction("&Modifier le cartouche", this, &TFL_module::titleBlockEditAsked);
-    Placerlecartouche1 = Lgende1->addAction("Placer le ca&rtouche", this, &TFL_module::Placerlecartouche1Click);
+    Crerlecartouche1 = Lgende1->addAction(tr("&Créer le cartouche"), this, &TFL_module::titleBlockAsked);
+    Editerlecartouche1 = Lgende1->addAction(tr("&Modifier le cartouche"), this, &TFL_module::titleBlockEditAsked);
+    Placerlecartouche1 = Lgende1->addAction(tr("Placer le ca&rtouche"), this, &TFL_module::Placerlecartouche1Click);
     Lgende1->addSeparator();
     Chargerlimagequation1 =
-        Lgende1->addAction("Charger l'image éq&uation", this, [this] { emit pictureAsked(ImageEq); });
+        Lgende1->addAction(tr("Charger l'image éq&uation"), this, [this] { emit pictureAsked(ImageEq); });
     ChargerlimageSchma1 =
-        Lgende1->addAction("Charger l'image Sc&héma", this, [this] { emit pictureAsked(ImageSchem); });
+        Lgende1->addAction(tr("Charger l'image Sc&héma"), this, [this] { emit pictureAsked(ImageSchem); });
     Lgende1->addSeparator();
-    Familledecourbes1 = Lgende1->addMenu("Famille de cour&bes");
-    Potentiometredesmediums1 = Familledecourbes1->addAction("Potentiomètre des &médiums", this,
+    Familledecourbes1 = Lgende1->addMenu(tr("Famille de cour&bes"));
+    Potentiometredesmediums1 = Familledecourbes1->addAction(tr("Potentiomètre des &médiums"), this,
                                                             [this] { ShowFamily(Family::Pot::mid); });
     Potentiometredesbasses1 =
-        Familledecourbes1->addAction("Potentiomètre des &basses", this, [this] { ShowFamily(Family::Pot::bass); });
+        Familledecourbes1->addAction(tr("Potentiomètre des &basses"), this, [this] { ShowFamily(Family::Pot::bass); });
     Potentiometredesaigus1 =
-        Familledecourbes1->addAction("Potentiomètre des ai&gus", this, [this] { ShowFamily(Family::Pot::treble); });
-    Courbeseule1 = Familledecourbes1->addAction("&Courbe seule", this, &TFL_module::Courbeseule1Click);
+        Familledecourbes1->addAction(tr("Potentiomètre des ai&gus"), this, [this] { ShowFamily(Family::Pot::treble); });
+    Courbeseule1 = Familledecourbes1->addAction(tr("&Courbe seule"), this, &TFL_module::Courbeseule1Click);
     // The reference and the fit beside the family, with what else names and
     // places the curves.
     Lgende1->addSeparator();
-    Garderreference1 = Lgende1->addAction("&Garder comme référence", this, &TFL_module::KeepReference);
-    Comparercircuit1 = Lgende1->addAction("Comparer a&vec un circuit…", this, &TFL_module::referenceOpenAsked);
-    Effacerreference1 = Lgende1->addAction("Effacer la référe&nce", this, &TFL_module::ClearReference);
+    Garderreference1 = Lgende1->addAction(tr("&Garder comme référence"), this, &TFL_module::KeepReference);
+    Comparercircuit1 = Lgende1->addAction(tr("Comparer a&vec un circuit…"), this, &TFL_module::referenceOpenAsked);
+    Effacerreference1 = Lgende1->addAction(tr("Effacer la référe&nce"), this, &TFL_module::ClearReference);
     Lgende1->addSeparator();
-    Ajusterechelles1 = Lgende1->addAction("A&juster les échelles", this, &TFL_module::FitToCurves);
-    Ajusterchaquechangement1 = Lgende1->addAction("Ajus&ter à chaque changement");
+    Ajusterechelles1 = Lgende1->addAction(tr("A&juster les échelles"), this, &TFL_module::FitToCurves);
+    Ajusterchaquechangement1 = Lgende1->addAction(tr("Ajus&ter à chaque changement"));
     Ajusterchaquechangement1->setCheckable(true);
     connect(Ajusterchaquechangement1, &QAction::toggled, this, &TFL_module::SetFitAlways);
     // What there is to clear, and the option as the model holds it, when the menu opens.
@@ -82,31 +82,31 @@ TFL_module::TFL_module(TFAgdB& gainScaleDialog, TFSelFreq& rangeWindow, QWidget*
         const QSignalBlocker quiet(Ajusterchaquechangement1);
         Ajusterchaquechangement1->setChecked(Model::FitAlways());
     });
-    Imprimer1 = mb->addMenu("&Impression");
+    Imprimer1 = mb->addMenu(tr("&Impression"));
     Configurerlimpression1 =
-        Imprimer1->addAction("&Configurer l'impression", this, &TFL_module::printerSetupAsked);
-    Impression1 = Imprimer1->addAction("Im&primer", this, &TFL_module::printAsked);
-    Sauvegarder1 = mb->addMenu("&Sauvegarder");
-    Sauvegarder1->setToolTip("Copie l'image dans le presse-papier");
+        Imprimer1->addAction(tr("&Configurer l'impression"), this, &TFL_module::printerSetupAsked);
+    Impression1 = Imprimer1->addAction(tr("Im&primer"), this, &TFL_module::printAsked);
+    Sauvegarder1 = mb->addMenu(tr("&Sauvegarder"));
+    Sauvegarder1->setToolTip(tr("Copie l'image dans le presse-papier"));
     Fusionnermagnitudeetphase1 =
-        Sauvegarder1->addAction("Fusionner magnitude et phase ", this, &TFL_module::mergeAsked);
-    Copierdanslepressepapier1 = Sauvegarder1->addAction("Copier dans le presse-papier", this,
+        Sauvegarder1->addAction(tr("Fusionner magnitude et phase "), this, &TFL_module::mergeAsked);
+    Copierdanslepressepapier1 = Sauvegarder1->addAction(tr("Copier dans le presse-papier"), this,
                                                         [this] { CopyToClipboard(WindowImage(this)); });
-    Exporterlimage1 = Sauvegarder1->addAction("Exporter l'image (PNG, SVG)…", this, &TFL_module::imageExportAsked);
+    Exporterlimage1 = Sauvegarder1->addAction(tr("Exporter l'image (PNG, SVG)…"), this, &TFL_module::imageExportAsked);
     Exporterlesvaleurs1 =
-        Sauvegarder1->addAction("Exporter les valeurs (CSV)…", this, &TFL_module::valuesExportAsked);
+        Sauvegarder1->addAction(tr("Exporter les valeurs (CSV)…"), this, &TFL_module::valuesExportAsked);
     Exporterlecircuit1 =
-        Sauvegarder1->addAction("Exporter le circuit (SPICE)…", this, &TFL_module::circuitExportAsked);
+        Sauvegarder1->addAction(tr("Exporter le circuit (SPICE)…"), this, &TFL_module::circuitExportAsked);
     // The circuit files after the exports, where the files of this window are.
     Sauvegarder1->addSeparator();
-    Ouvriruncircuit1 = Sauvegarder1->addAction("Ouvrir un circuit…", this, &TFL_module::circuitOpenAsked);
-    Enregistrerlecircuit1 = Sauvegarder1->addAction("Enregistrer le circuit…", this, &TFL_module::circuitSaveAsked);
-    Couleurs1 = mb->addMenu("Couleurs");
-    Fondgrisstandard1 = Couleurs1->addAction("Fond gris standard", this, &TFL_module::Fondgrisstandard1Click);
-    Fondblancimpression1 = Couleurs1->addAction("Fond blanc impression", this, &TFL_module::Fondblancimpression1Click);
-    Fondnoir1 = Couleurs1->addAction("Fond noir", this, &TFL_module::Fondnoir1Click);
-    SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_module::SCHEMA1Click);
-    Quitter1 = mb->addAction("&Quitter", this, &TFL_module::Quitter1Click);
+    Ouvriruncircuit1 = Sauvegarder1->addAction(tr("Ouvrir un circuit…"), this, &TFL_module::circuitOpenAsked);
+    Enregistrerlecircuit1 = Sauvegarder1->addAction(tr("Enregistrer le circuit…"), this, &TFL_module::circuitSaveAsked);
+    Couleurs1 = mb->addMenu(tr("Couleurs"));
+    Fondgrisstandard1 = Couleurs1->addAction(tr("Fond gris standard"), this, &TFL_module::Fondgrisstandard1Click);
+    Fondblancimpression1 = Couleurs1->addAction(tr("Fond blanc impression"), this, &TFL_module::Fondblancimpression1Click);
+    Fondnoir1 = Couleurs1->addAction(tr("Fond noir"), this, &TFL_module::Fondnoir1Click);
+    SCHEMA1 = mb->addAction(tr("SCHEMA"), this, &TFL_module::SCHEMA1Click);
+    Quitter1 = mb->addAction(tr("&Quitter"), this, &TFL_module::Quitter1Click);
 
     SetStatusText(Scene::MagnitudeStatus());
 
@@ -255,11 +255,11 @@ void TFL_module::Quitter1Click() {
 
 void TFL_module::FormCloseQuery() {
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    "Voulez-vous copier l'image dans le presse-papier avant de quitter ?",
+                    tr("Voulez-vous copier l'image dans le presse-papier avant de quitter ?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     // Qt's French texts may be missing: the buttons say it themselves.
-    box.button(QMessageBox::Yes)->setText("&Oui");
-    box.button(QMessageBox::No)->setText("&Non");
+    box.button(QMessageBox::Yes)->setText(tr("&Oui"));
+    box.button(QMessageBox::No)->setText(tr("&Non"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     if (box.exec() != QMessageBox::No) CopyToClipboard(WindowImage(this));
@@ -327,7 +327,7 @@ void TFL_module::Placerlecartouche1Click() {
     SetChoix(place_cartouche);
     SetAppCursor(Qt::DragMoveCursor);
     if (!blockDrag) blockDrag = new BlockDrag(this);
-    SetStatusText("Cliquer gauche sur le cartouche puis faire glisser");
+    SetStatusText(tr("Cliquer gauche sur le cartouche puis faire glisser"));
 }
 
 void TFL_module::ShowTitleBlock(const QString& text, const Scene::TitleBlockSettings& settings) {
@@ -357,7 +357,7 @@ void TFL_module::OtherDragStep(int x, int y) {
 void TFL_module::OriginedB1Click() {
     SetChoix(mod_orig_db);
     SetAppCursor(Qt::PointingHandCursor);
-    SetStatusText(QString::fromUtf8("Faire glisser le cadre  haut <-> bas  puis relâcher"));
+    SetStatusText(tr("Faire glisser le cadre  haut <-> bas  puis relâcher"));
 }
 
 void TFL_module::EchelledB1Click() {

@@ -17,7 +17,7 @@ class TFSelFreq;
 class TFL_module : public Plot::PlotWindow {
     Q_OBJECT
 public:
-    static constexpr const char* Title = "Magnitude de la transmittance";
+    static constexpr const char* Title = QT_TR_NOOP("Magnitude de la transmittance");
 
     // The dB scale's and the range's dialogs are the ones its menu opens.
     TFL_module(TFAgdB& gainScale, TFSelFreq& rangeDialog, QWidget* parent = nullptr);

@@ -20,19 +20,19 @@ using namespace Plot;
 
 TFL_phase::TFL_phase(const Plot::PlotWindow& magnitudePlot, TFAgArg& scaleDialog, TFmode& unitChoice, QWidget* parent)
     : PlotWindow(Model::PhaseView(), parent), magnitude(magnitudePlot), scale(scaleDialog), unitDialog(unitChoice) {
-    setWindowTitle(Title);
+    setWindowTitle(tr(Title));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMaximumWidth(Sweep::LastColumn);
 
     QMenuBar* mb = menuBar();
-    Magnitude1 = mb->addAction("&Magnitude", this, &TFL_phase::Magnitude1Click);
-    Originedesphases2 = mb->addAction("&Origine des phases", this, &TFL_phase::Originedesphases1Click);
-    Echelledelaphase1 = mb->addAction("&Echelle de la phase", this, &TFL_phase::Echelledelaphase1Click);
-    DegrsRadians1 = mb->addAction("&Degrés /Radians", this, &TFL_phase::DegrsRadians1Click);
-    Afficherlesvaleurs1 = mb->addAction("&Afficher les valeurs", this, &TFL_phase::Afficherlesvaleurs1Click);
-    SCHEMA1 = mb->addAction("SCHEMA", this, &TFL_phase::SCHEMA1Click);
-    Retour1 = mb->addAction("&Retour", this, &TFL_phase::Retour);
+    Magnitude1 = mb->addAction(tr("&Magnitude"), this, &TFL_phase::Magnitude1Click);
+    Originedesphases2 = mb->addAction(tr("&Origine des phases"), this, &TFL_phase::Originedesphases1Click);
+    Echelledelaphase1 = mb->addAction(tr("&Echelle de la phase"), this, &TFL_phase::Echelledelaphase1Click);
+    DegrsRadians1 = mb->addAction(tr("&Degrés /Radians"), this, &TFL_phase::DegrsRadians1Click);
+    Afficherlesvaleurs1 = mb->addAction(tr("&Afficher les valeurs"), this, &TFL_phase::Afficherlesvaleurs1Click);
+    SCHEMA1 = mb->addAction(tr("SCHEMA"), this, &TFL_phase::SCHEMA1Click);
+    Retour1 = mb->addAction(tr("&Retour"), this, &TFL_phase::Retour);
     FormCreate();
 }
 
@@ -162,7 +162,7 @@ void TFL_phase::Originedesphases1Click() {
     SetChoix(mod_orig_arg);
     SetAppCursor(Qt::PointingHandCursor);
     sav_status = Status();
-    SetStatusText(QString::fromUtf8("Faire glisser le cadre - haut  <-> bas   puis relâcher"));
+    SetStatusText(tr("Faire glisser le cadre - haut  <-> bas   puis relâcher"));
 }
 
 void TFL_phase::Echelledelaphase1Click() {

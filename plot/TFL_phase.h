@@ -12,7 +12,7 @@ class TFmode;
 class TFL_phase : public Plot::PlotWindow {
     Q_OBJECT
 public:
-    static constexpr const char* Title = "Phase de la transmittance";
+    static constexpr const char* Title = QT_TR_NOOP("Phase de la transmittance");
 
     // It lies over `magnitude`; the scale's and the unit's dialogs are the
     // ones its menu opens.

@@ -17,22 +17,22 @@
 #include <cmath>
 
 TFSelFreq::TFSelFreq(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("Modifier la plage de fréquences"));
+    setWindowTitle(tr("Modifier la plage de fréquences"));
     // A title bar without buttons: the range is left with OK, nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFont(Plot::PlotFont());
     setFixedSize(340, 176);
     move(200, 116);
 
-    GroupBox1 = new QGroupBox(QString::fromUtf8("Plage de fréquences"), this);
+    GroupBox1 = new QGroupBox(tr("Plage de fréquences"), this);
     GroupBox1->setGeometry(36, 16, 249, 149);
-    Label1 = new QLabel(QString::fromUtf8("Borne inférieure"), GroupBox1);
+    Label1 = new QLabel(tr("Borne inférieure"), GroupBox1);
     Label1->move(8, 36);
     Edit1 = new QLineEdit("1", GroupBox1);
     Edit1->setGeometry(112, 32, 89, 21);
     Label3 = new QLabel("Hz", GroupBox1);
     Label3->move(208, 36);
-    Label2 = new QLabel(QString::fromUtf8("Borne supérieure"), GroupBox1);
+    Label2 = new QLabel(tr("Borne supérieure"), GroupBox1);
     Label2->move(8, 68);
     Edit2 = new QLineEdit("100000", GroupBox1);
     Edit2->setGeometry(112, 64, 89, 21);

@@ -14,7 +14,7 @@
 
 
 TFmode::TFmode(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Choisir le mode");
+    setWindowTitle(tr("Choisir le mode"));
     // A title bar without buttons: the unit is chosen with OK, nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFont(Plot::PlotFont());
@@ -23,7 +23,7 @@ TFmode::TFmode(QWidget* parent) : QDialog(parent) {
 
     RadioGroup1 = new Plot::RadioGroup(2, this);
     RadioGroup1->setTitle(" ");
-    RadioGroup1->Item(0)->setText(QString::fromUtf8("Degrés"));
+    RadioGroup1->Item(0)->setText(tr("Degrés"));
     RadioGroup1->Item(1)->setText("Radians");
     RadioGroup1->SetColumns(1);
     RadioGroup1->setGeometry(36, 12, 157, 93);

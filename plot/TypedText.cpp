@@ -1,6 +1,7 @@
 #include "TypedText.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -33,19 +34,23 @@ NumberText::Reading ReadValue(const QString& text, const QString& decimalPoint) 
 NumberText::Reading ReadValue(const QString& text) { return ReadValue(text, QLocale::system().decimalPoint()); }
 
 QString NotInteger(const QString& text) {
-    return QString::fromUtf8("'%1' n'est pas une valeur entière correcte").arg(Echo(text));
+    return QCoreApplication::translate("TypedText", "'%1' n'est pas une valeur entière correcte").arg(Echo(text));
 }
 
 QString NotFloat(const QString& text) {
-    return QString::fromUtf8("'%1' n'est pas une valeur en virgule flottante correcte").arg(Echo(text));
+    return QCoreApplication::translate("TypedText", "'%1' n'est pas une valeur en virgule flottante correcte").arg(Echo(text));
 }
 
 QString NotHertz(const QString& bound, const QString& text) {
-    return QString::fromUtf8("La borne %1 est un nombre de hertz, sans unité (valeur lue : '%2').").arg(bound, Echo(text));
+    // The bound's word, which the callers give in French.
+    [[maybe_unused]] static const char* const words[] = {QT_TRANSLATE_NOOP("TypedText", "inférieure"),
+                                                         QT_TRANSLATE_NOOP("TypedText", "supérieure")};
+    return QCoreApplication::translate("TypedText", "La borne %1 est un nombre de hertz, sans unité (valeur lue : '%2').")
+        .arg(QCoreApplication::translate("TypedText", bound.toUtf8().constData()), Echo(text));
 }
 
 QString OutOfRange(const QString& text) {
-    return QString::fromUtf8("'%1' est hors de la plage des nombres que le calcul accepte : 0, ou de "
+    return QCoreApplication::translate("TypedText", "'%1' est hors de la plage des nombres que le calcul accepte : 0, ou de "
                              "2,3e-308 à 1,7e308 en valeur absolue.")
         .arg(Echo(text));
 }
@@ -61,11 +66,11 @@ QString Refused(const NumberText::Reading& r, const QString& text) {
 
 QString Refused(const NumberText::Reading& r, const QString& text, const QString& box) {
     if (r.refusal == NumberText::Refusal::None) return {};
-    return QString::fromUtf8("%1 : %2").arg(box, Refused(r, text));
+    return QCoreApplication::translate("TypedText", "%1 : %2").arg(box, Refused(r, text));
 }
 
 QString Overflow(long double freq) {
-    return QString::fromUtf8("Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n'est plus un "
+    return QCoreApplication::translate("TypedText", "Avec ces valeurs le calcul déborde : à %1 Hz le gain ou la phase n'est plus un "
                              "nombre, ou n'a plus de chiffres sûrs. Les valeurs précédentes sont gardées.")
         .arg(QLocale::system().toString(static_cast<double>(freq), 'g', 6));
 }
@@ -73,16 +78,16 @@ QString Overflow(long double freq) {
 QString BoundsRefusal(long double p1, long double p2) {
     // The upper bound first: with it wrong, nothing said of the lower one helps.
     if (!(p2 > 0) || !std::isfinite(p2))
-        return QString::fromUtf8("La borne supérieure doit être un nombre de hertz supérieur à 0.");
-    if (p1 < 0) return QString::fromUtf8("La borne inférieure ne peut pas être négative.");
+        return QCoreApplication::translate("TypedText", "La borne supérieure doit être un nombre de hertz supérieur à 0.");
+    if (p1 < 0) return QCoreApplication::translate("TypedText", "La borne inférieure ne peut pas être négative.");
     // The sweep is logarithmic: a lower bound of 0 has no column.
-    if (p1 == 0) return QString::fromUtf8("La borne inférieure doit être un nombre de hertz supérieur à 0.");
-    if (!(p1 < p2)) return QString::fromUtf8("La borne inférieure doit être plus petite que la borne supérieure.");
+    if (p1 == 0) return QCoreApplication::translate("TypedText", "La borne inférieure doit être un nombre de hertz supérieur à 0.");
+    if (!(p1 < p2)) return QCoreApplication::translate("TypedText", "La borne inférieure doit être plus petite que la borne supérieure.");
     return {};
 }
 
 void ShowError(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), QString::fromUtf8("Erreur"), message);
+    QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::translate("TypedText", "Erreur"), message);
 }
 
 } // namespace TypedText

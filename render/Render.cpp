@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTextDocument>
 

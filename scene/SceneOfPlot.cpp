@@ -6,6 +6,7 @@
 #include "Rounding.h"
 
 #include <QFontMetrics>
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -197,7 +198,7 @@ PlotKind MagnitudeKind() {
 
 PlotKind PhaseKind(bool degrees, bool blackBackground) {
     PlotKind k;
-    k.unitCaption = degrees ? QString::fromUtf8("Degrés") : QString("Radians");
+    k.unitCaption = degrees ? QCoreApplication::translate("Scene", "Degrés") : QString("Radians");
     k.phaseFrame = true;
     k.graduationSuffix = degrees ? "°" : "";
     k.currentColour = blackBackground ? QColor(64, 255, 255) : QColor(51, 51, 255);
@@ -223,9 +224,7 @@ Render::Legend LegendOf(const PlotData& data, const PlotKind& kind, const Colour
     legend.reference = data.reference;
     // A family kept as the reference: one label for its eleven curves.
     if (data.referencePot)
-        legend.referenceLabel = QString::fromUtf8("Référence : ") +
-                                QString::fromStdString(Family::PotName(*data.referencePot)) +
-                                QString::fromUtf8(" 0 à 10");
+        legend.referenceLabel = QCoreApplication::translate("Scene", "Référence : %1 0 à 10").arg(PotWord(*data.referencePot));
     const int labels = legend.reference && !data.family ? 0 : std::min(data.labelled, 11);
     for (int i = 1; i <= labels; ++i)
         // Each label in the colour its curve has on this plot: the phase
@@ -324,6 +323,16 @@ QImage Merged(const QImage& magnitude, const QImage& phase, QSize client) {
     return picture;
 }
 
-QString MagnitudeStatus() { return QString::fromUtf8("Tracé de transmittances (Lieux de BODE) .."); }
+QString PotWord(Family::Pot pot) {
+    // The words of Family::PotName, for the translation to find.
+    static const char* const words[] = {QT_TRANSLATE_NOOP("Family", "aigus"), QT_TRANSLATE_NOOP("Family", "basses"),
+                                        QT_TRANSLATE_NOOP("Family", "médiums")};
+    const std::string name = Family::PotName(pot);
+    for (const char* w : words)
+        if (name == w) return QCoreApplication::translate("Family", w);
+    return QString::fromStdString(name);
+}
+
+QString MagnitudeStatus() { return QCoreApplication::translate("Scene", "Tracé de transmittances (Lieux de BODE) .."); }
 
 } // namespace Scene

@@ -118,6 +118,10 @@ Render::StatusStrip StatusOf(const QString& text);
 // What a plot's status bar says before any command.
 QString MagnitudeStatus();
 
+// The pot's name as the family's menu items give it ("basses"), in the
+// windows' language.
+QString PotWord(Family::Pot pot);
+
 // The font of the plots.
 QFont PlotFont();
 

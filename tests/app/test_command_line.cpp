@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -105,6 +106,31 @@ TEST(ProgramArguments, OtherArgumentsStillStartTheWindows) {
         EXPECT_EQ(r.out, "") << what;
         EXPECT_NE(r.err.find("no-such-platform"), std::string::npos) << what << ": " << r.err;
     }
+}
+
+// --lang names the windows' language: one they do not speak stops the program
+// before them, with one line; a known one goes on to them, and the arguments
+// after it read as they always have.
+TEST(ProgramArguments, AnUnknownLanguageIsRefusedBeforeTheWindows) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--lang", "xx"}, {"--lang"}, {"--lang=de"}, {"Titre", "--lang", "english"}}) {
+        const std::string what = args.back();
+        const Outcome r = RunProgram(args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_NE(r.err.find("--lang"), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find("no-such-platform"), std::string::npos) << what << ": " << r.err;
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--lang", "en"}, {"--lang=fr"}, {"--lang", "en", "Titre"}}) {
+        const Outcome r = RunProgram(args);
+        EXPECT_NE(r.status, 0) << args.back();
+        EXPECT_NE(r.err.find("no-such-platform"), std::string::npos) << args.back() << ": " << r.err;
+    }
+    const Outcome help = RunProgram({"--lang", "en", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage : tonestack ", 0), 0u) << help.out;
 }
 
 } // namespace

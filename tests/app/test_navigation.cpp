@@ -35,7 +35,8 @@ TEST_F(Navigation, MenusCarryEveryItem) {
                                "&Afficher les valeurs", "SCHEMA", "&Retour"}));
     QStringList colours;
     for (QAction* a : FL_module->Couleurs1->actions()) colours << a->text();
-    EXPECT_EQ(colours, QStringList({"Fond gris standard", "Fond blanc impression", "Fond noir"}));
+    // The language for the next start comes last, after the colours.
+    EXPECT_EQ(colours, QStringList({"Fond gris standard", "Fond blanc impression", "Fond noir", "Langue : English"}));
 }
 
 TEST_F(Navigation, PhaseAndBackInTheSamePlace) {
