@@ -286,7 +286,11 @@ std::optional<double> GainAt(const Curve& c, double f) {
     const std::size_t b = static_cast<std::size_t>(std::lower_bound(c.freq.begin(), c.freq.end(), f) - c.freq.begin());
     if (c.freq[b] == f) return c.gain[b];
     const std::size_t a = b - 1;
-    const double t = std::log(f / c.freq[a]) / std::log(c.freq[b] / c.freq[a]);
+    // Differences of logarithms, not the logarithm of a ratio: 1e300 / 1e-300
+    // is no double. Two points so close that their logarithms agree share one
+    // gain between them.
+    const double span = std::log(c.freq[b]) - std::log(c.freq[a]);
+    const double t = span > 0 ? std::clamp((std::log(f) - std::log(c.freq[a])) / span, 0.0, 1.0) : 0;
     return c.gain[a] + t * (c.gain[b] - c.gain[a]);
 }
 
