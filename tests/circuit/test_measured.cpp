@@ -190,6 +190,14 @@ TEST(MeasuredGain, LinearInLogFrequencyAndNothingOutside) {
     }
 }
 
+// Frequencies whose ratio is no double still interpolate.
+TEST(MeasuredGain, FarApartPoints) {
+    const Measured::Curve c = Points({1e-300, 1e300}, {0, 10});
+    const std::optional<double> g = Measured::GainAt(c, 1);
+    ASSERT_TRUE(g);
+    EXPECT_NEAR(*g, 5, 1e-12);
+}
+
 // A curve linear in log f, measured 3.25 dB low at points that are not the
 // curve's: any alignment must find 3.25, the points outside the measured band
 // (given a wild gain here) taking no part.
