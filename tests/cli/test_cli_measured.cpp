@@ -229,6 +229,19 @@ TEST(CliMeasured, RefusedInOneLine) {
     }
 }
 
+// The measurement's own size limit, not the circuit file's 64 KiB.
+TEST(CliMeasured, LargeFilesUpToTheLimit) {
+    std::string text;
+    for (int k = 0; k < 20000; ++k) text += Text(10 * std::pow(4000.0, k / 19999.0)) + "\t-1.25\t0\n";
+    ASSERT_GT(text.size(), 256u * 1024);
+    const Outcome r = Cli({"response", "--format", "csv", "--freq", "1000", "--measured", Write("large.txt", text)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Rows(r.out).at(1).at(4), "-1.25");
+    const Outcome over = Cli({"response", "--measured", Write("over.txt", std::string(4 * 1024 * 1024 + 1, ' '))});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("larger than 4 MiB"), std::string::npos) << over.err;
+}
+
 TEST(CliMeasured, HelpNamesTheOptions) {
     const Outcome r = Cli({"response", "--help"});
     EXPECT_EQ(r.status, 0);
