@@ -145,7 +145,8 @@ std::optional<char> Detect(std::string_view line) {
 }
 
 bool HasLetter(std::string_view line) {
-    return std::any_of(line.begin(), line.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    return std::any_of(line.begin(), line.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 // Where this program's export keeps its columns.
