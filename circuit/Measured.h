@@ -16,8 +16,11 @@
 //             or the command line's response ("column,frequency_hz,..."). The
 //             frequency is its column, the gain the first gain_db column, the
 //             phase the first phase_rad column, turned into degrees; the other
-//             columns are counted, not read. A blank line ends the table (the
-//             command line's summary follows it).
+//             columns are counted, not read. In the command line's, a blank
+//             line after the rows ends the table: its summary follows.
+//             A line of names is a header only before any data; it must hold
+//             a letter. A line starting with '"' is a comment, so a fully
+//             quoted CSV header is skipped as one.
 //
 // Every number is read as NumberText reads it (no blanks inside, no "nan" or
 // "inf", no thousands separator) and held as the double nearest the decimal
