@@ -222,7 +222,8 @@ status=0
 # The picture targets run on Qt, whose font database leaves fontconfig's
 # memory allocated at exit: fuzz/lsan.supp names it.
 export LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp:print_suppressions=0"
-for target in number_text cli circuit_file netlist_reader picture_raster picture_svg picture_emf picture_wmf description; do
+for target in number_text cli circuit_file netlist_reader measured \
+    picture_raster picture_svg picture_emf picture_wmf description; do
     # New inputs go to build-fuzz/; the committed seeds stay as they are.
     mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts
     limits=(-timeout=10)

@@ -533,7 +533,7 @@ Checked Check(const Texts& texts) {
     return problem(CircuitRules::CheckBounds(v.from, v.to, texts.text[From]));
 }
 
-Loaded Load(const std::string& path, Pipes pipes) {
+Loaded Load(const std::string& path, Pipes pipes, std::size_t limit) {
     Loaded l;
     // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever
     // if none comes.
@@ -558,7 +558,7 @@ Loaded Load(const std::string& path, Pipes pipes) {
     // Only a pipe ever says "not yet"; its writer has until the deadline.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PipeTimeLimitMs);
     // One byte past the limit says "too large" without reading the rest.
-    l.bytes.resize(MaxBytes + 1);
+    l.bytes.resize(limit + 1);
     std::size_t got = 0;
     while (got < l.bytes.size()) {
         const ssize_t n = ::read(fd, l.bytes.data() + got, l.bytes.size() - got);
@@ -586,7 +586,7 @@ Loaded Load(const std::string& path, Pipes pipes) {
     }
     ::close(fd);
     l.bytes.resize(got);
-    if (got > MaxBytes) l.tooLarge = true;
+    if (got > limit) l.tooLarge = true;
     return l;
 }
 

@@ -178,8 +178,8 @@ inline constexpr int PipeTimeLimitMs = 5000;
 // with it. The command line may read a shell's <(...).
 enum class Pipes { Refused, Taken };
 
-// A file's bytes, at most MaxBytes + 1 of them read: a larger file (or an
-// endless pipe) is TooLarge without being read whole. The file is opened
+// A file's bytes, at most limit + 1 of them read: a larger file (or an
+// endless pipe) is tooLarge without being read whole. The file is opened
 // without waiting and read only when it is a regular file, or a pipe where
 // pipes are taken: a device, a socket or a pipe elsewhere is not read at
 // all. A pipe with no writer ends at once, empty.
@@ -191,6 +191,6 @@ struct Loaded {
     bool pipe = false;       // read from a pipe
     bool timedOut = false;   // a pipe that did not end within PipeTimeLimitMs
 };
-Loaded Load(const std::string& path, Pipes pipes = Pipes::Refused);
+Loaded Load(const std::string& path, Pipes pipes = Pipes::Refused, std::size_t limit = MaxBytes);
 
 } // namespace CircuitFile

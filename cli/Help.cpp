@@ -81,6 +81,18 @@ std::string ResponseHelp() {
            "                       frequencies, its range left aside: each row adds ref_gain_db,\n"
            "                       ref_phase_rad, diff_gain_db and diff_phase_rad (the circuit's less\n"
            "                       the reference's)\n"
+           "  --measured FILE      a measured response beside each row: measured_gain_db (linear in\n"
+           "                       log f between the measured points, empty or - outside the measured\n"
+           "                       band) and diff_measured_db (measured less computed). FILE holds lines\n"
+           "                       of frequency (Hz), gain (dB) and an optional phase (degrees),\n"
+           "                       separated by ';', ',', or blanks and tabs (a decimal comma where ','\n"
+           "                       is not the separator), comments starting with * # or \", one header\n"
+           "                       line, frequencies rising; or this command's or the program's own CSV.\n"
+           "                       At most 4 MiB and 100000 points, gains within +-400 dB\n"
+           "  --align FREQ|lsq     with --measured, shift the measured gains so that they equal the\n"
+           "                       computed gain at FREQ Hz (within the measured band), or by the mean\n"
+           "                       difference over the rows in the measured band (least squares);\n"
+           "                       --summary then gives the shift as measured_offset_db. Default: none\n"
            "  --help               this text\n";
 }
 

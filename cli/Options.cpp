@@ -285,6 +285,27 @@ template <class Where> void CheckReference(const std::optional<Circuit>& referen
     }
 }
 
+// A measured response, read as circuit files are (a regular file or a pipe
+// that ends in time) up to the reader's own size.
+Measured::Curve LoadMeasuredFile(const Arg& a) {
+    if (a.value.empty()) Refuse(a, "must name a file of measured frequency, gain and phase");
+    const CircuitFile::Loaded loaded = CircuitFile::Load(a.value, CircuitFile::Pipes::Taken, Measured::MaxBytes);
+    const std::string file = Echo(a.name) + ": '" + Echo(a.value) + "': ";
+    if (loaded.error) throw UsageError(file + std::strerror(loaded.error));
+    if (loaded.notRegular) throw UsageError(file + "neither a regular file nor a pipe: not a measurement");
+    if (loaded.timedOut)
+        throw UsageError(file + "the pipe did not end within " +
+                         std::to_string(CircuitFile::PipeTimeLimitMs / 1000) + " s: not a measurement");
+    if (loaded.tooLarge)
+        throw UsageError(file + "larger than " + std::to_string(Measured::MaxBytes / 1024 / 1024) +
+                         " MiB: not a measurement");
+    try {
+        return Measured::Read(loaded.bytes);
+    } catch (const Measured::Unreadable& e) {
+        throw UsageError(file + e.what());
+    }
+}
+
 // Walk, the circuit file of --circuit read first wherever it stands on the
 // line: every other option overrides what it gives, before it or after.
 void WalkWithCircuit(const std::vector<std::string>& args, std::map<std::string, Handler>& handlers,
@@ -510,8 +531,25 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     };
     h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 100000); };
     AddReference(h, o.reference);
+    h["--measured"] = [&o](const Arg& a) { o.measured = LoadMeasuredFile(a); };
+    std::optional<Arg> align;
+    h["--align"] = [&o, &align](const Arg& a) {
+        align = a;
+        o.alignLeastSquares = a.value == "lsq";
+        o.alignAt.reset();
+        if (o.alignLeastSquares) return;
+        try {
+            o.alignAt = Frequency(a, a.value);
+        } catch (const UsageError&) {
+            Refuse(a, "must be lsq or a frequency in Hz above 0");
+        }
+    };
     WalkWithCircuit(args, h, {{"--summary", [&o] { o.summary = true; }}}, help, o.circuit, o.range);
     if (help) return o;
+    if (align && !o.measured) throw UsageError("--align: given without --measured");
+    if (o.alignAt && !Measured::GainAt(*o.measured, static_cast<double>(*o.alignAt)))
+        throw UsageError("--align: '" + Echo(align->value) + "' is outside the measured band, " +
+                         Digits(o.measured->freq.front()) + " to " + Digits(o.measured->freq.back()) + " Hz");
     net.circuitFile = CircuitFileGiven(args);
     o.network = ResolveNetwork(net, o.circuit);
     CheckCircuit(o.circuit);

@@ -8,6 +8,7 @@
 #include "Echo.h"
 #include "Family.h"
 #include "Help.h"
+#include "Measured.h"
 #include "Nodal.h"
 #include "NumberText.h"
 #include "UsageError.h"
@@ -38,6 +39,11 @@ struct ResponseOptions {
     // --network: the network computed in place of the default circuit, its
     // preset, settings and parts applied.
     std::optional<Nodal::Circuit> network;
+    // --measured: a measured response set beside each row, shifted by
+    // --align's level (at a frequency, or by least squares; none: as measured).
+    std::optional<Measured::Curve> measured;
+    std::optional<long double> alignAt;
+    bool alignLeastSquares = false;
 };
 
 // A pixel of the magnitude window's client area, from its top-left corner.

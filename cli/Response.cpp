@@ -1,6 +1,7 @@
 #include "Response.h"
 
 #include "CircuitFile.h"
+#include "Measured.h"
 #include "Network.h"
 #include "Networks.h"
 #include "NumberFormat.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <complex>
 #include <cmath>
 #include <iomanip>
@@ -24,6 +26,9 @@ struct Row {
     long double freq, gain, phase;
     // With --reference: the reference's gain and phase at the same frequency.
     std::optional<SweepRow> reference;
+    // With --measured: the measured gain, shifted by --align's level, and it
+    // less the row's gain; nothing outside the measured band.
+    std::optional<double> measured = std::nullopt, measuredDiff = std::nullopt;
 };
 
 // The circuit's gain less the reference's: two grounded outputs (both -inf)
@@ -49,6 +54,7 @@ void Header(const ResponseOptions& o, std::ostream& out) {
     if (o.csv) {
         out << "column,frequency_hz,gain_db,phase_rad";
         if (ref) out << ",ref_gain_db,ref_phase_rad,diff_gain_db,diff_phase_rad";
+        if (o.measured) out << ",measured_gain_db,diff_measured_db";
         out << '\n';
         return;
     }
@@ -57,6 +63,7 @@ void Header(const ResponseOptions& o, std::ostream& out) {
     if (ref)
         out << Cell("ref_gain_db", gainWidth) << Cell("ref_phase_rad", phaseWidth) << Cell("diff_gain_db", gainWidth)
             << Cell("diff_phase_rad", phaseWidth + 2);
+    if (o.measured) out << Cell("measured_gain_db", gainWidth + 4) << Cell("diff_measured_db", gainWidth + 4);
     out << '\n';
 }
 
@@ -71,6 +78,9 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
             out << ',' << Digits(r.reference->gain) << ',' << Digits(r.reference->phase) << ','
                 << (d ? Digits(*d) : std::string()) << ',' << Digits(r.phase - r.reference->phase);
         }
+        if (o.measured)
+            out << ',' << (r.measured ? Digits(*r.measured) : std::string()) << ','
+                << (r.measuredDiff ? Digits(*r.measuredDiff) : std::string());
         out << '\n';
     } else {
         // Four decimals of hertz keep four significant digits from 0.1 Hz up;
@@ -84,6 +94,9 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
                 << Cell(d ? Fixed(*d, 6) : std::string("-"), gainWidth)
                 << Cell(Fixed(r.phase - r.reference->phase, 6), phaseWidth + 2);
         }
+        if (o.measured)
+            out << Cell(r.measured ? Fixed(*r.measured, 6) : std::string("-"), gainWidth + 4)
+                << Cell(r.measuredDiff ? Fixed(*r.measuredDiff, 6) : std::string("-"), gainWidth + 4);
         out << '\n';
     }
 }
@@ -102,7 +115,7 @@ struct Archived {
     std::vector<SweepRow> rows;
 };
 
-void Summary(const ResponseOptions& o, const Archived& archived, std::ostream& out) {
+void Summary(const ResponseOptions& o, const Archived& archived, std::optional<double> offset, std::ostream& out) {
     const Sweep::Fit& f = archived.a.fit;
     const std::vector<SweepRow>& rows = archived.rows;
     out << '\n';
@@ -136,6 +149,7 @@ void Summary(const ResponseOptions& o, const Archived& archived, std::ostream& o
         {"phase_yorig", std::to_string(f.phOrig)},
     };
     for (const auto& [name, value] : items) Item(o, name, value, out);
+    if (offset) Item(o, "measured_offset_db", Digits(*offset), out);
 }
 
 // The archiving sweep of circuit c over r; the fit is that of plots
@@ -238,34 +252,84 @@ std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
     return Archive(c, r, ResponseOptions{}.height).rows;
 }
 
+namespace {
+
+// The value a CSV reader gets back from Digits(v): the measured columns are
+// worked out from the rows as printed, so that the file agrees with itself and
+// a response read back as a measurement differs from its curve by exactly 0.
+double AsPrinted(long double v) {
+    const std::string text = Digits(v);
+    double d = 0;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
+}
+
+// The curve's gain at f, for --align FREQ.
+long double GainAt(const ResponseOptions& o, long double f) {
+    return o.network ? NetworkRows(*o.network, std::vector<long double>{f}).front().gain
+                     : AtFrequencies(o.circuit, {f}).front().gain;
+}
+
+// The measured columns of rows, and the level they were shifted by.
+double SetMeasured(const ResponseOptions& o, std::vector<Row>& rows) {
+    const Measured::Curve& m = *o.measured;
+    std::vector<double> freqs, gains;
+    for (const Row& r : rows) {
+        freqs.push_back(AsPrinted(r.freq));
+        gains.push_back(AsPrinted(r.gain));
+    }
+    const std::string band = Digits(m.freq.front()) + " to " + Digits(m.freq.back()) + " Hz";
+    std::optional<double> offset = 0.0;
+    if (o.alignLeastSquares) {
+        offset = Measured::OffsetLeastSquares(m, freqs, gains);
+        if (!offset)
+            throw UsageError("--align: lsq: no row with a finite gain lies in the measured band, " + band);
+    } else if (o.alignAt) {
+        const long double g = GainAt(o, *o.alignAt);
+        offset = Measured::OffsetAt(m, static_cast<double>(*o.alignAt), AsPrinted(g));
+        if (!offset) throw UsageError("--align: the gain at " + Digits(*o.alignAt) + " Hz is not finite");
+    }
+    const Measured::Compared c = Measured::Compare(m, *offset, freqs, gains);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].measured = c.measured[i];
+        rows[i].measuredDiff = c.difference[i];
+    }
+    return *offset;
+}
+
+} // namespace
+
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
-    Header(o, out);
     std::vector<SweepRow> reference;
     if (o.reference)
         reference = o.freqs.empty() ? SweepRows(*o.reference, o.range) : AtFrequencies(*o.reference, o.freqs);
     const auto at = [&reference](std::size_t i) {
         return i < reference.size() ? std::optional<SweepRow>(reference[i]) : std::nullopt;
     };
+    // Every row first: the least-squares level needs them all.
+    std::vector<Row> printed;
+    std::optional<Archived> archived;
     if (o.network) {
         const bool sweep = o.freqs.empty();
         const std::vector<SweepRow> rows = sweep ? NetworkRows(*o.network, o.range) : NetworkRows(*o.network, o.freqs);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            Print(o, {sweep ? std::optional<int>(static_cast<int>(i)) : std::nullopt, rows[i].freq, rows[i].gain,
-                      rows[i].phase, at(i)},
-                  out);
-        return;
-    }
-    if (!o.freqs.empty()) {
+            printed.push_back({sweep ? std::optional<int>(static_cast<int>(i)) : std::nullopt, rows[i].freq,
+                               rows[i].gain, rows[i].phase, at(i)});
+    } else if (!o.freqs.empty()) {
         const std::vector<SweepRow> rows = AtFrequencies(o.circuit, o.freqs);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            Print(o, {std::nullopt, rows[i].freq, rows[i].gain, rows[i].phase, at(i)}, out);
-        return;
+            printed.push_back({std::nullopt, rows[i].freq, rows[i].gain, rows[i].phase, at(i)});
+    } else {
+        archived = Archive(o.circuit, o.range, o.height);
+        const std::vector<SweepRow>& rows = archived->rows;
+        for (std::size_t c = 0; c < rows.size(); ++c)
+            printed.push_back({static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase, at(c)});
     }
-    const Archived archived = Archive(o.circuit, o.range, o.height);
-    const std::vector<SweepRow>& rows = archived.rows;
-    for (std::size_t c = 0; c < rows.size(); ++c)
-        Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase, at(c)}, out);
-    if (o.summary) Summary(o, archived, out);
+    std::optional<double> offset;
+    if (o.measured) offset = SetMeasured(o, printed);
+    Header(o, out);
+    for (const Row& r : printed) Print(o, r, out);
+    if (o.summary && archived) Summary(o, *archived, offset, out);
 }
 
 void PrintFamily(const FamilyOptions& o, std::ostream& out) {

@@ -6,6 +6,7 @@
 #include "DialogDriver.h"
 #include "Export.h"
 #include "Family.h"
+#include "Measured.h"
 #include "ModalHelper.h"
 #include "PictureChecks.h"
 #include "Netlist.h"
@@ -414,6 +415,42 @@ TEST_F(Exports, CsvHoldsTheStoreWithAPointWhateverTheLocale) {
     failure = Export::WriteCsv(file);
     ASSERT_FALSE(failure) << failure->toStdString();
     ExpectRowsAreTheStore(ReadCsv(Contents(file)), {1}, 300);
+}
+
+// The values read back as a measurement are the store, to the last bit: set
+// beside the curve they came from, they differ by 0 at every column. For a
+// family, the first curve (slot 1) is the one read.
+TEST_F(Exports, CsvReadBackAsAMeasurementIsTheStore) {
+    FrenchNumbers french;
+    for (const bool family : {false, true}) {
+        SCOPED_TRACE(family ? "family" : "one curve");
+        if (family) FL_module->ShowFamily(Family::Pot::bass);
+        ASSERT_EQ(Model::multic, family);
+        const QString file = dir.filePath("valeurs.csv");
+        const auto failure = Export::WriteCsv(file);
+        ASSERT_FALSE(failure) << failure->toStdString();
+        Measured::Curve m;
+        try {
+            m = Measured::Read(Contents(file).toStdString());
+        } catch (const Measured::Unreadable& e) {
+            FAIL() << e.what();
+        }
+        EXPECT_TRUE(m.exported);
+        const int maxX = FL_module->maxX;
+        ASSERT_EQ(m.freq.size(), std::size_t(maxX + 1));
+        ASSERT_EQ(m.phase.size(), m.freq.size());
+        std::vector<double> freqs, gains;
+        for (int c = 0; c <= maxX; ++c) {
+            freqs.push_back(double(Model::xF(c, maxX)));
+            gains.push_back(double(Model::Rows().curves[1].gain[c]));
+            EXPECT_NEAR(m.phase[c], double(Model::Rows().curves[1].phase[c]) * 180 / M_PI, 1e-9) << "column " << c;
+        }
+        EXPECT_EQ(m.freq, freqs);
+        EXPECT_EQ(m.gain, gains);
+        EXPECT_EQ(Measured::OffsetLeastSquares(m, freqs, gains), 0.0);
+        const Measured::Compared cmp = Measured::Compare(m, 0, freqs, gains);
+        for (int c = 0; c <= maxX; ++c) EXPECT_EQ(cmp.difference[c], 0.0) << "column " << c;
+    }
 }
 
 // A label of the values' header is quoted only where a reader would split or
