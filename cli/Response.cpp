@@ -5,6 +5,7 @@
 #include "Networks.h"
 #include "NumberFormat.h"
 #include "Sweep.h"
+#include "TransferFunction.h"
 #include "UnComplex_Log.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ struct Row {
     long double freq, gain, phase;
     // With --reference: the reference's gain and phase at the same frequency.
     std::optional<SweepRow> reference;
+    // With --group-delay: -dphi/dw in milliseconds, nothing where the output is 0.
+    std::optional<long double> delayMs;
 };
 
 // The circuit's gain less the reference's: two grounded outputs (both -inf)
@@ -42,13 +45,14 @@ std::string Cell(const std::string& text, int width) {
     return std::string(text.size() < w ? w - text.size() : 1, ' ') + text;
 }
 
-constexpr int columnWidth = 7, freqWidth = 16, gainWidth = 14, phaseWidth = 13;
+constexpr int columnWidth = 7, freqWidth = 16, gainWidth = 14, phaseWidth = 13, delayWidth = 20;
 
 void Header(const ResponseOptions& o, std::ostream& out) {
     const bool ref = o.reference.has_value();
     if (o.csv) {
         out << "column,frequency_hz,gain_db,phase_rad";
         if (ref) out << ",ref_gain_db,ref_phase_rad,diff_gain_db,diff_phase_rad";
+        if (o.groupDelay) out << ",group_delay_ms";
         out << '\n';
         return;
     }
@@ -57,6 +61,7 @@ void Header(const ResponseOptions& o, std::ostream& out) {
     if (ref)
         out << Cell("ref_gain_db", gainWidth) << Cell("ref_phase_rad", phaseWidth) << Cell("diff_gain_db", gainWidth)
             << Cell("diff_phase_rad", phaseWidth + 2);
+    if (o.groupDelay) out << Cell("group_delay_ms", delayWidth);
     out << '\n';
 }
 
@@ -71,6 +76,7 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
             out << ',' << Digits(r.reference->gain) << ',' << Digits(r.reference->phase) << ','
                 << (d ? Digits(*d) : std::string()) << ',' << Digits(r.phase - r.reference->phase);
         }
+        if (o.groupDelay) out << ',' << (r.delayMs ? Digits(*r.delayMs) : std::string());
         out << '\n';
     } else {
         // Four decimals of hertz keep four significant digits from 0.1 Hz up;
@@ -84,6 +90,7 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
                 << Cell(d ? Fixed(*d, 6) : std::string("-"), gainWidth)
                 << Cell(Fixed(r.phase - r.reference->phase, 6), phaseWidth + 2);
         }
+        if (o.groupDelay) out << Cell(r.delayMs ? Digits(*r.delayMs, 10) : std::string("-"), delayWidth);
         out << '\n';
     }
 }
@@ -240,6 +247,21 @@ std::vector<SweepRow> SweepRows(const Circuit& c, const Range& r) {
 
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     Header(o, out);
+    // The group delay from the derivative of the nodal solve, of the physical phase.
+    // A grounded output, or a zero of the output on the axis, has no phase to
+    // differentiate: its cells stay empty.
+    std::optional<Nodal::Engine> engine;
+    try {
+        if (o.groupDelay) engine.emplace(o.network ? *o.network : Nodal::FromUser(o.circuit));
+    } catch (const Nodal::Unsolvable&) {
+    }
+    const auto printRow = [&](Row r) {
+        try {
+            if (engine) r.delayMs = 1000 * TransferFunction::SolvedGroupDelay(*engine, UnComplex_Log::DEUX_PI * r.freq);
+        } catch (const Nodal::Unsolvable&) {
+        }
+        Print(o, r, out);
+    };
     std::vector<SweepRow> reference;
     if (o.reference)
         reference = o.freqs.empty() ? SweepRows(*o.reference, o.range) : AtFrequencies(*o.reference, o.freqs);
@@ -250,21 +272,20 @@ void PrintResponse(const ResponseOptions& o, std::ostream& out) {
         const bool sweep = o.freqs.empty();
         const std::vector<SweepRow> rows = sweep ? NetworkRows(*o.network, o.range) : NetworkRows(*o.network, o.freqs);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            Print(o, {sweep ? std::optional<int>(static_cast<int>(i)) : std::nullopt, rows[i].freq, rows[i].gain,
-                      rows[i].phase, at(i)},
-                  out);
+            printRow({sweep ? std::optional<int>(static_cast<int>(i)) : std::nullopt, rows[i].freq, rows[i].gain,
+                      rows[i].phase, at(i), std::nullopt});
         return;
     }
     if (!o.freqs.empty()) {
         const std::vector<SweepRow> rows = AtFrequencies(o.circuit, o.freqs);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            Print(o, {std::nullopt, rows[i].freq, rows[i].gain, rows[i].phase, at(i)}, out);
+            printRow({std::nullopt, rows[i].freq, rows[i].gain, rows[i].phase, at(i), std::nullopt});
         return;
     }
     const Archived archived = Archive(o.circuit, o.range, o.height);
     const std::vector<SweepRow>& rows = archived.rows;
     for (std::size_t c = 0; c < rows.size(); ++c)
-        Print(o, {static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase, at(c)}, out);
+        printRow({static_cast<int>(c), rows[c].freq, rows[c].gain, rows[c].phase, at(c), std::nullopt});
     if (o.summary) Summary(o, archived, out);
 }
 
