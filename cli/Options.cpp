@@ -510,7 +510,8 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     };
     h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 100000); };
     AddReference(h, o.reference);
-    WalkWithCircuit(args, h, {{"--summary", [&o] { o.summary = true; }}, {"--group-delay", [&o] { o.groupDelay = true; }}},
+    WalkWithCircuit(args, h,
+                    {{"--summary", [&o] { o.summary = true; }}, {"--group-delay", [&o] { o.groupDelay = true; }}},
                     help, o.circuit, o.range);
     if (help) return o;
     net.circuitFile = CircuitFileGiven(args);
