@@ -79,7 +79,8 @@ std::vector<Case> RandomCases(int perNetwork) {
     for (const Networks::Builtin& b : Networks::All())
         for (int k = 0; k < perNetwork; ++k) {
             Nodal::Circuit c = Networks::Circuit(b);
-            for (Nodal::Pot& p : c.pots) p.setting = static_cast<int>(r.Raw() % 101);
+            // The ends of the travel too, where a leg of 0 ohm merges two nodes.
+            for (Nodal::Pot& p : c.pots) p.setting = r.OneIn(4) ? 100 * r.OneIn(2) : static_cast<int>(r.Raw() % 101);
             for (Nodal::Part& p : c.parts) p.value *= r.LogUniform(0.5L, 2);
             drive(c);
             cases.push_back({b.name, c});
