@@ -183,19 +183,27 @@ long double Matched(std::vector<cld> ours, std::vector<cld> theirs, const std::s
 TEST(TransferFunction, PolesAndZerosAreNgspicesPoleZeroAnalysis) {
     SystemTools::TempDir tmp("tonestack-poles");
     long double worst = 0;
-    int compared = 0;
-    for (const Case& c : RandomCases(3)) {
+    int compared = 0, gaveUp = 0;
+    const std::vector<Case> cases = RandomCases(3);
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what + Describe(c.circuit));
         const TransferFunction::Function f = TransferFunction::Of(c.circuit);
         const Spice s = PoleZero(c.circuit, tmp.path());
-        ASSERT_FALSE(s.poles.empty()) << s.log;
         // ngspice keeps the pairs that cancel: ours are compared when none did.
         if (f.cancelled > 0) continue;
+        // Its search sometimes stops at its iteration limit with the poles or
+        // the zeros missing altogether (seen on LC ladders and on a pot at an
+        // end of its travel): nothing to compare with then.
+        if ((s.poles.empty() && !f.poles.empty()) || (s.zeros.empty() && !f.zeros.empty())) {
+            ++gaveUp;
+            continue;
+        }
         worst = std::max({worst, Matched(f.poles, s.poles, "poles\n" + s.log), Matched(f.zeros, s.zeros, "zeros")});
         ++compared;
     }
-    EXPECT_GT(compared, 20);
-    std::cout << compared << " circuits: largest relative distance from ngspice's roots " << static_cast<double>(worst)
+    EXPECT_GE(compared, static_cast<int>(cases.size() * 3 / 4));
+    std::cout << compared << " circuits compared, " << gaveUp
+              << " where ngspice gave up: largest relative distance from its roots " << static_cast<double>(worst)
               << '\n';
 }
 
