@@ -305,3 +305,39 @@ TEST(TransferFunction, NotchIsTheGainsInteriorMinimum) {
 }
 
 } // namespace
+
+namespace {
+
+// The tilt network is flat with its pot in the middle: its poles and zeros
+// cancel pair by pair, and what is left is a constant.
+TEST(TransferFunction, PairsThatCoincideCancel) {
+    const Networks::Builtin* tilt = Networks::Find("tilt");
+    ASSERT_TRUE(tilt);
+    struct Row {
+        int setting;
+        bool flat;
+    };
+    for (const Row row : {Row{50, true}, Row{20, false}, Row{80, false}}) {
+        SCOPED_TRACE("tilt at " + std::to_string(row.setting));
+        Nodal::Circuit c = Networks::Circuit(*tilt);
+        c.pots.at(0).setting = row.setting;
+        const TransferFunction::Function f = TransferFunction::Of(c);
+        const std::size_t degree = f.denominator.size() - 1;
+        ASSERT_GT(degree, 0u);
+        EXPECT_EQ(f.poles.size() + static_cast<std::size_t>(f.cancelled), degree);
+        if (row.flat) {
+            EXPECT_TRUE(f.poles.empty());
+            EXPECT_TRUE(f.zeros.empty());
+            EXPECT_EQ(TransferFunction::GroupDelay(f, 2 * Pi * 1000), 0);
+        } else {
+            EXPECT_EQ(f.cancelled, 0);
+        }
+        // The band's two ends: the same gain only when flat.
+        const long double low = std::abs(TransferFunction::At(f, cld(0, 2 * Pi * 10))),
+                          high = std::abs(TransferFunction::At(f, cld(0, 2 * Pi * 100000)));
+        EXPECT_EQ(std::fabs(20 * std::log10(high / low)) < 1e-9L, row.flat) << static_cast<double>(low) << " "
+                                                                              << static_cast<double>(high);
+    }
+}
+
+} // namespace
