@@ -249,6 +249,24 @@ std::complex<long double> Engine::Transmittance(long double w) {
     return v;
 }
 
+std::vector<std::complex<long double>> Engine::System(cld s, bool derivative) const {
+    const std::size_t width = static_cast<std::size_t>(n_) + 1;
+    std::vector<cld> m = derivative ? std::vector<cld>(base_.size()) : base_;
+    auto stamp = [&](cld y, int p, int q) {
+        auto one = [&](int row, int other) {
+            if (row < 0) return;
+            m[row * width + row] += y;
+            if (other >= 0) m[row * width + other] -= y;
+            if (other == -2) m[row * width + n_] += y;
+        };
+        one(p, q);
+        one(q, p);
+    };
+    for (const Stamp& c : capacitors_) stamp(derivative ? cld(c.value) : s * c.value, c.p, c.q);
+    for (const Stamp& l : inductors_) stamp(derivative ? -1.0L / (s * s * l.value) : 1.0L / (s * l.value), l.p, l.q);
+    return m;
+}
+
 Circuit FromValues(const Network::Values& v) {
     Circuit c;
     // The legs come from the pots' laws: at an end, the rounding of 0 is 0.

@@ -100,6 +100,22 @@ public:
     // ground and an ideally driven input.
     int Unknowns() const { return n_; }
 
+    // The output's unknown: its index, or -1 when it is ground and -2 when it
+    // is the ideally driven input. The unknowns keep the output last.
+    int OutputUnknown() const { return out_; }
+
+    // The augmented system [Y(s) | b(s)], n x (n + 1) row by row, at any
+    // complex frequency s: the capacitors as sC, the inductors as 1/(sL).
+    // With derivative, its derivative in s instead. Nothing is refused here:
+    // the transfer function's interpolation needs the determinant wherever it
+    // falls, and the derivative of the solve builds on a system already solved.
+    std::vector<std::complex<long double>> System(std::complex<long double> s, bool derivative = false) const;
+
+    // The number of reactive parts the system holds (the load's capacitance
+    // among them): the bound on the transfer function's degree.
+    int Capacitors() const { return static_cast<int>(capacitors_.size()); }
+    int Inductors() const { return static_cast<int>(inductors_.size()); }
+
 private:
     // An admittance between two unknowns; an index of -1 is ground, -2 the
     // input held at 1 V by an ideal source.

@@ -93,6 +93,8 @@ std::string ResponseHelp() {
            "                       computed gain at FREQ Hz (within the measured band), or by the mean\n"
            "                       difference over the rows in the measured band (least squares);\n"
            "                       --summary then gives the shift as measured_offset_db. Default: none\n"
+           "  --group-delay        add group_delay_ms, the group delay -dphi/dw in milliseconds, from the\n"
+           "                       derivative of the nodal solve (empty where the output is 0)\n"
            "  --help               this text\n";
 }
 
@@ -193,6 +195,44 @@ std::string NetworksHelp() {
            "  --help               this text\n";
 }
 
+namespace {
+const char* const transferHelp =
+    "The transfer function H(s) = N(s)/D(s), s in rad/s, of the circuit at its settings, its\n"
+    "source and load included. Its coefficients come from the nodal system's determinants\n"
+    "evaluated on a circle of the complex plane and interpolated; the roots are the eigenvalues\n"
+    "of the companion matrices, polished by Newton's method.\n\n";
+}
+
+std::string PolesHelp() {
+    return std::string("Usage: tonestack-cli poles [options]\n") + transferHelp +
+           "Prints the poles, then the zeros, one per line: kind (pole or zero), real_rad_s and\n"
+           "imag_rad_s (the root in rad/s), frequency_hz (its size over 2 pi) and q (|s| / 2|Re s| for\n"
+           "a complex pair, - for a real root). A pole and a zero within 1e-8 of each other, relative\n"
+           "to their size, cancel and are left out; cancelled_pairs counts them. Then, over the band\n"
+           "from 10 Hz to 100 kHz: gain_max_db and gain_max_hz, the band's highest gain;\n"
+           "corner_3db_hz, each frequency where the gain crosses 3 dB below it; notch_hz and\n"
+           "notch_depth_db (below the highest gain), the deepest interior minimum, when there is one;\n"
+           "flattest_hz, of 4001 frequencies evenly spaced in log within 3 dB of the highest gain the\n"
+           "one where |dG/dlog f| is least, and insertion_loss_db, the loss there (-G). A grounded\n"
+           "output prints no root and output grounded.\n\n" +
+           circuitHelp + "\n" + networkHelp +
+           "\nOutput:\n"
+           "  --format table|csv   aligned columns (default) or CSV, 17 significant digits\n"
+           "  --help               this text\n";
+}
+
+std::string CoefficientsHelp() {
+    return std::string("Usage: tonestack-cli coefficients [options]\n") + transferHelp +
+           "Prints one line per power of s from 0: power, numerator, denominator, the coefficients\n"
+           "of N and D with D's leading coefficient 1, common factors left in (poles lists what\n"
+           "cancels). A grounded output is 0 over 1, an output on the input of an ideal source 1\n"
+           "over 1.\n\n" +
+           circuitHelp + "\n" + networkHelp +
+           "\nOutput:\n"
+           "  --format table|csv   aligned columns (default) or CSV, 17 significant digits\n"
+           "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
@@ -200,6 +240,8 @@ std::string MainHelp() {
            "  family     print the curves of one pot at settings 10 down to 0, as CSV\n"
            "  netlist    print the circuit as a SPICE netlist for ngspice\n"
            "  networks   list the built-in networks, or print one as a netlist with its presets\n"
+           "  poles      print the transfer function's poles and zeros, and its corners and notch\n"
+           "  coefficients  print the coefficients of the transfer function's two polynomials\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n"
            "  circuit    print the circuit as a circuit file (.tonestack)\n\n"

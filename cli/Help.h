@@ -11,6 +11,8 @@ std::string NetlistHelp();
 std::string FamilyHelp();
 std::string CircuitHelp();
 std::string NetworksHelp();
+std::string PolesHelp();
+std::string CoefficientsHelp();
 std::string MainHelp();
 
 } // namespace Cli

@@ -544,7 +544,9 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
             Refuse(a, "must be lsq or a frequency in Hz above 0");
         }
     };
-    WalkWithCircuit(args, h, {{"--summary", [&o] { o.summary = true; }}}, help, o.circuit, o.range);
+    WalkWithCircuit(args, h,
+                    {{"--summary", [&o] { o.summary = true; }}, {"--group-delay", [&o] { o.groupDelay = true; }}},
+                    help, o.circuit, o.range);
     if (help) return o;
     if (align && !o.measured) throw UsageError("--align: given without --measured");
     if (o.alignAt && !Measured::GainAt(*o.measured, static_cast<double>(*o.alignAt)))
@@ -735,6 +737,35 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
         return o;
     }
     CheckComputable(o.circuit, o.range);
+    return o;
+}
+
+TransferOptions ParseTransfer(const std::vector<std::string>& args, bool& help) {
+    TransferOptions o;
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
+    h["--format"] = [&o](const Arg& a) {
+        if (a.value == "csv")
+            o.csv = true;
+        else if (a.value == "table")
+            o.csv = false;
+        else
+            Refuse(a, "must be table or csv");
+    };
+    WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
+    if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
+    CheckCircuit(o.circuit);
+    if (!o.network) {
+        try {
+            Nodal::Engine check(o.Analysed());
+        } catch (const Nodal::Unsolvable& e) {
+            throw UsageError(std::string("the circuit: ") + e.what());
+        }
+    }
     return o;
 }
 

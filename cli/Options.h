@@ -44,6 +44,18 @@ struct ResponseOptions {
     std::optional<Measured::Curve> measured;
     std::optional<long double> alignAt;
     bool alignLeastSquares = false;
+    // --group-delay: each row adds -dphi/dw in milliseconds.
+    bool groupDelay = false;
+};
+
+// poles and coefficients: the default circuit of the options, or --network's.
+struct TransferOptions {
+    Circuit circuit;
+    Range range; // a circuit file's, unused
+    std::optional<Nodal::Circuit> network;
+    bool csv = false;
+    // The circuit analysed: the network, or the default circuit as a nodal one.
+    Nodal::Circuit Analysed() const { return network ? *network : Nodal::FromUser(circuit); }
 };
 
 // A pixel of the magnitude window's client area, from its top-left corner.
@@ -121,6 +133,8 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
 PrintOptions ParsePrint(const std::vector<std::string>& args, bool& help);
 NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help);
+// Also checks that the circuit has an answer at some frequency.
+TransferOptions ParseTransfer(const std::vector<std::string>& args, bool& help);
 // Also checks that the circuit is computable at each of the pot's 11 settings.
 // --pot has no default: which knob turns is the whole question.
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);

@@ -6,6 +6,7 @@
 #include "Networks.h"
 #include "NumberFormat.h"
 #include "Sweep.h"
+#include "TransferFunction.h"
 #include "UnComplex_Log.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ struct Row {
     // With --measured: the measured gain, shifted by --align's level, and it
     // less the row's gain; nothing outside the measured band.
     std::optional<double> measured = std::nullopt, measuredDiff = std::nullopt;
+    // With --group-delay: -dphi/dw in milliseconds, nothing where the output is 0.
+    std::optional<long double> delayMs = std::nullopt;
 };
 
 // The circuit's gain less the reference's: two grounded outputs (both -inf)
@@ -47,7 +50,7 @@ std::string Cell(const std::string& text, int width) {
     return std::string(text.size() < w ? w - text.size() : 1, ' ') + text;
 }
 
-constexpr int columnWidth = 7, freqWidth = 16, gainWidth = 14, phaseWidth = 13;
+constexpr int columnWidth = 7, freqWidth = 16, gainWidth = 14, phaseWidth = 13, delayWidth = 20;
 
 void Header(const ResponseOptions& o, std::ostream& out) {
     const bool ref = o.reference.has_value();
@@ -55,6 +58,7 @@ void Header(const ResponseOptions& o, std::ostream& out) {
         out << "column,frequency_hz,gain_db,phase_rad";
         if (ref) out << ",ref_gain_db,ref_phase_rad,diff_gain_db,diff_phase_rad";
         if (o.measured) out << ",measured_gain_db,diff_measured_db";
+        if (o.groupDelay) out << ",group_delay_ms";
         out << '\n';
         return;
     }
@@ -64,6 +68,7 @@ void Header(const ResponseOptions& o, std::ostream& out) {
         out << Cell("ref_gain_db", gainWidth) << Cell("ref_phase_rad", phaseWidth) << Cell("diff_gain_db", gainWidth)
             << Cell("diff_phase_rad", phaseWidth + 2);
     if (o.measured) out << Cell("measured_gain_db", gainWidth + 4) << Cell("diff_measured_db", gainWidth + 4);
+    if (o.groupDelay) out << Cell("group_delay_ms", delayWidth);
     out << '\n';
 }
 
@@ -81,6 +86,7 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
         if (o.measured)
             out << ',' << (r.measured ? Digits(*r.measured) : std::string()) << ','
                 << (r.measuredDiff ? Digits(*r.measuredDiff) : std::string());
+        if (o.groupDelay) out << ',' << (r.delayMs ? Digits(*r.delayMs) : std::string());
         out << '\n';
     } else {
         // Four decimals of hertz keep four significant digits from 0.1 Hz up;
@@ -97,6 +103,7 @@ void Print(const ResponseOptions& o, const Row& r, std::ostream& out) {
         if (o.measured)
             out << Cell(r.measured ? Fixed(*r.measured, 6) : std::string("-"), gainWidth + 4)
                 << Cell(r.measuredDiff ? Fixed(*r.measuredDiff, 6) : std::string("-"), gainWidth + 4);
+        if (o.groupDelay) out << Cell(r.delayMs ? Digits(*r.delayMs, 10) : std::string("-"), delayWidth);
         out << '\n';
     }
 }
@@ -300,6 +307,14 @@ double SetMeasured(const ResponseOptions& o, std::vector<Row>& rows) {
 } // namespace
 
 void PrintResponse(const ResponseOptions& o, std::ostream& out) {
+    // The group delay from the derivative of the nodal solve, of the physical phase.
+    // A grounded output, or a zero of the output on the axis, has no phase to
+    // differentiate: its cells stay empty.
+    std::optional<Nodal::Engine> engine;
+    try {
+        if (o.groupDelay) engine.emplace(o.network ? *o.network : Nodal::FromUser(o.circuit));
+    } catch (const Nodal::Unsolvable&) {
+    }
     std::vector<SweepRow> reference;
     if (o.reference)
         reference = o.freqs.empty() ? SweepRows(*o.reference, o.range) : AtFrequencies(*o.reference, o.freqs);
@@ -327,6 +342,11 @@ void PrintResponse(const ResponseOptions& o, std::ostream& out) {
     }
     std::optional<double> offset;
     if (o.measured) offset = SetMeasured(o, printed);
+    if (engine)
+        for (Row& r : printed) try {
+                r.delayMs = 1000 * TransferFunction::SolvedGroupDelay(*engine, UnComplex_Log::DEUX_PI * r.freq);
+            } catch (const Nodal::Unsolvable&) {
+            }
     Header(o, out);
     for (const Row& r : printed) Print(o, r, out);
     if (o.summary && archived) Summary(o, *archived, offset, out);

@@ -3,6 +3,7 @@
 #include "NetlistReader.h"
 #include "Options.h"
 #include "Response.h"
+#include "TransferCommand.h"
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
@@ -96,6 +97,19 @@ int Run(int argc, char** argv) {
             }
             return Emit(text, command);
         }
+        if (command == "poles" || command == "coefficients") {
+            const auto o = Cli::ParseTransfer(args, help);
+            if (help) {
+                std::cout << (command == "poles" ? Cli::PolesHelp() : Cli::CoefficientsHelp());
+                return 0;
+            }
+            std::ostringstream out;
+            if (command == "poles")
+                Cli::PrintPoles(o, out);
+            else
+                Cli::PrintCoefficients(o, out);
+            return Emit(out.str(), command);
+        }
         if (command == "networks") {
             if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
                 std::cout << Cli::NetworksHelp();
@@ -150,7 +164,8 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, networks, plot, print or circuit; see --help)\n";
+                  << "' (response, family, netlist, networks, poles, coefficients, plot, print or circuit;"
+                     " see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
