@@ -103,8 +103,8 @@ std::vector<Param> Params(const Nodal::Circuit& c) {
         params.push_back({p.name, false, p.kind, p.value, t});
     }
     for (const Nodal::Pot& p : c.pots) {
-        // A netlist names its pots P and their name, as the command line does not.
-        const bool netlist = p.name.size() > 1 && p.name[0] == 'P';
+        // The netlist reader names its pots p and their name, as the command line does not.
+        const bool netlist = p.name.size() > 1 && p.name[0] == 'p';
         params.push_back({netlist ? p.name.substr(1) : p.name, true, Nodal::Kind::Resistor, p.total, PotTolerance});
     }
     return params;
@@ -287,6 +287,25 @@ std::complex<double> Model::At(double w) {
     const double* l = l_.data();
     const double iw = 1 / w;
     for (std::size_t i = 0; i < cells; ++i) m[i] = C(g[i], w * c[i] - iw * l[i]);
+    // Inductors make the susceptances indefinite: partial pivoting then.
+    for (int k = 0; k < n; ++k) {
+        int pivot = k;
+        double best = Size(m[k * width + k]);
+        for (int i = k + 1; i < n; ++i) {
+            const double s = Size(m[i * width + k]);
+            if (s > best) best = s, pivot = i;
+        }
+        if (!(best > 0)) return {NAN, NAN};
+        if (pivot != k) std::swap_ranges(m + k * width + k, m + (k + 1) * width, m + pivot * width + k);
+        const C inv = Inverse(m[k * width + k]);
+        for (int i = k + 1; i < n; ++i) {
+            const C f = Mul(m[i * width + k], inv);
+            if (f.real() == 0 && f.imag() == 0) continue;
+            C* row = m + i * width;
+            const C* top = m + k * width;
+            for (std::size_t j = static_cast<std::size_t>(k) + 1; j < width; ++j) row[j] -= Mul(f, top[j]);
+        }
+    }
     return Mul(m[(n - 1) * width + n], Inverse(m[(n - 1) * width + (n - 1)]));
 }
 
@@ -579,7 +598,8 @@ std::vector<Sensitivity> Sensitivities(const Nodal::Circuit& c, long double f) {
     const std::vector<Param> params = Params(c);
     std::vector<Sensitivity> table;
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const std::complex<long double> r = d[i] / h;
+        // A grounded output stays at -inf dB whatever the parts: no change.
+        const std::complex<long double> r = h == std::complex<long double>{} ? 0 : d[i] / h;
         table.push_back({params[i].name, params[i].value, 20 / std::log(10.0L) * r.real() / 100,
                          r.imag() * (180 / PiL) / 100});
     }
