@@ -11,6 +11,8 @@ std::string NetlistHelp();
 std::string FamilyHelp();
 std::string CircuitHelp();
 std::string NetworksHelp();
+std::string ToleranceHelp();
+std::string SensitivityHelp();
 std::string MainHelp();
 
 } // namespace Cli

@@ -3,6 +3,7 @@
 #include "NetlistReader.h"
 #include "Options.h"
 #include "Response.h"
+#include "ToleranceCommand.h"
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
@@ -96,6 +97,26 @@ int Run(int argc, char** argv) {
             }
             return Emit(text, command);
         }
+        if (command == "tolerance") {
+            const auto o = Cli::ParseTolerance(args, help);
+            if (help) {
+                std::cout << Cli::ToleranceHelp();
+                return 0;
+            }
+            std::ostringstream out;
+            Cli::PrintTolerance(o, out);
+            return Emit(out.str(), command);
+        }
+        if (command == "sensitivity") {
+            const auto o = Cli::ParseSensitivity(args, help);
+            if (help) {
+                std::cout << Cli::SensitivityHelp();
+                return 0;
+            }
+            std::ostringstream out;
+            Cli::PrintSensitivity(o, out);
+            return Emit(out.str(), command);
+        }
         if (command == "networks") {
             if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
                 std::cout << Cli::NetworksHelp();
@@ -150,7 +171,7 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, networks, plot, print or circuit; see --help)\n";
+                  << "' (response, family, netlist, networks, tolerance, sensitivity, plot, print or circuit; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
