@@ -43,9 +43,10 @@ struct Named {
 
 const char* const Inductive = "R1 in a 1k\nL1 a out 100m\nC1 out 0 100n\nR2 out 0 10k\nL2 in b 10m\nR3 b out 47k\n"
                               ".input in\n.output out\n";
-const char* const Ladder = "R1 in a 10k\nC1 a 0 10n\nR2 a b 22k\nC2 b 0 4.7n\nR3 b c 47k\nC3 c 0 2.2n\n"
-                           "R4 c d 100k\nC4 d 0 1n\nR5 d e 10k\nC5 e 0 10n\nR6 e f 22k\nC6 f 0 4.7n\n"
-                           "R7 f out 47k\nC7 out 0 2.2n\n.input in\n.output out\n";
+// Low-pass and high-pass sections in turn: the parts pull the gain both ways.
+const char* const Ladder = "R1 in a 10k\nC1 a 0 10n\nR2 a b 22k\nC2 b 0 4.7n\nC3 b c 10n\nR3 c 0 100k\n"
+                           "C4 c d 2.2n\nR4 d 0 47k\nR5 d e 10k\nC5 e 0 1n\nC6 e f 22n\nR6 f 0 220k\n"
+                           "R7 f out 4.7k\nC7 out 0 1n\n.input in\n.output out\n";
 
 std::vector<Named> Networks() {
     std::vector<Named> all;
