@@ -92,6 +92,51 @@ double TruncatedNormal(std::mt19937_64& g) {
     }
 }
 
+// The samples of ranks lo and hi (lo <= hi) of v's n, as std::nth_element
+// would place them, without its passes over all of them: the samples are
+// counted into buckets between their extremes first, and nth_element runs on
+// the one or two buckets that hold the ranks. A bucket's index never falls
+// as the sample rises (a difference and a product by a positive constant
+// keep their order when rounded), so the buckets hold the ranks they count.
+struct Selection {
+    std::vector<std::size_t> counts;
+    std::vector<double> low, high;
+
+    void Select(const double* v, std::size_t n, std::size_t lo, std::size_t hi, double& atLo, double& atHi) {
+        constexpr std::size_t Buckets = 1024;
+        const auto [least, most] = std::minmax_element(v, v + n);
+        const double from = *least, scale = Buckets / (*most - from);
+        if (!(std::isfinite(scale) && scale > 0)) {
+            // One value, or extremes too far apart to share out: sort in place.
+            low.assign(v, v + n);
+            std::nth_element(low.begin(), low.begin() + hi, low.end());
+            std::nth_element(low.begin(), low.begin() + lo, low.begin() + hi + 1);
+            atLo = low[lo], atHi = low[hi];
+            return;
+        }
+        auto bucket = [&](double x) { return std::min(Buckets - 1, static_cast<std::size_t>((x - from) * scale)); };
+        counts.assign(Buckets, 0);
+        for (std::size_t i = 0; i < n; ++i) ++counts[bucket(v[i])];
+        std::size_t below = 0, bl = 0, bh = 0, belowLo = 0, belowHi = 0;
+        for (std::size_t b = 0; b < Buckets; ++b) {
+            if (below <= lo && lo < below + counts[b]) bl = b, belowLo = below;
+            if (below <= hi && hi < below + counts[b]) bh = b, belowHi = below;
+            below += counts[b];
+        }
+        low.clear(), high.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t b = bucket(v[i]);
+            if (b == bl) low.push_back(v[i]);
+            if (b == bh && bh != bl) high.push_back(v[i]);
+        }
+        std::vector<double>& top = bh == bl ? low : high;
+        std::nth_element(low.begin(), low.begin() + (lo - belowLo), low.end());
+        atLo = low[lo - belowLo];
+        std::nth_element(top.begin(), top.begin() + (hi - belowHi), top.end());
+        atHi = top[hi - belowHi];
+    }
+};
+
 } // namespace
 
 std::vector<Param> Params(const Nodal::Circuit& c) {
@@ -487,6 +532,7 @@ Band Compute(const Nodal::Circuit& c, const std::vector<double>& freqs, const Se
         Model m = model;
         std::vector<double> power(runs * perBlock), angle(runs * perBlock);
         std::vector<std::complex<double>> hs(perBlock);
+        Selection selection;
         std::vector<double> up(P), down(P), lo(perBlock), hi(perBlock), alo(perBlock), ahi(perBlock);
         for (;;) {
             const std::size_t b = next.fetch_add(1);
@@ -561,14 +607,12 @@ Band Compute(const Nodal::Circuit& c, const std::vector<double>& freqs, const Se
             for (std::size_t k = first; k < last && runs != 0; ++k) {
                 double* pw = &power[(k - first) * runs];
                 double* an = &angle[(k - first) * runs];
-                // The high rank first: the low one is then among the samples below it.
-                std::nth_element(pw, pw + highRank, pw + runs);
-                std::nth_element(pw, pw + lowRank, pw + highRank + 1);
-                std::nth_element(an, an + highRank, an + runs);
-                std::nth_element(an, an + lowRank, an + highRank + 1);
-                band.mcLowDb[k] = Db(pw[lowRank]), band.mcHighDb[k] = Db(pw[highRank]);
-                band.mcLowDeg[k] = static_cast<double>(band.nominalDeg[k]) + DegreesOfPseudo(an[lowRank]);
-                band.mcHighDeg[k] = static_cast<double>(band.nominalDeg[k]) + DegreesOfPseudo(an[highRank]);
+                double p5 = 0, p95 = 0, a5 = 0, a95 = 0;
+                selection.Select(pw, runs, lowRank, highRank, p5, p95);
+                selection.Select(an, runs, lowRank, highRank, a5, a95);
+                band.mcLowDb[k] = Db(p5), band.mcHighDb[k] = Db(p95);
+                band.mcLowDeg[k] = static_cast<double>(band.nominalDeg[k]) + DegreesOfPseudo(a5);
+                band.mcHighDeg[k] = static_cast<double>(band.nominalDeg[k]) + DegreesOfPseudo(a95);
             }
             const std::size_t finished = ++done;
             if (s.progress) {
