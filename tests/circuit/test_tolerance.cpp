@@ -128,7 +128,7 @@ struct BandCase {
 TEST(Tolerance, WorstCaseHoldsEveryMonteCarloDraw) {
     const std::vector<double> freqs = LogFreqs(41);
     for (const Named& n : NetworksAtSettings()) {
-        for (const BandCase& bc : {BandCase{Tolerance::Distribution::Uniform, 300},
+        for (const BandCase& bc : {BandCase{Tolerance::Distribution::Uniform, 2500},
                                    BandCase{Tolerance::Distribution::Normal, 301}}) {
             Tolerance::Settings s;
             s.params = Tolerance::Params(n.circuit);
