@@ -533,38 +533,51 @@ Band Compute(const Nodal::Circuit& c, const std::vector<double>& freqs, const Se
         std::vector<double> power(runs * perBlock), angle(runs * perBlock);
         std::vector<std::complex<double>> hs(perBlock);
         Selection selection;
+        std::vector<double> score(4 * perBlock), best(4 * perBlock * P);
         std::vector<double> up(P), down(P), lo(perBlock), hi(perBlock), alo(perBlock), ahi(perBlock);
         for (;;) {
             const std::size_t b = next.fetch_add(1);
             if (b >= blocks || cancelled() || failed) return;
             const std::size_t first = b * perBlock, last = std::min(columns, first + perBlock);
             const std::size_t cols = last - first;
-            for (std::size_t k = first; k < last; ++k) {
-                lo[k - first] = hi[k - first] = Power(nominal[k]);
-                alo[k - first] = ahi[k - first] = 0;
+            // Four aims per column, each a maximum: the gain up and down, the
+            // phase up and down; with the parts' factors that reach each.
+            for (std::size_t i = 0; i < cols; ++i) {
+                const double p = Power(nominal[first + i]);
+                score[i * 4] = p, score[i * 4 + 1] = -p, score[i * 4 + 2] = 0, score[i * 4 + 3] = 0;
+                for (int o = 0; o < 4; ++o) std::fill_n(&best[(i * 4 + o) * P], P, 1.0);
             }
-            auto visit = [&](std::size_t k, std::complex<double> h) {
+            auto aims = [&](std::size_t k, std::complex<double> h, double* v) {
                 if (!std::isfinite(h.real()) || !std::isfinite(h.imag())) {
                     failedColumn = k;
                     failed = true;
+                    v[0] = v[1] = v[2] = v[3] = -HUGE_VAL;
                     return;
                 }
-                const std::size_t i = k - first;
                 const double p = Power(h), a = PseudoAngle(Mul(h, std::conj(nominal[k])));
-                lo[i] = std::min(lo[i], p), hi[i] = std::max(hi[i], p);
-                alo[i] = std::min(alo[i], a), ahi[i] = std::max(ahi[i], a);
+                v[0] = p, v[1] = -p, v[2] = a, v[3] = -a;
+            };
+            auto visit = [&](std::size_t k, std::complex<double> h, const double* f) {
+                double v[4];
+                aims(k, h, v);
+                const std::size_t i = k - first;
+                for (int o = 0; o < 4; ++o) {
+                    if (v[o] <= score[i * 4 + o]) continue;
+                    score[i * 4 + o] = v[o];
+                    std::copy(f, f + P, &best[(i * 4 + o) * P]);
+                }
             };
             if (band.allCorners) {
                 for (std::size_t j = 0; j < corners.size(); j += P) {
                     m.Prepare(&corners[j]);
                     m.At(&omega[first], cols, hs.data());
-                    for (std::size_t k = first; k < last; ++k) visit(k, hs[k - first]);
+                    for (std::size_t k = first; k < last; ++k) visit(k, hs[k - first], &corners[j]);
                 }
             } else {
                 for (std::size_t k = first; k < last; ++k) {
                     // The corners the first-order change points to, for the
                     // gain and for the phase, and each part alone at its ends.
-                    const double w = 2 * Pi * freqs[k];
+                    const double w = omega[k];
                     std::complex<long double> h;
                     const auto d = m.Derivatives(w, h);
                     for (int part = 0; part < 2; ++part) {
@@ -573,17 +586,57 @@ Band Compute(const Nodal::Circuit& c, const std::vector<double>& freqs, const Se
                             const double t = s.params[i].tolerance, sign = (part ? r.imag() : r.real()) >= 0 ? 1 : -1;
                             up[i] = 1 + sign * t, down[i] = 1 - sign * t;
                         }
-                        visit(k, m.Transmittance(w, up.data())), visit(k, m.Transmittance(w, down.data()));
+                        visit(k, m.Transmittance(w, up.data()), up.data());
+                        visit(k, m.Transmittance(w, down.data()), down.data());
                     }
                     std::fill(up.begin(), up.end(), 1.0);
                     for (std::size_t i = 0; i < P; ++i) {
                         for (const double sign : {-1.0, 1.0}) {
                             up[i] = 1 + sign * s.params[i].tolerance;
-                            visit(k, m.Transmittance(w, up.data()));
+                            visit(k, m.Transmittance(w, up.data()), up.data());
                         }
                         up[i] = 1;
                     }
                 }
+            }
+            // A part need not push the gain or the phase one way over its
+            // whole tolerance: from the best point found, each part in turn
+            // is moved to the top of the parabola through its two ends and its
+            // middle, when that lies inside and does better. Twice over.
+            for (std::size_t i = 0; i < cols && !failed; ++i) {
+                const std::size_t k = first + i;
+                const double w = omega[k];
+                for (int o = 0; o < 4; ++o) {
+                    std::copy_n(&best[(i * 4 + o) * P], P, up.data());
+                    double v[4];
+                    auto at = [&](std::size_t part, double x) {
+                        up[part] = x;
+                        aims(k, m.Transmittance(w, up.data()), v);
+                        return v[o];
+                    };
+                    for (int sweep = 0; sweep < 2; ++sweep) {
+                        for (std::size_t part = 0; part < P; ++part) {
+                            const double t = s.params[part].tolerance, was = up[part];
+                            if (t == 0) continue;
+                            const double ends = at(part, 1 - t), middle = at(part, 1), other = at(part, 1 + t);
+                            double bestX = 1 - t, bestV = ends;
+                            if (middle > bestV) bestX = 1, bestV = middle;
+                            if (other > bestV) bestX = 1 + t, bestV = other;
+                            const double curve = ends - 2 * middle + other;
+                            if (curve < 0) {
+                                const double x = 1 + t * (ends - other) / (2 * curve);
+                                if (x > 1 - t && x < 1 + t) {
+                                    const double vx = at(part, x);
+                                    if (vx > bestV) bestX = x, bestV = vx;
+                                }
+                            }
+                            up[part] = bestV > score[i * 4 + o] ? bestX : was;
+                            score[i * 4 + o] = std::max(score[i * 4 + o], bestV);
+                        }
+                    }
+                }
+                lo[i] = -score[i * 4 + 1], hi[i] = score[i * 4];
+                alo[i] = -score[i * 4 + 3], ahi[i] = score[i * 4 + 2];
             }
             for (std::size_t i = 0; i < cols; ++i) {
                 const std::size_t k = first + i;
