@@ -1,7 +1,5 @@
 #include "Tolerance.h"
 
-#include "UnComplex_Log.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>

@@ -28,7 +28,7 @@ namespace Tolerance {
 inline constexpr double ResistorTolerance = 0.05, CapacitorTolerance = 0.10, InductorTolerance = 0.10,
                         PotTolerance = 0.20;
 // Above this many parts with a tolerance the corners are not all visited
-// (2^12 = 4096 circuits per column); see WorstCase.
+// (2^12 = 4096 circuits per column); see Compute.
 inline constexpr int MaxCornerParts = 12;
 inline constexpr int MaxRuns = 1000000;
 
@@ -142,8 +142,17 @@ std::vector<double> Factors(const Settings& s, std::uint64_t index);
 // of the smallest sample with at least p n samples at or below it.
 std::size_t PercentileRank(std::size_t n, double p);
 
-// The circuit's bands at freqs (Hz). Throws Nodal::Unsolvable when the
-// nominal network or a sample has no answer at some frequency.
+// The circuit's bands at freqs (Hz), the columns shared among s.threads
+// workers. The worst case starts from every corner (each part with a
+// tolerance at either end of it) for up to MaxCornerParts parts; beyond, at
+// each frequency, from the two corners the gain's sensitivities point to,
+// the phase's two, and each part alone at its ends. From the best point
+// found for each extreme, each part in turn then goes to the top of the
+// parabola through its ends and its middle when that lies inside and does
+// better, twice over: a part need not push the response one way over its
+// whole tolerance. The Monte Carlo band is the 5th and 95th percentiles of
+// s.runs draws (Factors). Throws Nodal::Unsolvable when the nominal network
+// or a drawn circuit has no answer at some frequency.
 Band Compute(const Nodal::Circuit& c, const std::vector<double>& freqs, const Settings& s);
 
 // The change of the gain in dB and of the phase in degrees per +1 % of each
