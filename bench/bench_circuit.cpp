@@ -9,6 +9,7 @@
 #include "Network.h"
 #include "Nodal.h"
 #include "Sweep.h"
+#include "Tolerance.h"
 #include "UnComplex_Log.h"
 
 #include <benchmark/benchmark.h>
@@ -168,6 +169,27 @@ void BM_NodalSweep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (Columns + 1));
 }
 BENCHMARK(BM_NodalSweep)->Unit(benchmark::kMicrosecond);
+
+// A Monte Carlo band of 10 000 circuits over the widest plot's 1441 columns,
+// with the worst case over the default network's 2^8 corners, on two workers and on one.
+void BM_ToleranceBand(benchmark::State& state) {
+    SetUpRange();
+    UserCircuit::Circuit user;
+    const Nodal::Circuit c = Nodal::FromUser(user);
+    std::vector<double> freqs;
+    for (int cp = 0; cp <= Columns; ++cp) freqs.push_back(static_cast<double>(Sweep::xF(cp, Columns, Range)));
+    Tolerance::Settings s;
+    s.params = Tolerance::Params(c);
+    s.runs = static_cast<int>(state.range(0));
+    s.seed = 1;
+    s.threads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto band = Tolerance::Compute(c, freqs, s);
+        benchmark::DoNotOptimize(band.mcLowDb.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * (Columns + 1));
+}
+BENCHMARK(BM_ToleranceBand)->Args({10000, 2})->Args({10000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -233,6 +233,49 @@ std::string CoefficientsHelp() {
            "  --help               this text\n";
 }
 
+std::string ToleranceHelp() {
+    return std::string("Usage: tonestack-cli tolerance [options]\n"
+                       "Prints, as CSV, what the parts' tolerances do to the response over a logarithmic sweep\n"
+                       "or at given frequencies, one row per frequency:\n"
+                       "  frequency_hz,nominal_db,worst_low_db,worst_high_db,mc_p5_db,mc_p95_db,\n"
+                       "  nominal_deg,worst_low_deg,worst_high_deg,mc_p5_deg,mc_p95_deg\n"
+                       "(17 significant digits). The parts that vary are the resistors, capacitors, inductors\n"
+                       "and the pots' totals; the pots' settings, the source and the load do not. The worst\n"
+                       "case is the extremes over every part at either end of its tolerance (all the corners\n"
+                       "for up to 12 parts; beyond, at each frequency, the two corners the gain's and the\n"
+                       "phase's sensitivities point to and each part alone at its ends). The Monte Carlo band\n"
+                       "is the 5th and 95th percentiles (nearest rank) of --runs circuits drawn at random.\n"
+                       "The phase is the physical one, as --network gives it; a phase band is the nominal\n"
+                       "phase plus the deviations, each in (-180, 180].\n\n"
+                       "Tolerances:\n"
+                       "  --runs N             circuits drawn, 1..1000000 (default 1000)\n"
+                       "  --seed S             the draws' seed, 0..18446744073709551615 (default 1): a seed gives\n"
+                       "                       the same bands on every machine\n"
+                       "  --distribution uniform|normal\n"
+                       "                       each part evenly over its tolerance (default), or normally with\n"
+                       "                       the tolerance at 3 sigma, a draw beyond it drawn again\n"
+                       "  --tol PART=PCT       a part's tolerance in percent, 0 to 50 (repeatable); by default\n"
+                       "                       5 for resistors, 10 for capacitors and inductors, 20 for pots.\n"
+                       "                       The default circuit's parts are R6, R21 (switch closed), C2, C3,\n"
+                       "                       C4, R26 and the pots AIGUS, GRAVES and MEDIUMS; a network's are\n"
+                       "                       its netlist's names, its pots by name (treble)\n\n") +
+           circuitHelp + "\n" + networkHelp + "\n" + rangeHelp +
+           "  --columns N          plot columns: rows for columns 0..N (default 800, at most 1440)\n"
+           "  --freq F1,F2,...     evaluate at these frequencies instead of the sweep\n"
+           "  --help               this text\n";
+}
+
+std::string SensitivityHelp() {
+    return std::string("Usage: tonestack-cli sensitivity --freq F [options]\n"
+                       "Prints each part's sensitivity at F Hz: the change of the gain in dB and of the phase\n"
+                       "in degrees per +1 % of the part's value (a pot's: of its total), from the derivative\n"
+                       "of the nodal solve. One row per part:\n"
+                       "  part,value,db_per_pct,deg_per_pct\n\n"
+                       "  --freq F             the frequency in Hz (required)\n"
+                       "  --format table|csv   aligned columns (default) or CSV (17 significant digits)\n\n") +
+           circuitHelp + "\n" + networkHelp + "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
@@ -242,6 +285,8 @@ std::string MainHelp() {
            "  networks   list the built-in networks, or print one as a netlist with its presets\n"
            "  poles      print the transfer function's poles and zeros, and its corners and notch\n"
            "  coefficients  print the coefficients of the transfer function's two polynomials\n"
+           "  tolerance  print the worst-case and Monte Carlo bands of the parts' tolerances, as CSV\n"
+           "  sensitivity  print each part's effect on the gain and phase at one frequency\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n"
            "  circuit    print the circuit as a circuit file (.tonestack)\n\n"

@@ -8,8 +8,10 @@
 #include "Controls.h"
 #include "NetlistReader.h"
 #include "Networks.h"
+#include "Tolerance.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -902,6 +904,120 @@ CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help) {
     CheckRange(o.range);
     // What the program opens is checked over the plot it opens with.
     CheckComputable(o.circuit, o.range);
+    return o;
+}
+
+namespace {
+
+// The parts --tol may name: those of the network, or of the default circuit
+// under the schematic's names.
+Nodal::Circuit TolerancedCircuit(const std::optional<Nodal::Circuit>& network, const Circuit& c) {
+    return network ? *network : Nodal::FromUser(c);
+}
+
+std::string PartList(const std::vector<Tolerance::Param>& params) {
+    std::string s;
+    for (const Tolerance::Param& p : params) s += (s.empty() ? "" : ", ") + p.name;
+    return s;
+}
+
+// A percentage from 0 to 50, a % sign after it or not: beyond half its
+// value a part is no longer the part it was, and at 100 % a resistor drawn
+// at 0 would change the network's shape.
+double Percent(const Arg& a, const std::string& text) {
+    std::string t = text;
+    if (!t.empty() && t.back() == '%') t.pop_back();
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !(v >= 0 && v <= 50))
+        Refuse(a, "must be PART=PCT, a part of the circuit and a tolerance from 0 to 50 %");
+    return v / 100;
+}
+
+} // namespace
+
+ToleranceOptions ParseTolerance(const std::vector<std::string>& args, bool& help) {
+    ToleranceOptions o;
+    bool rangeGiven = false;
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
+    AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
+    h["--runs"] = [&o](const Arg& a) { o.runs = Integer(a, 1, Tolerance::MaxRuns); };
+    h["--seed"] = [&o](const Arg& a) {
+        unsigned long long v = 0;
+        const auto r = std::from_chars(a.value.data(), a.value.data() + a.value.size(), v);
+        if (a.value.empty() || r.ec != std::errc() || r.ptr != a.value.data() + a.value.size())
+            Refuse(a, "must be a whole number from 0 to 18446744073709551615");
+        o.seed = v;
+    };
+    h["--distribution"] = [&o](const Arg& a) {
+        if (a.value == "uniform")
+            o.normal = false;
+        else if (a.value == "normal")
+            o.normal = true;
+        else
+            Refuse(a, "must be uniform or normal");
+    };
+    std::vector<Arg> tols;
+    h["--tol"] = [&tols](const Arg& a) {
+        const auto [name, value] = Assignment(a, "PART=PCT, a part of the circuit and a tolerance from 0 to 50 %");
+        Percent(a, value);
+        tols.push_back(a);
+    };
+    WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
+    if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
+    CheckCircuit(o.circuit);
+    CheckRange(o.range);
+    CheckSweepOrFrequencies(o.freqs, rangeGiven);
+    std::vector<Tolerance::Param> params = Tolerance::Params(TolerancedCircuit(o.network, o.circuit));
+    for (const Arg& a : tols) {
+        const auto [name, value] = Assignment(a, "PART=PCT");
+        const double fraction = Percent(a, value);
+        if (!Tolerance::SetTolerance(params, name, fraction))
+            Refuse(a, "names no part of the circuit (" + PartList(params) + ")");
+        o.tolerances.emplace_back(name, fraction);
+        o.tolTexts.push_back(a.value);
+    }
+    if (!o.network) {
+        if (o.freqs.empty())
+            CheckComputable(o.circuit, o.range);
+        else
+            CheckComputable(o.circuit, o.freqs, o.freqTexts);
+    }
+    return o;
+}
+
+SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& help) {
+    SensitivityOptions o;
+    Range unused;
+    bool freqGiven = false;
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
+    h["--freq"] = [&o, &freqGiven](const Arg& a) {
+        o.freq = Frequency(a, a.value);
+        freqGiven = true;
+    };
+    h["--format"] = [&o](const Arg& a) {
+        if (a.value == "csv")
+            o.csv = true;
+        else if (a.value == "table")
+            o.csv = false;
+        else
+            Refuse(a, "must be table or csv");
+    };
+    WalkWithCircuit(args, h, {}, help, o.circuit, unused);
+    if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
+    CheckCircuit(o.circuit);
+    if (!freqGiven) throw UsageError("--freq: missing (the frequency in Hz the sensitivities are taken at)");
+    if (!o.network) CheckComputable(o.circuit, std::vector<long double>{o.freq}, std::vector<std::string>{});
     return o;
 }
 

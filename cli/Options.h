@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Cli {
@@ -128,6 +129,30 @@ struct CircuitOptions {
     CircuitFile::Texts texts;
 };
 
+// The parts' tolerances over the sweep or at --freq's frequencies: the
+// default circuit, or the network of --network.
+struct ToleranceOptions {
+    Circuit circuit;
+    Range range;
+    std::vector<long double> freqs;
+    std::vector<std::string> freqTexts;
+    std::optional<Nodal::Circuit> network;
+    int runs = 1000;
+    unsigned long long seed = 1;
+    bool normal = false; // --distribution normal, else uniform
+    // --tol PART=PCT as given, in order; a later one for the same part wins.
+    std::vector<std::pair<std::string, double>> tolerances; // the part's name, a fraction
+    std::vector<std::string> tolTexts;                      // each --tol as typed, for the messages
+};
+
+// Each part's sensitivity at --freq's one frequency.
+struct SensitivityOptions {
+    Circuit circuit;
+    std::optional<Nodal::Circuit> network;
+    long double freq = 0;
+    bool csv = false;
+};
+
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
@@ -140,5 +165,8 @@ TransferOptions ParseTransfer(const std::vector<std::string>& args, bool& help);
 FamilyOptions ParseFamily(const std::vector<std::string>& args, bool& help);
 // Checks the circuit over the default plot, as the program will open it.
 CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help);
+// Checks every --tol's part against the circuit's parts.
+ToleranceOptions ParseTolerance(const std::vector<std::string>& args, bool& help);
+SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli

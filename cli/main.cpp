@@ -3,7 +3,8 @@
 #include "NetlistReader.h"
 #include "Options.h"
 #include "Response.h"
-#include "TransferCommand.h"
+                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, plot, print"
+                     " or circuit; see --help)\n";
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
@@ -110,6 +111,26 @@ int Run(int argc, char** argv) {
                 Cli::PrintCoefficients(o, out);
             return Emit(out.str(), command);
         }
+        if (command == "tolerance") {
+            const auto o = Cli::ParseTolerance(args, help);
+            if (help) {
+                std::cout << Cli::ToleranceHelp();
+                return 0;
+            }
+            std::ostringstream out;
+            Cli::PrintTolerance(o, out);
+            return Emit(out.str(), command);
+        }
+        if (command == "sensitivity") {
+            const auto o = Cli::ParseSensitivity(args, help);
+            if (help) {
+                std::cout << Cli::SensitivityHelp();
+                return 0;
+            }
+            std::ostringstream out;
+            Cli::PrintSensitivity(o, out);
+            return Emit(out.str(), command);
+        }
         if (command == "networks") {
             if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
                 std::cout << Cli::NetworksHelp();
@@ -164,8 +185,8 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, networks, poles, coefficients, plot, print or circuit;"
-                     " see --help)\n";
+                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, plot, print"
+                     " or circuit; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';
