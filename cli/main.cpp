@@ -3,8 +3,8 @@
 #include "NetlistReader.h"
 #include "Options.h"
 #include "Response.h"
-                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, plot, print"
-                     " or circuit; see --help)\n";
+#include "ToleranceCommand.h"
+#include "TransferCommand.h"
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
