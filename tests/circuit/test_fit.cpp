@@ -118,6 +118,30 @@ TEST(Fit, RecoversASettingAndRoundsItToTheTenth) {
     EXPECT_NEAR(static_cast<double>(Value(applied, "c3") / Value(truth, "c3")), 1.0, 1e-6);
 }
 
+// A target no whole setting reaches: once the setting is rounded, the part
+// beside it is what fitting it alone at that setting gives.
+TEST(Fit, ThePartsAreFittedAgainAroundTheRoundedSetting) {
+    Nodal::Circuit truth = Builtin("fmv");
+    Networks::FindPot(truth, "bass")->setting = 37;
+    Value(truth, "r1") *= 1.25; // not freed: the fit cannot reach the target
+    const Fit::Target target = Fit::Computed(truth, LogFreqs(61));
+    Nodal::Circuit start = Builtin("fmv");
+    Fit::Settings s;
+    s.free = {"bass.setting", "c3"};
+    s.series = Fit::Series::none;
+    const Fit::Result r = Fit::Run(start, target, s);
+    const long double rounded = std::round(r.parts[0].fitted * 10) / 10;
+    EXPECT_GT(std::fabs(r.parts[0].fitted - rounded), 1e-3);
+    EXPECT_DOUBLE_EQ(static_cast<double>(r.parts[0].snapped), static_cast<double>(rounded));
+    Nodal::Circuit held = start;
+    Networks::FindPot(held, "bass")->setting = static_cast<int>(std::lround(rounded * 10));
+    Fit::Settings alone = s;
+    alone.free = {"c3"};
+    const Fit::Result a = Fit::Run(held, target, alone);
+    EXPECT_NEAR(static_cast<double>(r.parts[1].snapped / a.parts[0].fitted), 1.0, 1e-6);
+    EXPECT_NEAR(r.rmsSnapped, a.rmsFitted, 1e-9);
+}
+
 // The series value of index n k + i of a decade: the test's own list.
 long double SeriesValue(Fit::Series s, int k, std::size_t i) {
     return static_cast<long double>(Fit::Decade(s)[i]) * std::pow(10.0L, k);
