@@ -150,14 +150,28 @@ long double& ValueOf(State& st, const Slot& slot) {
     return slot.kind == Slot::Part ? st.c.parts[slot.index].value : st.c.pots[slot.index].total;
 }
 
-// x: the logarithm of each fitted value, or a setting in 0..10.
+// A setting's pc as the fit moves it, started at least 0.1 (1 pc) in from either
+// end, where the logistic has room to move.
+double Logit(double pc) {
+    pc = std::clamp(pc, 1.0, 99.0);
+    return std::log(pc / (100 - pc));
+}
+
+// x: the logarithm of each fitted value over its start, or a setting's
+// logit less its start's (st holds the starts). With every x at 0 the first
+// step's bound is LM's factor in the Jacobian's own scale, whatever the
+// values, not a multiple of x, which a large logit made a leap from one end
+// of the travel to the other. A setting
+// clamped to 0..10 instead would lose its derivative once a step took it past
+// an end, and stay there; through the logistic it never reaches an end, and a
+// target at one is approached to well within the tenth it is rounded to.
 void Put(State& st, const std::vector<Slot>& slots, const Eigen::VectorXd& x) {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const double xi = x[static_cast<Eigen::Index>(i)];
         if (slots[i].kind == Slot::Setting)
-            st.pc[slots[i].index] = std::clamp(xi, 0.0, 10.0) * 10;
+            st.pc[slots[i].index] = 100 / (1 + std::exp(-(Logit(st.pc[slots[i].index]) + xi)));
         else
-            ValueOf(st, slots[i]) = std::exp(static_cast<long double>(xi));
+            ValueOf(st, slots[i]) *= std::exp(static_cast<long double>(xi));
     }
 }
 
@@ -183,7 +197,7 @@ struct Functor : Eigen::DenseFunctor<double> {
     int df(const Eigen::VectorXd& x, Eigen::MatrixXd& j) const {
         Eigen::VectorXd up(values()), down(values());
         for (Eigen::Index i = 0; i < x.size(); ++i) {
-            const double h = slots[static_cast<std::size_t>(i)].kind == Slot::Setting ? 1e-5 : 1e-6;
+            const double h = 1e-6;
             Eigen::VectorXd xp = x, xm = x;
             xp[i] += h;
             xm[i] -= h;
@@ -208,14 +222,13 @@ void Minimise(State& st, const std::vector<Slot>& slots, const Target& t, const 
     const int values = static_cast<int>(band.size() * (UsesPhase(t, s) ? 2 : 1));
     Eigen::VectorXd x(static_cast<Eigen::Index>(slots.size()));
     for (std::size_t i = 0; i < slots.size(); ++i)
-        x[static_cast<Eigen::Index>(i)] = slots[i].kind == Slot::Setting
-                                              ? st.pc[slots[i].index] / 10
-                                              : static_cast<double>(std::log(ValueOf(st, slots[i])));
+        x[static_cast<Eigen::Index>(i)] = 0;
     Functor f(st, slots, t, s, band, values);
     Eigen::LevenbergMarquardt<Functor> lm(f);
     lm.setXtol(1e-14);
     lm.setFtol(1e-16);
     lm.setGtol(0);
+    lm.setFactor(1);
     lm.setMaxfev(400);
     lm.minimize(x);
     Put(st, slots, x);
@@ -228,7 +241,11 @@ long double AtIndex(Series s, long long idx) {
     const auto& d = Decade(s);
     const long long n = static_cast<long long>(d.size());
     const long long k = idx >= 0 ? idx / n : -((-idx + n - 1) / n);
-    return static_cast<long double>(d[static_cast<std::size_t>(idx - k * n)]) * Pow10(static_cast<int>(k));
+    // The mantissa as a whole number of hundredths, scaled by one rounding:
+    // 4.7e-8 is the long double nearest 47 nF, as a netlist's 47n reads.
+    const long double hundredths = std::round(d[static_cast<std::size_t>(idx - k * n)] * 100);
+    const int e = static_cast<int>(k) - 2;
+    return e >= 0 ? hundredths * Pow10(e) : hundredths / Pow10(-e);
 }
 
 long long NearestIndex(long double v, Series s) {

@@ -8,7 +8,7 @@
 //     taken in (-180, 180], when the target has a phase and weightPhase > 0.
 // A part's value is fitted through its logarithm, which keeps it positive and
 // gives every part the same scale; a pot's setting (0..10 of the travel)
-// directly, held within 0..10.
+// through a logistic, which keeps it within 0..10 with a slope everywhere.
 //
 // A measurement's level is arbitrary: against a measured target the model is
 // allowed a level offset, eliminated in closed form at every step (the mean of
