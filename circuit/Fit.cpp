@@ -474,7 +474,7 @@ Result Run(const Nodal::Circuit& c, const Target& t, const Settings& s) {
         r.parts[i].snapped = r.parts[i].setting ? st.c.pots[slots[i].index].setting / 10.0L : ValueOf(st, slots[i]);
     const Residuals after = Evaluate(Realised(st), t, s, band);
     r.rmsSnapped = after.rms;
-    r.offsetDb = -after.offset;
+    r.offsetDb = t.measured ? -after.offset : 0;
     return r;
 }
 
