@@ -29,6 +29,10 @@ Nodal::Circuit Builtin(const char* name) {
 
 Nodal::Circuit Network(const std::string& name) {
     if (name == "user") return Nodal::FromUser(UserCircuit::Circuit{});
+    if (name == "inductive")
+        return NetlistReader::Read("R1 in a 1k\nL1 a out 100m\nC1 out 0 100n\nR2 out 0 10k\nL2 in b 10m\n"
+                                   "R3 b out 47k\n.input in\n.output out\n")
+            .circuit;
     return Builtin(name.c_str());
 }
 
@@ -68,6 +72,9 @@ TEST(Fit, RecoversTheValuesOfAComputedTarget) {
         {"baxandall", {"c3"}, {1.31}},
         {"baxandall", {"c1", "c2"}, {0.79, 1.14}},
         {"baxandall", {"r3", "c1", "c4"}, {1.08, 0.86, 1.22}},
+        {"fmv", {"treble", "c1"}, {0.81, 1.16}},   // a pot's total
+        {"user", {"GRAVES", "C4"}, {1.24, 0.85}},
+        {"inductive", {"l1", "c1"}, {1.12, 0.9}},
     };
     for (const Recovery& k : cases) {
         SCOPED_TRACE(k.network + " freeing " + std::to_string(k.free.size()));
