@@ -176,7 +176,8 @@ void Put(State& st, const std::vector<Slot>& slots, const Eigen::VectorXd& x) {
 }
 
 struct Functor : Eigen::DenseFunctor<double> {
-    Functor(State st, std::vector<Slot> sl, const Target& tg, const Settings& se, std::vector<std::size_t> b, int values)
+    Functor(State st, std::vector<Slot> sl, const Target& tg, const Settings& se, std::vector<std::size_t> b,
+            int values)
         : DenseFunctor(static_cast<int>(sl.size()), values), state(std::move(st)), slots(std::move(sl)), t(tg), s(se),
           band(std::move(b)) {}
 

@@ -82,6 +82,9 @@ struct Freed {
     bool held = false;     // held at its start against the impedance level's drift
 };
 
+// fitted is the first fit's answer, every freed value continuous; snapped
+// is the answer once the settings are rounded, the values fitted again and
+// snapped to the series (with Series::none, fitted again only).
 struct Result {
     std::vector<Freed> parts;
     // The RMS of the gain differences (dB) over the band, the offset taken

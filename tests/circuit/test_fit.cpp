@@ -231,7 +231,8 @@ TEST(Fit, SnappedValuesAreTheBestCombinationOfTheSeries) {
 // freedom there is.
 TEST(Fit, HoldsTheImpedanceLevelWhenEveryPartIsFreed) {
     const Nodal::Circuit truth =
-        NetlistReader::Read("C1 out 0 10n\nR1 in out 10k\nR2 out 0 22k\nC2 in out 1n\n.input in\n.output out\n").circuit;
+        NetlistReader::Read("C1 out 0 10n\nR1 in out 10k\nR2 out 0 22k\nC2 in out 1n\n.input in\n.output out\n")
+            .circuit;
     const Fit::Target target = Fit::Computed(truth, LogFreqs(61));
     const std::vector<std::string> names{"c1", "r1", "r2", "c2"};
     const Nodal::Circuit start = Scaled(truth, names, {1.3, 1.3, 0.7, 1.3});
