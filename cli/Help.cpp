@@ -276,6 +276,37 @@ std::string SensitivityHelp() {
            circuitHelp + "\n" + networkHelp + "  --help               this text\n";
 }
 
+std::string FitHelp() {
+    return std::string(
+               "Usage: tonestack-cli fit --target FILE --free PARTS [options]\n"
+               "Fits the freed parts' values so that the circuit's gain follows the target's, by least\n"
+               "squares on the gain in dB (and the phase when weighed) at the target's frequencies in the\n"
+               "band, each value through its logarithm; then snaps them to an E-series: each to its\n"
+               "nearest value, then, for up to three freed parts, every combination of the two series\n"
+               "values below and the two above each is tried and the best kept. A freed setting is fitted\n"
+               "from 0 to 10, then rounded to the tenth and the other parts fitted again around it.\n"
+               "Against a measurement the level is free (a measurement's level is arbitrary); against a\n"
+               "circuit file it is not. When every part of an unloaded network is freed, the first\n"
+               "resistor freed is held at its value: scaling every R up and every C down leaves the curve\n"
+               "as it is. Prints one row per freed part:\n"
+               "  part  start  fitted  snapped\n"
+               "then the RMS gain difference in dB over the band at the start, fitted and snapped.\n\n"
+               "  --target FILE        the curve to fit to: a circuit file (.tonestack, computed over its\n"
+               "                       range, 100 points a decade) or a measured response (frequency, gain\n"
+               "                       in dB, optional phase in degrees, as --measured reads it)\n"
+               "  --free PARTS         the parts to fit, separated by commas: resistors, capacitors,\n"
+               "                       inductors, a pot's name for its total, POT.setting for its setting\n"
+               "  --series E6|E12|E24|E96|none\n"
+               "                       the series the values are snapped to (default E24)\n"
+               "  --band F1,F2         the frequencies in Hz fitted, within the target's (default all)\n"
+               "  --weight-phase W     the phase's weight, 0 to 1000: W x 1 degree weighs as 0.1 dB\n"
+               "                       (default 0: the gain alone)\n"
+               "  --format table|csv   aligned columns (default) or CSV (17 significant digits):\n"
+               "                       part,start,fitted,snapped,held, a blank line, then\n"
+               "                       rms_db_start,rms_db_fitted,rms_db_snapped,offset_db,points\n\n") +
+           circuitHelp + "\n" + networkHelp + "  --help               this text\n";
+}
+
 std::string MainHelp() {
     return "Usage: tonestack-cli COMMAND [options]\n\n"
            "Commands:\n"
@@ -287,6 +318,7 @@ std::string MainHelp() {
            "  coefficients  print the coefficients of the transfer function's two polynomials\n"
            "  tolerance  print the worst-case and Monte Carlo bands of the parts' tolerances, as CSV\n"
            "  sensitivity  print each part's effect on the gain and phase at one frequency\n"
+           "  fit        fit some parts' values to a measured or computed curve, snapped to an E-series\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n"
            "  circuit    print the circuit as a circuit file (.tonestack)\n\n"

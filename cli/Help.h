@@ -15,6 +15,7 @@ std::string PolesHelp();
 std::string CoefficientsHelp();
 std::string ToleranceHelp();
 std::string SensitivityHelp();
+std::string FitHelp();
 std::string MainHelp();
 
 } // namespace Cli

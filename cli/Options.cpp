@@ -10,6 +10,8 @@
 #include "Networks.h"
 #include "Tolerance.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -1018,6 +1020,134 @@ SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& 
     CheckCircuit(o.circuit);
     if (!freqGiven) throw UsageError("--freq: missing (the frequency in Hz the sensitivities are taken at)");
     if (!o.network) CheckComputable(o.circuit, std::vector<long double>{o.freq}, std::vector<std::string>{});
+    return o;
+}
+
+namespace {
+
+std::string Lowered(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// Each freed name against the circuit, as Fit names them: a part, a pot's
+// total under the pot's name, or the pot's name and .setting.
+void CheckFreed(const Arg& a, const Nodal::Circuit& c, const std::vector<std::string>& names) {
+    const std::vector<Tolerance::Param> params = Tolerance::Params(c);
+    std::vector<std::string> known;
+    for (const Tolerance::Param& p : params) {
+        known.push_back(p.name);
+        if (p.pot) known.push_back(p.name + ".setting");
+    }
+    std::string list;
+    for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+    for (const std::string& name : names) {
+        bool found = false;
+        for (const std::string& k : known) found = found || Lowered(k) == Lowered(name);
+        if (!found) Refuse(a, "names '" + Echo(name) + "', no part of the circuit (" + list + ")");
+    }
+}
+
+// A circuit file's target is computed at this many points per decade of its range.
+constexpr int TargetPointsPerDecade = 100;
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && Lowered(s.substr(s.size() - tail.size())) == tail;
+}
+
+} // namespace
+
+FitOptions ParseFit(const std::vector<std::string>& args, bool& help) {
+    FitOptions o;
+    Range unused;
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
+    std::optional<Arg> target, free, band, weight;
+    h["--target"] = [&target](const Arg& a) { target = a; };
+    h["--free"] = [&free](const Arg& a) { free = a; };
+    h["--band"] = [&band](const Arg& a) { band = a; };
+    h["--weight-phase"] = [&weight](const Arg& a) { weight = a; };
+    h["--series"] = [&o](const Arg& a) {
+        const std::pair<const char*, Fit::Series> names[] = {{"e6", Fit::Series::E6},   {"e12", Fit::Series::E12},
+                                                              {"e24", Fit::Series::E24}, {"e96", Fit::Series::E96},
+                                                              {"none", Fit::Series::none}};
+        for (const auto& [name, series] : names)
+            if (Lowered(a.value) == name) {
+                o.settings.series = series;
+                return;
+            }
+        Refuse(a, "must be E6, E12, E24, E96 or none");
+    };
+    h["--format"] = [&o](const Arg& a) {
+        if (a.value == "csv")
+            o.csv = true;
+        else if (a.value == "table")
+            o.csv = false;
+        else
+            Refuse(a, "must be table or csv");
+    };
+    WalkWithCircuit(args, h, {}, help, o.circuit, unused);
+    if (help) return o;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
+    CheckCircuit(o.circuit);
+    if (!target) throw UsageError("--target: missing (a measured response or a circuit file to fit to)");
+    if (!free) throw UsageError("--free: missing (the parts to fit, by name: C2,C3,R6)");
+
+    std::vector<std::string> names;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = free->value.find(',', start);
+        const std::string name = free->value.substr(start, comma - start);
+        if (name.empty()) Refuse(*free, "must be a list of parts separated by commas, none empty");
+        names.push_back(name);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    const Nodal::Circuit c = o.network ? *o.network : Nodal::FromUser(o.circuit);
+    CheckFreed(*free, c, names);
+    o.settings.free = names;
+
+    if (EndsWith(target->value, ".tonestack")) {
+        Circuit t;
+        Range r;
+        LoadCircuitFile(*target, t, r, nullptr);
+        const long double decades = std::log10(r.to / r.from);
+        const int points = std::max(2, static_cast<int>(std::ceil(decades * TargetPointsPerDecade)) + 1);
+        std::vector<double> freqs;
+        for (int i = 0; i < points; ++i)
+            freqs.push_back(static_cast<double>(r.from * std::pow(r.to / r.from, i / (points - 1.0L))));
+        try {
+            o.target = Fit::Computed(Nodal::FromUser(t), freqs);
+        } catch (const Nodal::Unsolvable& e) {
+            throw UsageError("--target: " + std::string(e.what()));
+        }
+    } else {
+        o.target = Fit::FromMeasured(LoadMeasuredFile(*target));
+    }
+    const double lo = o.target.freq.front(), hi = o.target.freq.back();
+    o.settings.from = lo;
+    o.settings.to = hi;
+    if (band) {
+        const std::size_t comma = band->value.find(',');
+        if (comma == std::string::npos) Refuse(*band, "must be F1,F2, the band's bounds in Hz");
+        o.settings.from = static_cast<double>(Frequency(*band, band->value.substr(0, comma)));
+        o.settings.to = static_cast<double>(Frequency(*band, band->value.substr(comma + 1)));
+        if (!(o.settings.from < o.settings.to)) Refuse(*band, "must be F1,F2 with F1 below F2");
+        // A hair of slack: a bound typed as the file writes it may read back a bit off.
+        if (o.settings.from < lo * (1 - 1e-9) || o.settings.to > hi * (1 + 1e-9))
+            Refuse(*band, "lies outside the target's " + Digits(lo, 6) + " to " + Digits(hi, 6) + " Hz");
+    }
+    if (weight) {
+        double w = 0;
+        const auto r = std::from_chars(weight->value.data(), weight->value.data() + weight->value.size(), w);
+        if (weight->value.empty() || r.ec != std::errc() || r.ptr != weight->value.data() + weight->value.size() ||
+            !(w >= 0 && w <= 1000))
+            Refuse(*weight, "must be a number from 0 to 1000");
+        if (w > 0 && o.target.phaseDeg.empty()) Refuse(*weight, "asks for the phase, and the target has none");
+        o.settings.weightPhase = w;
+    }
     return o;
 }
 

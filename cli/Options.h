@@ -7,6 +7,7 @@
 #include "CircuitOptions.h"
 #include "Echo.h"
 #include "Family.h"
+#include "Fit.h"
 #include "Help.h"
 #include "Measured.h"
 #include "Nodal.h"
@@ -153,6 +154,16 @@ struct SensitivityOptions {
     bool csv = false;
 };
 
+// Freed values fitted to --target's curve: the default circuit, or the
+// network of --network.
+struct FitOptions {
+    Circuit circuit;
+    std::optional<Nodal::Circuit> network;
+    Fit::Target target;
+    Fit::Settings settings; // the band is the target's whole range unless --band narrows it
+    bool csv = false;
+};
+
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
@@ -168,5 +179,8 @@ CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help);
 // Checks every --tol's part against the circuit's parts.
 ToleranceOptions ParseTolerance(const std::vector<std::string>& args, bool& help);
 SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& help);
+// Reads the target, and checks each freed name against the circuit and the
+// band against the target's frequencies.
+FitOptions ParseFit(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli

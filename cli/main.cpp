@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "Response.h"
 #include "ToleranceCommand.h"
+#include "FitCommand.h"
 #include "TransferCommand.h"
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
@@ -131,6 +132,16 @@ int Run(int argc, char** argv) {
             Cli::PrintSensitivity(o, out);
             return Emit(out.str(), command);
         }
+        if (command == "fit") {
+            const auto o = Cli::ParseFit(args, help);
+            if (help) {
+                std::cout << Cli::FitHelp();
+                return 0;
+            }
+            std::ostringstream out;
+            Cli::PrintFit(o, out);
+            return Emit(out.str(), command);
+        }
         if (command == "networks") {
             if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
                 std::cout << Cli::NetworksHelp();
@@ -185,7 +196,7 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, plot, print"
+                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, fit, plot, print"
                      " or circuit; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
