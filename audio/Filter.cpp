@@ -170,7 +170,7 @@ std::complex<double> Response(const Design& d, double hz) {
 }
 
 Design ForSound(const TransferFunction::Function& f, double rate) {
-    return Bilinear(f, rate * Oversampling, 0.4 * rate / std::numbers::sqrt2);
+    return Bilinear(f, rate * Oversampling, PrewarpHz);
 }
 
 Filter::Filter(double rate, int channels) : rate_(rate), channels_(channels) {

@@ -3,11 +3,15 @@
 //
 // The bilinear transform maps the analog frequency axis onto the digital one
 // with a warp that grows towards half the rate: at 0.4 of the rate a curve's
-// features would land several percent away from where the network puts
-// them. The filter therefore runs at Oversampling times the sound's rate, the
-// warp then under a few thousandths at the top of the band; the sound is
-// brought up to that rate and back by a linear-phase low-pass whose delay,
-// a whole number of the sound's samples, is taken out again when rendering.
+// features would land tens of percent away from where the network puts them.
+// The warp is made exact at 1 kHz, in the middle of what a tone stack shapes
+// (its notches and slopes), and the filter runs at Oversampling times the
+// sound's rate, where the warp left at 0.4 of the sound's rate, 3 %, falls on
+// the top of the band, which the networks leave nearly flat: 4 keeps every
+// built-in network within 0.01 dB and 0.3 degree of the engine there, 2 goes
+// past a degree. The sound is brought up to that rate and back by a
+// linear-phase low-pass whose delay, a whole number of the sound's samples,
+// is taken out again when rendering.
 //
 // The transfer function is taken from its poles and zeros, each mapped on
 // its own, and grouped into second-order sections, so that no polynomial of
@@ -49,12 +53,12 @@ std::complex<double> Response(const Design& d, double hz);
 
 // How many times the sound's rate the filter runs at, and the half-length of
 // the resampling low-pass, in samples of the sound.
-inline constexpr int Oversampling = 8;
+inline constexpr int Oversampling = 4;
 inline constexpr int ResamplerHalfLength = 16;
 
-// The design for a sound at rate: at the oversampled rate, the warp exact
-// at 0.4 / sqrt(2) of the sound's rate, which halves the largest warp over the
-// band up to 0.4 of it.
+// The design for a sound at rate: at the oversampled rate, the warp exact at
+// PrewarpHz.
+inline constexpr double PrewarpHz = 1000;
 Design ForSound(const TransferFunction::Function& f, double rate);
 
 // A running filter on interleaved blocks of sound. Its design can change
