@@ -153,6 +153,23 @@ struct SensitivityOptions {
     bool csv = false;
 };
 
+// render: a sound file through the circuit's filter, into another.
+struct RenderOptions {
+    TransferOptions transfer; // the circuit, or --network's
+    std::string in, out;
+    double gainDb = 0; // --gain-db, added to the circuit's own
+};
+
+// impulse: the filter's impulse response at a rate, as a sound file.
+struct ImpulseOptions {
+    TransferOptions transfer;
+    std::string out;
+    int rate = 48000;
+    double seconds = 1; // --length
+};
+inline constexpr double MaxImpulseSeconds = 60;
+inline constexpr double MaxGainDb = 60;
+
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
@@ -168,5 +185,8 @@ CircuitOptions ParseCircuit(const std::vector<std::string>& args, bool& help);
 // Checks every --tol's part against the circuit's parts.
 ToleranceOptions ParseTolerance(const std::vector<std::string>& args, bool& help);
 SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& help);
+// The files come first: render IN OUT [options], impulse OUT [options].
+RenderOptions ParseRender(const std::vector<std::string>& args, bool& help);
+ImpulseOptions ParseImpulse(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli
