@@ -158,4 +158,36 @@ TEST(Filter, ADesignChangedWhileRunningMakesNoStep) {
     }
 }
 
+// Designs given while a fade runs: the last one is where the filter ends,
+// the one between never heard alone.
+TEST(Filter, TheLatestDesignGivenDuringAFadeWins) {
+    const double rate = 48000;
+    const Networks::Builtin& b = Networks::All().front();
+    Nodal::Circuit c = Networks::Circuit(b);
+    std::vector<Audio::Design> designs;
+    for (const int setting : {0, 50, 100}) {
+        for (Nodal::Pot& p : c.pots) p.setting = setting;
+        designs.push_back(Audio::ForSound(TransferFunction::Of(c), rate));
+    }
+    const std::size_t n = static_cast<std::size_t>(rate);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = std::sin(2 * Pi * 440 * double(i) / rate) + 0.3 * std::sin(2 * Pi * 3100 * double(i) / rate);
+    std::vector<double> y = x, want = x;
+    Audio::Filter changed(rate, 1), straight(rate, 1);
+    changed.Set(designs[0], false);
+    straight.Set(designs[2], false);
+    const std::size_t at = n / 4;
+    changed.Process(y.data(), at);
+    changed.Set(designs[1]);
+    changed.Process(y.data() + at, 10);
+    changed.Set(designs[0]);
+    changed.Set(designs[2]);
+    changed.Process(y.data() + at + 10, n - at - 10);
+    straight.Process(want.data(), n);
+    // Two fades and the history's warm-up later, the same sound as the last design alone.
+    double worst = 0;
+    for (std::size_t i = n / 2; i < n; ++i) worst = std::max(worst, std::fabs(y[i] - want[i]));
+    EXPECT_LT(worst, 1e-6);
+}
+
 } // namespace

@@ -55,6 +55,9 @@ TEST(SoundFile, RefusesWithWhy) {
         {"data cut short", Wav(2, 44100, 4 * 1000, 4 * 100), "truncated"},
         {"huge declared length", Wav(1, 8000, 0x7ffffff0u, 64), "truncated"},
         {"header alone", Wav(1, 44100, 0, 0).substr(0, 30), "not a sound file"},
+        // All there, one frame over ten minutes: 4.8 MB of 8-bit samples.
+        {"longer than ten minutes", Wav(1, 8000, 600 * 8000 + 1, 600 * 8000 + 1, 8), "longer than 10 minutes"},
+        {"more samples than the bound", Wav(8, 192000, 8 * 8400000, 8 * 8400000, 8), "more than 67108864 samples"},
     };
     for (const Bad& b : cases) {
         SCOPED_TRACE(b.what);
