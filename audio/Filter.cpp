@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 namespace Audio {
@@ -286,15 +285,16 @@ void Filter::AdvanceRamp() {
 }
 
 void Filter::Process(float* samples, std::size_t frames) {
-    std::vector<double> block(samples, samples + frames * channels_);
-    Process(block.data(), frames);
-    for (std::size_t i = 0; i < block.size(); ++i) samples[i] = static_cast<float>(block[i]);
+    block_.assign(samples, samples + frames * channels_);
+    Process(block_.data(), frames);
+    for (std::size_t i = 0; i < frames * channels_; ++i) samples[i] = static_cast<float>(block_[i]);
 }
 
 void Filter::Process(double* samples, std::size_t frames) {
     const int L = Oversampling;
     const std::size_t m = 2 * ResamplerHalfLength + 1, n = taps_.size();
-    std::vector<double> up(static_cast<std::size_t>(channels_) * L);
+    std::vector<double>& up = up_;
+    up.resize(static_cast<std::size_t>(channels_) * L);
     for (std::size_t frame = 0; frame < frames; ++frame) {
         double* x = samples + frame * channels_;
         // Up: the sound's samples at the oversampled rate, each phase of the

@@ -122,6 +122,9 @@ private:
         std::size_t historyAt = 0;
     };
     std::vector<Channel> channel_;
+    // Kept between blocks, so that a player's blocks allocate nothing once
+    // the first has set their size.
+    std::vector<double> block_, up_;
 };
 
 // The whole of a sound through the filter of d (made by ForSound at rate),
