@@ -50,6 +50,8 @@ pkg-config --exists libwmf 2>/dev/null || missing+=(libwmf-dev)
 pkg-config --exists libpng 2>/dev/null || missing+=(libpng-dev)
 pkg-config --exists freetype2 2>/dev/null || missing+=(libfreetype-dev)
 pkg-config --exists fontconfig 2>/dev/null || missing+=(libfontconfig-dev)
+# The sound file target.
+pkg-config --exists sndfile 2>/dev/null || missing+=(libsndfile1-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -eq 0 ]; then
         sudo=()
@@ -222,7 +224,7 @@ status=0
 # The picture targets run on Qt, whose font database leaves fontconfig's
 # memory allocated at exit: fuzz/lsan.supp names it.
 export LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp:print_suppressions=0"
-for target in number_text cli circuit_file netlist_reader measured \
+for target in number_text cli circuit_file netlist_reader measured sound_file \
     picture_raster picture_svg picture_emf picture_wmf description; do
     # New inputs go to build-fuzz/; the committed seeds stay as they are.
     mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts

@@ -233,6 +233,39 @@ std::string CoefficientsHelp() {
            "  --help               this text\n";
 }
 
+namespace {
+const char* const soundHelp =
+    "The filter is the transfer function through the bilinear transform, exact at 1 kHz, in\n"
+    "second-order sections, run at 4 times the sound's rate between two linear-phase low-pass\n"
+    "filters: up to 0.4 of the rate its gain is within 0.1 dB and its phase within 1 degree of\n"
+    "the circuit's (the physical phase, as --network gives it); above, it falls to nothing at half\n"
+    "the rate. The file written is WAV of 32-bit floats, over 0 dBFS if the sound is, written\n"
+    "to a temporary file renamed at the end: on an error nothing is written.\n\n";
+}
+
+std::string RenderHelp() {
+    return std::string("Usage: tonestack-cli render IN OUT [options]\n"
+                       "Filters the sound file IN (WAV, AIFF, FLAC, Ogg and the others libsndfile reads: up to\n"
+                       "8 channels, 8000 to 192000 Hz, 10 minutes, 1 GiB) through the circuit and writes OUT at\n"
+                       "the same rate and channels, each sample answering the same instant of IN.\n") +
+           soundHelp + circuitHelp + "\n" + networkHelp +
+           "\nOutput:\n"
+           "  --gain-db G          a gain added to the circuit's, -60 to 60 (default 0)\n"
+           "  --help               this text\n";
+}
+
+std::string ImpulseHelp() {
+    return std::string("Usage: tonestack-cli impulse OUT [options]\n"
+                       "Writes the circuit's filter's answer to a unit impulse into the mono file OUT. The impulse\n"
+                       "is at sample 32, not 0, so that the low-pass filters' ringing before it is kept: the\n"
+                       "spectrum of the file is the circuit's response with a delay of 32 samples.\n") +
+           soundHelp + circuitHelp + "\n" + networkHelp +
+           "\nOutput:\n"
+           "  --rate HZ            the sample rate, 8000 to 192000 (default 48000)\n"
+           "  --length SECONDS     above 0, at most 60 (default 1)\n"
+           "  --help               this text\n";
+}
+
 std::string ToleranceHelp() {
     return std::string("Usage: tonestack-cli tolerance [options]\n"
                        "Prints, as CSV, what the parts' tolerances do to the response over a logarithmic sweep\n"
@@ -319,6 +352,8 @@ std::string MainHelp() {
            "  tolerance  print the worst-case and Monte Carlo bands of the parts' tolerances, as CSV\n"
            "  sensitivity  print each part's effect on the gain and phase at one frequency\n"
            "  fit        fit some parts' values to a measured or computed curve, snapped to an E-series\n"
+           "  render     filter a sound file through the circuit into a float WAV file\n"
+           "  impulse    write the circuit's impulse response as a float WAV file\n"
            "  plot       write the magnitude and phase plots as PNG or SVG pictures\n"
            "  print      print the magnitude window (or the combined window) into a PDF file\n"
            "  circuit    print the circuit as a circuit file (.tonestack)\n\n"

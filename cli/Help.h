@@ -13,6 +13,8 @@ std::string CircuitHelp();
 std::string NetworksHelp();
 std::string PolesHelp();
 std::string CoefficientsHelp();
+std::string RenderHelp();
+std::string ImpulseHelp();
 std::string ToleranceHelp();
 std::string SensitivityHelp();
 std::string FitHelp();

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "SoundFile.h"
+
 #include "CircuitFile.h"
 #include "CircuitRules.h"
 #include "NumberFormat.h"
@@ -1148,6 +1150,95 @@ FitOptions ParseFit(const std::vector<std::string>& args, bool& help) {
         if (w > 0 && o.target.phaseDeg.empty()) Refuse(*weight, "asks for the phase, and the target has none");
         o.settings.weightPhase = w;
     }
+    return o;
+}
+
+} // namespace Cli
+
+namespace Cli {
+
+namespace {
+
+// A plain decimal number from lo to hi.
+double Real(const Arg& a, double lo, double hi, const char* what) {
+    double v = 0;
+    const auto r = std::from_chars(a.value.data(), a.value.data() + a.value.size(), v);
+    if (a.value.empty() || r.ec != std::errc() || r.ptr != a.value.data() + a.value.size() || !(v >= lo && v <= hi))
+        Refuse(a, what);
+    return v;
+}
+
+// The sound files named before the options: as many as the command takes,
+// none of them an option.
+std::vector<std::string> Files(const std::vector<std::string>& args, std::size_t count, const char* names,
+                               std::vector<std::string>& rest) {
+    std::vector<std::string> files;
+    std::size_t i = 0;
+    for (; i < args.size() && files.size() < count; ++i) {
+        if (args[i] == "--help" || args[i] == "-h") break;
+        if (args[i].empty() || args[i][0] == '-')
+            throw UsageError(std::string("missing ") + names + " before the options (see --help)");
+        files.push_back(args[i]);
+    }
+    rest.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    return files;
+}
+
+// The circuit's and the network's options, and the command's own (extra),
+// added after AddNetwork so that they are not taken for the default circuit's.
+void ParseSoundCircuit(const std::vector<std::string>& args, const std::map<std::string, Handler>& extra, bool& help,
+                       TransferOptions& o) {
+    std::map<std::string, Handler> h;
+    AddCircuit(h, o.circuit);
+    NetworkArgs net;
+    AddNetwork(h, net);
+    for (const auto& [name, handler] : extra) h[name] = handler;
+    WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
+    if (help) return;
+    net.circuitFile = CircuitFileGiven(args);
+    o.network = ResolveNetwork(net, o.circuit);
+    CheckCircuit(o.circuit);
+    if (!o.network) {
+        try {
+            Nodal::Engine check(o.Analysed());
+        } catch (const Nodal::Unsolvable& e) {
+            throw UsageError(std::string("the circuit: ") + e.what());
+        }
+    }
+}
+
+} // namespace
+
+RenderOptions ParseRender(const std::vector<std::string>& args, bool& help) {
+    RenderOptions o;
+    std::vector<std::string> rest;
+    const std::vector<std::string> files = Files(args, 2, "IN.wav and OUT.wav", rest);
+    std::map<std::string, Handler> h;
+    h["--gain-db"] = [&o](const Arg& a) {
+        o.gainDb = Real(a, -MaxGainDb, MaxGainDb, "must be a gain in dB from -60 to 60");
+    };
+    ParseSoundCircuit(rest, h, help, o.transfer);
+    if (help) return o;
+    if (files.size() < 2) throw UsageError("missing IN.wav and OUT.wav before the options (see --help)");
+    o.in = files[0];
+    o.out = files[1];
+    return o;
+}
+
+ImpulseOptions ParseImpulse(const std::vector<std::string>& args, bool& help) {
+    ImpulseOptions o;
+    std::vector<std::string> rest;
+    const std::vector<std::string> files = Files(args, 1, "OUT.wav", rest);
+    std::map<std::string, Handler> h;
+    h["--rate"] = [&o](const Arg& a) { o.rate = Integer(a, SoundFile::MinRate, SoundFile::MaxRate); };
+    h["--length"] = [&o](const Arg& a) {
+        o.seconds = Real(a, 0, MaxImpulseSeconds, "must be a length in seconds above 0, at most 60");
+        if (!(o.seconds > 0)) Refuse(a, "must be a length in seconds above 0, at most 60");
+    };
+    ParseSoundCircuit(rest, h, help, o.transfer);
+    if (help) return o;
+    if (files.empty()) throw UsageError("missing OUT.wav before the options (see --help)");
+    o.out = files[0];
     return o;
 }
 

@@ -164,6 +164,23 @@ struct FitOptions {
     bool csv = false;
 };
 
+// render: a sound file through the circuit's filter, into another.
+struct RenderOptions {
+    TransferOptions transfer; // the circuit, or --network's
+    std::string in, out;
+    double gainDb = 0; // --gain-db, added to the circuit's own
+};
+
+// impulse: the filter's impulse response at a rate, as a sound file.
+struct ImpulseOptions {
+    TransferOptions transfer;
+    std::string out;
+    int rate = 48000;
+    double seconds = 1; // --length
+};
+inline constexpr double MaxImpulseSeconds = 60;
+inline constexpr double MaxGainDb = 60;
+
 // Each parser throws UsageError on the first bad option; `help` is set by --help.
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help);
 PlotOptions ParsePlot(const std::vector<std::string>& args, bool& help);
@@ -182,5 +199,8 @@ SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& 
 // Reads the target, and checks each freed name against the circuit and the
 // band against the target's frequencies.
 FitOptions ParseFit(const std::vector<std::string>& args, bool& help);
+// The files come first: render IN OUT [options], impulse OUT [options].
+RenderOptions ParseRender(const std::vector<std::string>& args, bool& help);
+ImpulseOptions ParseImpulse(const std::vector<std::string>& args, bool& help);
 
 } // namespace Cli

@@ -6,6 +6,7 @@
 #include "ToleranceCommand.h"
 #include "FitCommand.h"
 #include "TransferCommand.h"
+#include "SoundCommand.h"
 #ifdef TONESTACK_WITH_PLOT
 #include "PlotCommand.h"
 #include "PrintCommand.h"
@@ -142,6 +143,24 @@ int Run(int argc, char** argv) {
             Cli::PrintFit(o, out);
             return Emit(out.str(), command);
         }
+        if (command == "render") {
+            const auto o = Cli::ParseRender(args, help);
+            if (help) {
+                std::cout << Cli::RenderHelp();
+                return 0;
+            }
+            Cli::RunRender(o);
+            return 0;
+        }
+        if (command == "impulse") {
+            const auto o = Cli::ParseImpulse(args, help);
+            if (help) {
+                std::cout << Cli::ImpulseHelp();
+                return 0;
+            }
+            Cli::RunImpulse(o);
+            return 0;
+        }
         if (command == "networks") {
             if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
                 std::cout << Cli::NetworksHelp();
@@ -196,8 +215,8 @@ int Run(int argc, char** argv) {
 #endif
         }
         std::cerr << "tonestack-cli: unknown command '" << Cli::Echo(command)
-                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, fit, plot, print"
-                     " or circuit; see --help)\n";
+                  << "' (response, family, netlist, networks, poles, coefficients, tolerance, sensitivity, fit, render,"
+                     " impulse, plot, print or circuit; see --help)\n";
         return 2;
     } catch (const Cli::UsageError& e) {
         std::cerr << "tonestack-cli " << command << ": " << e.what() << '\n';

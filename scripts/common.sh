@@ -4,7 +4,7 @@ set -euo pipefail
 # What the program and tonestack-cli need, and nothing more: run.sh stops here.
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libgl-dev fonts-dejavu-core
-  libemf2svg-dev libwmf-dev libeigen3-dev)
+  libemf2svg-dev libwmf-dev libeigen3-dev libsndfile1-dev)
 # What only the tests and benchmarks need: ngspice is the tests' second oracle,
 # and gnucap, with its plugins (only recommended, so named), a second simulator
 # that must read the exported deck too.
