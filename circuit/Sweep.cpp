@@ -5,6 +5,7 @@
 #include "Rounding.h"
 #include "UnComplex_Log.h"
 
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,25 +41,39 @@ struct Extremes {
     double top = -HUGE_VAL, bottom = HUGE_VAL, phTop = -10000, phBottom = 10000;
 };
 
-// One curve's columns 0..maxX, each column's transmittance from the sweep
-// `columns` or, without one, from `points`, into the extremes; the last one
-// is returned.
-FastXmit::Point SweepInto(int maxX, FastXmit::Columns* columns, const std::vector<FastXmit::Point>* points,
-                          Extremes& e) {
-    // The extremes in locals, which stay in registers through the loop.
+// Where the extremes of the gain can lie: among the moduli within a millionth
+// of the largest and of the smallest. 20 log10 of any other modulus is at
+// least 8e-6 dB further in, and the rounding of 20 log10 (a few units in the
+// last place of at most 6200 dB) is under 1e-11: it cannot be an extreme, and
+// its logarithm, the dearest step of a column, is left out. Moduli that are
+// not normal positive doubles (a grounded output's zeros, or no number) have
+// their gain taken at every column.
+constexpr double Near = 1e-6;
+
+// One curve's columns 0..maxX into the extremes.
+void ExtremesOf(const std::vector<FastXmit::Point>& z, int maxX, Extremes& e) {
+    // The extremes in locals, which stay in registers through the loops.
     double top = e.top, bottom = e.bottom, phTop = e.phTop, phBottom = e.phBottom;
-    FastXmit::Point z;
+    double most = 0, least = HUGE_VAL;
+    bool normal = true;
     for (int cp = 0; cp <= maxX; ++cp) {
-        z = columns ? columns->Next() : (*points)[cp];
-        const double g = 20 * std::log10(z.modu);
-        if (g > top) top = g;
-        if (g < bottom) bottom = g;
-        const double p = z.arg;
+        const double m = z[cp].modu;
+        normal = normal && m >= DBL_MIN && m <= DBL_MAX;
+        if (m > most) most = m;
+        if (m < least) least = m;
+        const double p = z[cp].arg;
         if (p > phTop) phTop = p;
         if (p < phBottom) phBottom = p;
     }
+    const double high = normal ? most * (1 - Near) : -HUGE_VAL, low = normal ? least * (1 + Near) : HUGE_VAL;
+    for (int cp = 0; cp <= maxX; ++cp) {
+        const double m = z[cp].modu;
+        if (normal && m < high && m > low) continue;
+        const double g = 20 * std::log10(m);
+        if (g > top) top = g;
+        if (g < bottom) bottom = g;
+    }
     e = {top, bottom, phTop, phBottom};
-    return z;
 }
 
 // Both plots' fit to the extremes.
@@ -111,12 +126,16 @@ Archived Archive(const std::vector<Curve>& curves, const Axis& axis, int maxX, i
     Extremes e;
     FastXmit::Point z;
     long double fr = 0;
-    if (maxX >= 0)
+    if (maxX >= 0) {
+        std::vector<FastXmit::Point> points(static_cast<std::size_t>(maxX) + 1);
         for (const Curve& c : curves) {
             FastXmit::Columns columns(c.values, axis.kp1, axis.kp2p1, maxX);
-            z = SweepInto(maxX, &columns, nullptr, e);
+            for (FastXmit::Point& p : points) p = columns.Next();
+            ExtremesOf(points, maxX, e);
+            z = points.back();
             fr = columns.Frequency();
         }
+    }
     Archived a = FitTo(e, magMaxY, phMaxY, degre);
     a.swept = maxX >= 0 && !curves.empty();
     a.last = z;
@@ -130,7 +149,8 @@ Archived Archive(const std::vector<Swept>& curves, const Axis& axis, int maxX, i
     if (maxX >= 0)
         for (const Swept& c : curves) {
             if (c.z.size() < static_cast<std::size_t>(maxX) + 1) throw std::invalid_argument("Sweep::Archive: a curve short of columns");
-            z = SweepInto(maxX, nullptr, &c.z, e);
+            ExtremesOf(c.z, maxX, e);
+            z = c.z[maxX];
         }
     Archived a = FitTo(e, magMaxY, phMaxY, degre);
     a.swept = maxX >= 0 && !curves.empty();

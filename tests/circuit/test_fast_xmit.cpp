@@ -382,6 +382,20 @@ TEST(FastXmit, ArchiveStoresCalcXmitsResponseAtEveryColumn) {
         ASSERT_TRUE(archived.swept);
         const double lastModu = archived.last.modu, lastArg = archived.last.arg;
         EXPECT_EQ(archived.fr, sweep.Frequency());
+        // The extremes are those of every column's gain and phase, to the bit,
+        // though the archive takes the logarithm of only a few moduli.
+        double top = -HUGE_VAL, bottom = HUGE_VAL, phTop = -10000, phBottom = 10000;
+        for (const FastXmit::Point& p : z) {
+            const double g = 20 * std::log10(p.modu);
+            top = std::max(top, g);
+            bottom = std::min(bottom, g);
+            phTop = std::max(phTop, p.arg);
+            phBottom = std::min(phBottom, p.arg);
+        }
+        EXPECT_EQ(archived.fit.maxT, top == -HUGE_VAL ? -1000 : top);
+        if (top - bottom <= 30) EXPECT_EQ(archived.fit.minT, bottom);
+        EXPECT_EQ(archived.maxP, phTop);
+        EXPECT_EQ(archived.minP, phBottom);
         int bad = 0;
         for (int c = 0; c <= k.maxX && bad < 5; ++c) {
             Network::CalcXmit(DEUX_PI * Sweep::xF(c, k.maxX, axis));
