@@ -127,10 +127,34 @@ Archived Archive(const std::vector<Curve>& curves, const Axis& axis, int maxX, i
     FastXmit::Point z;
     long double fr = 0;
     if (maxX >= 0) {
-        std::vector<FastXmit::Point> points(static_cast<std::size_t>(maxX) + 1);
+        const auto n = static_cast<std::size_t>(maxX) + 1;
+        std::vector<FastXmit::Point> points(n);
+        std::vector<FastXmit::Quotient> quotients(n);
+        std::vector<char> pending(n);
         for (const Curve& c : curves) {
             FastXmit::Columns columns(c.values, axis.kp1, axis.kp2p1, maxX);
-            for (FastXmit::Point& p : points) p = columns.Next();
+            // The phase's extremes, like the gain's, lie among few columns:
+            // those whose argument, within RoughError, comes within twice that
+            // of the rough extremes. Only they need the arc tangent.
+            double roughTop = -HUGE_VAL, roughBottom = HUGE_VAL;
+            for (std::size_t cp = 0; cp < n; ++cp) {
+                FastXmit::Point& p = points[cp];
+                const FastXmit::Quotient& q = quotients[cp];
+                const bool fast = columns.Next(quotients[cp], p);
+                pending[cp] = fast && !q.grounded;
+                if (fast) p = q.grounded ? q.Finished() : FastXmit::Point{q.modu, FastXmit::RoughArgument(q)};
+                if (p.arg > roughTop) roughTop = p.arg;
+                if (p.arg < roughBottom) roughBottom = p.arg;
+            }
+            // The last column is kept whole, as the network's outputs.
+            if (pending[n - 1]) points[n - 1] = quotients[n - 1].Finished(), pending[n - 1] = false;
+            const double high = roughTop - 2 * FastXmit::RoughError, low = roughBottom + 2 * FastXmit::RoughError;
+            for (std::size_t cp = 0; cp < n; ++cp) {
+                if (!pending[cp]) continue;
+                // Beyond reach of either extreme: left out of both.
+                if (points[cp].arg < high && points[cp].arg > low) points[cp].arg = (high + low) / 2;
+                else points[cp] = quotients[cp].Finished();
+            }
             ExtremesOf(points, maxX, e);
             z = points.back();
             fr = columns.Frequency();
