@@ -4,6 +4,7 @@
 #include "Sweep.h"
 #include "UnComplex_Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace FastXmit {
@@ -75,9 +76,24 @@ Evaluator::Evaluator(const Network::Values& v) : values_(v), loaded_(v.Loaded())
 }
 
 bool Evaluator::Fast(long double w, Point& out) const {
+    Quotient q;
+    bool loaded = false;
+    if (!Fast(w, q, out, loaded)) return false;
+    if (!loaded) out = q.Finished();
+    return true;
+}
+
+Point Quotient::Finished() const {
+    // The quotient's argument is that of N less that of D, and the last step
+    // of CalcXmit negates it.
+    return {modu, grounded ? MagArgument(dr, di) + HalfPi : MagArgumentDifference(dr, di, nr, ni)};
+}
+
+bool Evaluator::Fast(long double w, Quotient& out, Point& whole, bool& loaded) const {
+    loaded = loaded_;
     if (loaded_) {
         const Network::LoadedResult t = Network::LoadedTransmittance(values_, w);
-        out = {t.modu, t.arg};
+        whole = {t.modu, t.arg};
         return true;
     }
     if (!usable_) return false;
@@ -125,10 +141,7 @@ bool Evaluator::Fast(long double w, Point& out) const {
         if (!(en * en <= Limit * Limit * nn)) return false;
         if (std::fabs(nr) <= Jump * en && ni < 0) return false;
     }
-    out.modu = grounded ? 0 : std::sqrt(nn / nd);
-    // The quotient's argument is that of N less that of D, and the last step
-    // of CalcXmit negates it.
-    out.arg = grounded ? MagArgument(dr, di) + HalfPi : MagArgumentDifference(dr, di, nr, ni);
+    out = {dr, di, nr, ni, grounded ? 0 : std::sqrt(nn / nd), grounded};
     return true;
 }
 
@@ -142,6 +155,22 @@ double MagArgumentDifference(double dr, double di, double nr, double ni) {
     // The arc tangent of D conj(N) gives the difference up to a whole turn;
     // the quarters of D and N give it within pi/2, which picks the turn.
     return MagArgumentDifference(std::atan2(di * nr - dr * ni, dr * nr + di * ni), dr, di, nr, ni);
+}
+
+double RoughArgument(const Quotient& q) {
+    // The arc tangent of D conj(N) by a polynomial on the octant (within 1e-5
+    // on [0, 1]), the turn picked as MagArgumentDifference picks it: that
+    // choice is half a turn from any boundary, far beyond the polynomial's
+    // error.
+    const double y = q.di * q.nr - q.dr * q.ni, x = q.dr * q.nr + q.di * q.ni;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double lo = std::min(ax, ay), hi = std::max(ax, ay);
+    const double a = hi == 0 ? 0 : lo / hi, a2 = a * a;
+    double t = a * (0.9998660 + a2 * (-0.3302995 + a2 * (0.1801410 + a2 * (-0.0851330 + a2 * 0.0208351))));
+    if (ay > ax) t = HalfPi - t;
+    if (x < 0) t = static_cast<double>(UnComplex_Log::PI) - t;
+    if (y < 0) t = -t;
+    return MagArgumentDifference(t, q.dr, q.di, q.nr, q.ni);
 }
 
 double MagArgumentDifference(double t, double dr, double di, double nr, double ni) {
@@ -167,16 +196,23 @@ Columns::Columns(const Network::Values& v, long double kp1, long double kp2p1, i
       ratio_(UnComplex_Log::dix_puissance(kp2p1 / maxX)) {}
 
 Point Columns::Next() {
+    Quotient q;
+    Point p;
+    return Next(q, p) ? q.Finished() : p;
+}
+
+bool Columns::Next(Quotient& fast, Point& whole) {
     const int c = next_++;
     // The steps start again from xF every 32 columns, so their roundings
     // cannot add up to more than a few units in the last place.
     constexpr int Restart = 32;
     fr_ = exact_ || c % Restart == 0 || c == maxX_ ? Sweep::xF(c, maxX_, kp1_, kp2p1_) : fr_ * ratio_;
-    Point p;
-    if (xmit_.Fast(UnComplex_Log::DEUX_PI * fr_, p)) return p;
+    bool loaded = false;
+    if (xmit_.Fast(UnComplex_Log::DEUX_PI * fr_, fast, whole, loaded)) return !loaded;
     // CalcXmit has the last word at xF's own frequency.
     fr_ = Sweep::xF(c, maxX_, kp1_, kp2p1_);
-    return xmit_.Exact(UnComplex_Log::DEUX_PI * fr_);
+    whole = xmit_.Exact(UnComplex_Log::DEUX_PI * fr_);
+    return false;
 }
 
 bool ColumnsRoundTrip(long double p1, long double p2, int maxX) {

@@ -24,6 +24,16 @@ struct Point {
     double arg = 0;
 };
 
+// A fast point before its argument: D's and N's parts, which the argument
+// comes from, and the modulus already taken.
+struct Quotient {
+    double dr = 0, di = 0, nr = 0, ni = 0;
+    double modu = 0;
+    bool grounded = false; // a grounded output: N is zero
+    // The point, argument included, as Evaluator::Fast gives it.
+    Point Finished() const;
+};
+
 // The component values taken once, for many frequencies: those given, or the
 // network's loaded ones. Values with a source resistance or a load have no
 // CalcXmit to agree with: every point is Network::LoadedTransmittance's, Fast
@@ -36,6 +46,9 @@ public:
     // The transmittance at w (rad/s) without CalcXmit, or false when only
     // CalcXmit can promise its own result there.
     bool Fast(long double w, Point& out) const;
+    // The same, the argument left to be taken from the quotient's parts. A
+    // point with a source resistance or a load comes whole, in `whole`.
+    bool Fast(long double w, Quotient& out, Point& whole, bool& loaded) const;
 
     // The transmittance at w; a point Fast declines goes through CalcXmit's
     // own computation, on these values.
@@ -76,6 +89,12 @@ double MagArgumentDifference(double dr, double di, double nr, double ni);
 // are zero.
 double MagArgumentDifference(double t, double dr, double di, double nr, double ni);
 
+// The argument MagArgumentDifference gives q, within RoughError radians,
+// without its arc tangent: for a search among many points, the few that can
+// matter then taking the exact one. q must not be grounded.
+inline constexpr double RoughError = 1e-4;
+double RoughArgument(const Quotient& q);
+
 // One frequency: Evaluator()(w).
 Point Transmittance(long double w);
 
@@ -94,6 +113,9 @@ public:
 
     // The next column's transmittance; Frequency() is then that column's.
     Point Next();
+    // The same, a fast point's argument left to be taken: true with the
+    // quotient's parts in `fast`, false with the point whole in `whole`.
+    bool Next(Quotient& fast, Point& whole);
     long double Frequency() const { return fr_; }
 
 private:

@@ -5,6 +5,7 @@
 #include "Rounding.h"
 #include "UnComplex_Log.h"
 
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,25 +41,39 @@ struct Extremes {
     double top = -HUGE_VAL, bottom = HUGE_VAL, phTop = -10000, phBottom = 10000;
 };
 
-// One curve's columns 0..maxX, each column's transmittance from the sweep
-// `columns` or, without one, from `points`, into the extremes; the last one
-// is returned.
-FastXmit::Point SweepInto(int maxX, FastXmit::Columns* columns, const std::vector<FastXmit::Point>* points,
-                          Extremes& e) {
-    // The extremes in locals, which stay in registers through the loop.
+// Where the extremes of the gain can lie: among the moduli within a millionth
+// of the largest and of the smallest. 20 log10 of any other modulus is at
+// least 8e-6 dB further in, and the rounding of 20 log10 (a few units in the
+// last place of at most 6200 dB) is under 1e-11: it cannot be an extreme, and
+// its logarithm, the dearest step of a column, is left out. Moduli that are
+// not normal positive doubles (a grounded output's zeros, or no number) have
+// their gain taken at every column.
+constexpr double Near = 1e-6;
+
+// One curve's columns 0..maxX into the extremes.
+void ExtremesOf(const std::vector<FastXmit::Point>& z, int maxX, Extremes& e) {
+    // The extremes in locals, which stay in registers through the loops.
     double top = e.top, bottom = e.bottom, phTop = e.phTop, phBottom = e.phBottom;
-    FastXmit::Point z;
+    double most = 0, least = HUGE_VAL;
+    bool normal = true;
     for (int cp = 0; cp <= maxX; ++cp) {
-        z = columns ? columns->Next() : (*points)[cp];
-        const double g = 20 * std::log10(z.modu);
-        if (g > top) top = g;
-        if (g < bottom) bottom = g;
-        const double p = z.arg;
+        const double m = z[cp].modu;
+        normal = normal && m >= DBL_MIN && m <= DBL_MAX;
+        if (m > most) most = m;
+        if (m < least) least = m;
+        const double p = z[cp].arg;
         if (p > phTop) phTop = p;
         if (p < phBottom) phBottom = p;
     }
+    const double high = normal ? most * (1 - Near) : -HUGE_VAL, low = normal ? least * (1 + Near) : HUGE_VAL;
+    for (int cp = 0; cp <= maxX; ++cp) {
+        const double m = z[cp].modu;
+        if (normal && m < high && m > low) continue;
+        const double g = 20 * std::log10(m);
+        if (g > top) top = g;
+        if (g < bottom) bottom = g;
+    }
     e = {top, bottom, phTop, phBottom};
-    return z;
 }
 
 // Both plots' fit to the extremes.
@@ -111,12 +126,40 @@ Archived Archive(const std::vector<Curve>& curves, const Axis& axis, int maxX, i
     Extremes e;
     FastXmit::Point z;
     long double fr = 0;
-    if (maxX >= 0)
+    if (maxX >= 0) {
+        const auto n = static_cast<std::size_t>(maxX) + 1;
+        std::vector<FastXmit::Point> points(n);
+        std::vector<FastXmit::Quotient> quotients(n);
+        std::vector<char> pending(n);
         for (const Curve& c : curves) {
             FastXmit::Columns columns(c.values, axis.kp1, axis.kp2p1, maxX);
-            z = SweepInto(maxX, &columns, nullptr, e);
+            // The phase's extremes, like the gain's, lie among few columns:
+            // those whose argument, within RoughError, comes within twice that
+            // of the rough extremes. Only they need the arc tangent.
+            double roughTop = -HUGE_VAL, roughBottom = HUGE_VAL;
+            for (std::size_t cp = 0; cp < n; ++cp) {
+                FastXmit::Point& p = points[cp];
+                const FastXmit::Quotient& q = quotients[cp];
+                const bool fast = columns.Next(quotients[cp], p);
+                pending[cp] = fast && !q.grounded;
+                if (fast) p = q.grounded ? q.Finished() : FastXmit::Point{q.modu, FastXmit::RoughArgument(q)};
+                if (p.arg > roughTop) roughTop = p.arg;
+                if (p.arg < roughBottom) roughBottom = p.arg;
+            }
+            // The last column is kept whole, as the network's outputs.
+            if (pending[n - 1]) points[n - 1] = quotients[n - 1].Finished(), pending[n - 1] = false;
+            const double high = roughTop - 2 * FastXmit::RoughError, low = roughBottom + 2 * FastXmit::RoughError;
+            for (std::size_t cp = 0; cp < n; ++cp) {
+                if (!pending[cp]) continue;
+                // Beyond reach of either extreme: left out of both.
+                if (points[cp].arg < high && points[cp].arg > low) points[cp].arg = (high + low) / 2;
+                else points[cp] = quotients[cp].Finished();
+            }
+            ExtremesOf(points, maxX, e);
+            z = points.back();
             fr = columns.Frequency();
         }
+    }
     Archived a = FitTo(e, magMaxY, phMaxY, degre);
     a.swept = maxX >= 0 && !curves.empty();
     a.last = z;
@@ -130,7 +173,8 @@ Archived Archive(const std::vector<Swept>& curves, const Axis& axis, int maxX, i
     if (maxX >= 0)
         for (const Swept& c : curves) {
             if (c.z.size() < static_cast<std::size_t>(maxX) + 1) throw std::invalid_argument("Sweep::Archive: a curve short of columns");
-            z = SweepInto(maxX, nullptr, &c.z, e);
+            ExtremesOf(c.z, maxX, e);
+            z = c.z[maxX];
         }
     Archived a = FitTo(e, magMaxY, phMaxY, degre);
     a.swept = maxX >= 0 && !curves.empty();

@@ -15,7 +15,12 @@ namespace Detail {
 inline std::string Chars(long double v, std::chars_format format, int precision) {
     precision = std::clamp(precision, 0, 40);
     char buf[128];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, format, precision);
+    // A value a double holds exactly has the same digits either way, and the
+    // double's conversion is many times faster than the extended type's, which
+    // the library hands to printf's arbitrary-precision arithmetic.
+    const auto d = static_cast<double>(v);
+    auto r = static_cast<long double>(d) == v ? std::to_chars(buf, buf + sizeof buf, d, format, precision)
+                                              : std::to_chars(buf, buf + sizeof buf, v, format, precision);
     if (r.ec != std::errc()) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
     if (r.ec != std::errc()) return "?";
     return std::string(buf, r.ptr);

@@ -322,7 +322,10 @@ void PrintResponse(const ResponseOptions& o, std::ostream& out) {
         return i < reference.size() ? std::optional<SweepRow>(reference[i]) : std::nullopt;
     };
     // Every row first: the least-squares level needs them all.
+    // Reserved: grown by doubling, the rows would be copied and fresh pages
+    // faulted in several times over, a good part of a short command's time.
     std::vector<Row> printed;
+    printed.reserve(o.freqs.empty() ? static_cast<std::size_t>(o.range.columns) + 1 : o.freqs.size());
     std::optional<Archived> archived;
     if (o.network) {
         const bool sweep = o.freqs.empty();

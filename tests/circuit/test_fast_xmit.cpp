@@ -21,6 +21,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,6 +168,41 @@ TEST(FastXmit, ArgumentsFollowMAG) {
                                               << n.ima;
         }
     EXPECT_GT(beyondPi, 1000);
+}
+
+// The archive looks for the phase's extremes with the rough argument and takes
+// the exact one only near them: the rough one must keep within its error, on
+// every octant, on the axes and across the jumps of a whole turn.
+TEST(FastXmit, RoughArgumentKeepsWithinItsError) {
+    std::vector<std::pair<double, double>> points;
+    for (int k = -4; k < 12; ++k)
+        for (double off : {-1e-9, 0.0, 1e-9, 0.1, 0.3, 0.39})
+            for (double size : {1e-3, 1.0, 1e5}) {
+                const double a = static_cast<double>(k * Pi / 8) + off;
+                points.push_back({size * std::cos(a), size * std::sin(a)});
+            }
+    for (double re : {1.0, -1.0})
+        for (double im : {0.0, -0.0}) points.push_back({re, im}), points.push_back({im, re});
+    RandomDraws draw(0x5EE9'0002ull);
+    for (int i = 0; i < 2000; ++i) {
+        const double a = static_cast<double>(draw.Uniform() * 2 * Pi);
+        const double size = static_cast<double>(draw.LogUniform(1e-6L, 1e6L));
+        points.push_back({size * std::cos(a), size * std::sin(a)});
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = i % 7; j < points.size(); j += 7) {
+            FastXmit::Quotient q;
+            std::tie(q.dr, q.di) = points[i];
+            std::tie(q.nr, q.ni) = points[j];
+            q.modu = 1;
+            const double gap = std::fabs(FastXmit::RoughArgument(q) - q.Finished().arg);
+            worst = std::max(worst, gap);
+            ASSERT_LE(gap, FastXmit::RoughError) << "D = " << q.dr << " + j " << q.di << ", N = " << q.nr << " + j "
+                                                 << q.ni;
+        }
+    // The polynomial's own error, well inside the margin the archive allows.
+    EXPECT_LT(worst, 2e-5);
 }
 
 TEST(FastXmit, HoldsCalcXmitOnNamedCircuitsFromMicrohertzToTenGigahertz) {
@@ -382,6 +419,22 @@ TEST(FastXmit, ArchiveStoresCalcXmitsResponseAtEveryColumn) {
         ASSERT_TRUE(archived.swept);
         const double lastModu = archived.last.modu, lastArg = archived.last.arg;
         EXPECT_EQ(archived.fr, sweep.Frequency());
+        // The extremes are those of every column's gain and phase, to the bit,
+        // though the archive takes the logarithm of only a few moduli.
+        double top = -HUGE_VAL, bottom = HUGE_VAL, phTop = -10000, phBottom = 10000;
+        for (const FastXmit::Point& p : z) {
+            const double g = 20 * std::log10(p.modu);
+            top = std::max(top, g);
+            bottom = std::min(bottom, g);
+            phTop = std::max(phTop, p.arg);
+            phBottom = std::min(phBottom, p.arg);
+        }
+        EXPECT_EQ(archived.fit.maxT, top == -HUGE_VAL ? -1000 : top);
+        if (top - bottom <= 30) {
+            EXPECT_EQ(archived.fit.minT, bottom);
+        }
+        EXPECT_EQ(archived.maxP, phTop);
+        EXPECT_EQ(archived.minP, phBottom);
         int bad = 0;
         for (int c = 0; c <= k.maxX && bad < 5; ++c) {
             Network::CalcXmit(DEUX_PI * Sweep::xF(c, k.maxX, axis));
