@@ -1,6 +1,7 @@
 // The fit command: the values a measured or computed curve was made with
 // found again, its CSV, and its refusals.
 #include "SpicePoints.h"
+#include "CliRun.h"
 #include "SystemTools.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
-
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using CliRun::Outcome;
 
 SystemTools::TempDir& Dir() {
     static SystemTools::TempDir dir("tonestack-cli-fit");
@@ -32,31 +28,7 @@ SystemTools::TempDir& Dir() {
 std::string PathOf(const std::string& name) { return (Dir().path() / name).string(); }
 
 Outcome RunCli(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {TONESTACK_CLI};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = PathOf("out"), err = PathOf("err");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Outcome r;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << TONESTACK_CLI;
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = SpicePoints::ReadFile(out);
-    r.err = SpicePoints::ReadFile(err);
-    return r;
+    return CliRun::Run(TONESTACK_CLI, args, Dir().path());
 }
 
 // The command's standard output kept as a file.

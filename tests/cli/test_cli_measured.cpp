@@ -1,6 +1,7 @@
 // response --measured: the command's own CSV read back as a measurement
 // differs from its curve by exactly 0, a measurement shifted by a known level
 // is aligned back, and the refusals are one line with status 2.
+#include "CliRun.h"
 #include "SystemTools.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
-
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using CliRun::Outcome;
 
 SystemTools::TempDir& Dir() {
     static SystemTools::TempDir dir("tonestack-cli-measured");
     return dir;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Write(const std::string& name, const std::string& text) {
@@ -44,32 +35,7 @@ std::string Write(const std::string& name, const std::string& text) {
     return path;
 }
 
-Outcome Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), TONESTACK_CLI);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = (Dir().path() / "out").string(), err = (Dir().path() / "err").string();
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Outcome r;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << TONESTACK_CLI;
-        return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
-}
+Outcome Cli(const std::vector<std::string>& args) { return CliRun::Run(TONESTACK_CLI, args, Dir().path()); }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out;
