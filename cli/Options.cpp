@@ -517,6 +517,28 @@ std::optional<Nodal::Circuit> ResolveNetwork(const NetworkArgs& n, const Circuit
     }
     return circuit;
 }
+
+// The network the arguments give, or nothing, once the default circuit is
+// known good: a network is refused beside a circuit file, which is the
+// default network's.
+std::optional<Nodal::Circuit> CheckedNetwork(NetworkArgs& net, const std::vector<std::string>& args,
+                                             const Circuit& c) {
+    net.circuitFile = CircuitFileGiven(args);
+    std::optional<Nodal::Circuit> network = ResolveNetwork(net, c);
+    CheckCircuit(c);
+    return network;
+}
+
+void AddTableOrCsv(std::map<std::string, Handler>& h, bool& csv) {
+    h["--format"] = [&csv](const Arg& a) {
+        if (a.value == "csv")
+            csv = true;
+        else if (a.value == "table")
+            csv = false;
+        else
+            Refuse(a, "must be table or csv");
+    };
+}
 } // namespace
 
 ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) {
@@ -527,14 +549,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     NetworkArgs net;
     AddNetwork(h, net);
     AddSweepOrFrequencies(h, o.range, o.freqs, o.freqTexts, rangeGiven);
-    h["--format"] = [&o](const Arg& a) {
-        if (a.value == "csv")
-            o.csv = true;
-        else if (a.value == "table")
-            o.csv = false;
-        else
-            Refuse(a, "must be table or csv");
-    };
+    AddTableOrCsv(h, o.csv);
     h["--height"] = [&o](const Arg& a) { o.height = Integer(a, MinPlotHeight, 100000); };
     AddReference(h, o.reference);
     h["--measured"] = [&o](const Arg& a) { o.measured = LoadMeasuredFile(a); };
@@ -558,9 +573,7 @@ ResponseOptions ParseResponse(const std::vector<std::string>& args, bool& help) 
     if (o.alignAt && !Measured::GainAt(*o.measured, static_cast<double>(*o.alignAt)))
         throw UsageError("--align: '" + Echo(align->value) + "' is outside the measured band, " +
                          Digits(o.measured->freq.front()) + " to " + Digits(o.measured->freq.back()) + " Hz");
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     CheckRange(o.range);
     CheckSweepOrFrequencies(o.freqs, rangeGiven);
     if (!o.freqs.empty() && o.summary)
@@ -732,9 +745,7 @@ NetlistOptions ParseNetlist(const std::vector<std::string>& args, bool& help) {
     AddRange(h, o.range);
     WalkWithCircuit(args, h, {{"--columns-exact", [&o] { o.columnsExact = true; }}}, help, o.circuit, o.range);
     if (help) return o;
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     CheckRange(o.range);
     if (o.network) {
         if (o.columnsExact)
@@ -752,19 +763,10 @@ TransferOptions ParseTransfer(const std::vector<std::string>& args, bool& help) 
     AddCircuit(h, o.circuit);
     NetworkArgs net;
     AddNetwork(h, net);
-    h["--format"] = [&o](const Arg& a) {
-        if (a.value == "csv")
-            o.csv = true;
-        else if (a.value == "table")
-            o.csv = false;
-        else
-            Refuse(a, "must be table or csv");
-    };
+    AddTableOrCsv(h, o.csv);
     WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return o;
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     if (!o.network) {
         try {
             Nodal::Engine check(o.Analysed());
@@ -972,9 +974,7 @@ ToleranceOptions ParseTolerance(const std::vector<std::string>& args, bool& help
     };
     WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return o;
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     CheckRange(o.range);
     CheckSweepOrFrequencies(o.freqs, rangeGiven);
     std::vector<Tolerance::Param> params = Tolerance::Params(TolerancedCircuit(o.network, o.circuit));
@@ -1007,19 +1007,10 @@ SensitivityOptions ParseSensitivity(const std::vector<std::string>& args, bool& 
         o.freq = Frequency(a, a.value);
         freqGiven = true;
     };
-    h["--format"] = [&o](const Arg& a) {
-        if (a.value == "csv")
-            o.csv = true;
-        else if (a.value == "table")
-            o.csv = false;
-        else
-            Refuse(a, "must be table or csv");
-    };
+    AddTableOrCsv(h, o.csv);
     WalkWithCircuit(args, h, {}, help, o.circuit, unused);
     if (help) return o;
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     if (!freqGiven) throw UsageError("--freq: missing (the frequency in Hz the sensitivities are taken at)");
     if (!o.network) CheckComputable(o.circuit, std::vector<long double>{o.freq}, std::vector<std::string>{});
     return o;
@@ -1082,19 +1073,10 @@ FitOptions ParseFit(const std::vector<std::string>& args, bool& help) {
             }
         Refuse(a, "must be E6, E12, E24, E96 or none");
     };
-    h["--format"] = [&o](const Arg& a) {
-        if (a.value == "csv")
-            o.csv = true;
-        else if (a.value == "table")
-            o.csv = false;
-        else
-            Refuse(a, "must be table or csv");
-    };
+    AddTableOrCsv(h, o.csv);
     WalkWithCircuit(args, h, {}, help, o.circuit, unused);
     if (help) return o;
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     if (!target) throw UsageError("--target: missing (a measured response or a circuit file to fit to)");
     if (!free) throw UsageError("--free: missing (the parts to fit, by name: C2,C3,R6)");
 
@@ -1195,9 +1177,7 @@ void ParseSoundCircuit(const std::vector<std::string>& args, const std::map<std:
     for (const auto& [name, handler] : extra) h[name] = handler;
     WalkWithCircuit(args, h, {}, help, o.circuit, o.range);
     if (help) return;
-    net.circuitFile = CircuitFileGiven(args);
-    o.network = ResolveNetwork(net, o.circuit);
-    CheckCircuit(o.circuit);
+    o.network = CheckedNetwork(net, args, o.circuit);
     if (!o.network) {
         try {
             Nodal::Engine check(o.Analysed());
