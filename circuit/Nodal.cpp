@@ -1,4 +1,5 @@
 #include "Nodal.h"
+#include "NodeSets.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -33,20 +34,6 @@ constexpr long double SingularFraction = 64 * LDBL_EPSILON;
 [[noreturn]] void Refuse(const std::string& what, int node = -1, const std::string& part = {}) {
     throw Unsolvable(what, node, part);
 }
-
-struct Sets {
-    std::vector<int> parent;
-    explicit Sets(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-    int Find(int x) {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
-        return x;
-    }
-    // The smaller index stays the root, so ground (0) stays its own set's name.
-    void Join(int a, int b) {
-        a = Find(a), b = Find(b);
-        if (a != b) parent[std::max(a, b)] = std::min(a, b);
-    }
-};
 
 std::string Number(long double v) {
     char buf[64];

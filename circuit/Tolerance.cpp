@@ -1,4 +1,5 @@
 #include "Tolerance.h"
+#include "NodeSets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,19 +27,6 @@ template <class T> inline std::complex<T> Inverse(std::complex<T> a) {
     return {a.real() / q, -a.imag() / q};
 }
 template <class T> inline T Size(std::complex<T> a) { return std::fabs(a.real()) + std::fabs(a.imag()); }
-
-struct Sets {
-    std::vector<int> parent;
-    explicit Sets(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-    int Find(int x) {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
-        return x;
-    }
-    void Join(int a, int b) {
-        a = Find(a), b = Find(b);
-        if (a != b) parent[std::max(a, b)] = std::min(a, b);
-    }
-};
 
 std::string Lowered(std::string_view s) {
     std::string out(s);
@@ -185,7 +173,7 @@ Model::Model(const Nodal::Circuit& c) {
     params_ = static_cast<std::size_t>(param);
 
     // As the engine merges them; a factor keeps a 0 at 0, so for every draw.
-    Sets merged(nodes);
+    Nodal::Sets merged(nodes);
     for (const Branch& b : raw)
         if (b.kind != Nodal::Kind::Capacitor && b.value == 0) merged.Join(b.p, b.q);
     const int in = merged.Find(c.input), out = merged.Find(c.output);
